@@ -1,0 +1,336 @@
+// Reader of standard JSON texts into request values. Its faults are named
+// with the same French texts and byte positions as the dialect's reader; it
+// differs from it in what a request value is: numbers go to the three
+// request kinds and a repeated key keeps one member, the later value in the
+// first one's place.
+
+#include <charconv>
+#include <cstdint>
+
+#include <fmt/format.h>
+
+#include "donnees/foundation_json/nombres.hpp"
+#include "donnees/requete/valeur_requete.hpp"
+
+namespace orvath::donnees {
+
+namespace {
+
+constexpr int profondeur_maximale = 512;
+
+struct Faute {
+  const char* texte;
+  std::size_t position;
+};
+
+class Lecteur {
+ public:
+  explicit Lecteur(std::string_view t) : t_(t) {}
+
+  std::expected<ValeurRequete, Faute> document() {
+    sauter_blancs();
+    auto v = valeur(0);
+    if (!v) return v;
+    sauter_blancs();
+    if (p_ != t_.size()) return std::unexpected(Faute{"des octets après la valeur", p_});
+    return v;
+  }
+
+ private:
+  std::string_view t_;
+  std::size_t p_ = 0;
+
+  bool fin() const { return p_ >= t_.size(); }
+  unsigned char octet() const { return static_cast<unsigned char>(t_[p_]); }
+
+  void sauter_blancs() {
+    while (!fin()) {
+      char c = t_[p_];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+      ++p_;
+    }
+  }
+
+  std::unexpected<Faute> faute(const char* texte, std::size_t position) const {
+    return std::unexpected(Faute{texte, position});
+  }
+
+  std::expected<ValeurRequete, Faute> valeur(int profondeur) {
+    if (profondeur > profondeur_maximale) return faute("trop profond", p_);
+    if (fin()) return faute("fin inattendue", p_);
+    switch (t_[p_]) {
+      case '"': {
+        std::string s;
+        if (auto r = texte(s); !r) return std::unexpected(r.error());
+        return ValeurRequete(std::move(s));
+      }
+      case '[':
+        return tableau(profondeur);
+      case '{':
+        return objet(profondeur);
+      case 'n':
+        return mot("null", ValeurRequete());
+      case 't':
+        return mot("true", ValeurRequete(true));
+      case 'f':
+        return mot("false", ValeurRequete(false));
+      default:
+        if (t_[p_] == '-' || (t_[p_] >= '0' && t_[p_] <= '9')) return nombre();
+        return faute("valeur attendue", p_);
+    }
+  }
+
+  std::expected<ValeurRequete, Faute> mot(std::string_view m, ValeurRequete v) {
+    if (t_.substr(p_, m.size()) != m) return faute("mot inconnu", p_);
+    p_ += m.size();
+    return v;
+  }
+
+  std::expected<ValeurRequete, Faute> tableau(int profondeur) {
+    ++p_;
+    ValeurRequete::Tableau elements;
+    sauter_blancs();
+    if (!fin() && t_[p_] == ']') {
+      ++p_;
+      return ValeurRequete(std::move(elements));
+    }
+    for (;;) {
+      auto e = valeur(profondeur + 1);
+      if (!e) return e;
+      elements.push_back(std::move(*e));
+      sauter_blancs();
+      if (fin()) return faute("« , » ou « ] » attendu", p_);
+      if (t_[p_] == ',') {
+        ++p_;
+        sauter_blancs();
+        continue;
+      }
+      if (t_[p_] == ']') {
+        ++p_;
+        return ValeurRequete(std::move(elements));
+      }
+      return faute("« , » ou « ] » attendu", p_);
+    }
+  }
+
+  std::expected<ValeurRequete, Faute> objet(int profondeur) {
+    ++p_;
+    ValeurRequete o = ValeurRequete::objet();
+    sauter_blancs();
+    if (!fin() && t_[p_] == '}') {
+      ++p_;
+      return o;
+    }
+    for (;;) {
+      sauter_blancs();
+      if (fin() || t_[p_] != '"') return faute("clé attendue", p_);
+      std::string cle;
+      if (auto r = texte(cle); !r) return std::unexpected(r.error());
+      sauter_blancs();
+      if (fin() || t_[p_] != ':') return faute("« : » attendu", p_);
+      ++p_;
+      sauter_blancs();
+      auto v = valeur(profondeur + 1);
+      if (!v) return v;
+      o.inserer(std::move(cle), std::move(*v));
+      sauter_blancs();
+      if (fin()) return faute("« , » ou « } » attendu", p_);
+      if (t_[p_] == ',') {
+        ++p_;
+        if (fin()) return faute("clé attendue", p_);
+        continue;
+      }
+      if (t_[p_] == '}') {
+        ++p_;
+        return o;
+      }
+      return faute("« , » ou « } » attendu", p_);
+    }
+  }
+
+  bool chiffre() const { return !fin() && t_[p_] >= '0' && t_[p_] <= '9'; }
+
+  std::expected<ValeurRequete, Faute> nombre() {
+    std::size_t debut = p_;
+    bool negatif = t_[p_] == '-';
+    if (negatif) {
+      ++p_;
+      if (fin()) return faute("chiffre attendu", p_);
+    }
+    std::size_t debut_chiffres = p_;
+    while (chiffre()) ++p_;
+    if (p_ == debut_chiffres) return faute("chiffre attendu", p_);
+    if (p_ - debut_chiffres >= 2 && t_[debut_chiffres] == '0') return faute("zéro de tête", p_);
+    bool entier = true;
+    if (!fin() && t_[p_] == '.') {
+      entier = false;
+      ++p_;
+      if (!chiffre()) return faute("chiffre attendu après « . »", p_);
+      while (chiffre()) ++p_;
+    }
+    if (!fin() && (t_[p_] == 'e' || t_[p_] == 'E')) {
+      entier = false;
+      ++p_;
+      if (!fin() && (t_[p_] == '+' || t_[p_] == '-')) ++p_;
+      if (!chiffre()) return faute("chiffre attendu dans l'exposant", p_);
+      while (chiffre()) ++p_;
+    }
+    std::string_view texte = t_.substr(debut, p_ - debut);
+    if (entier && texte != "-0") {
+      const char* d = texte.data();
+      const char* f = d + texte.size();
+      if (negatif) {
+        std::int64_t n = 0;
+        auto r = std::from_chars(d, f, n);
+        if (r.ec == std::errc{} && r.ptr == f) return ValeurRequete(n);
+      } else {
+        std::uint64_t n = 0;
+        auto r = std::from_chars(d, f, n);
+        if (r.ec == std::errc{} && r.ptr == f) return ValeurRequete(n);
+      }
+    }
+    auto r = reel_depuis_decimal(texte);
+    if (!r) return faute("nombre trop grand", p_);
+    return ValeurRequete(*r);
+  }
+
+  // Four hexadecimal digits at the position (no sign accepted).
+  std::expected<std::uint32_t, Faute> quatre_hex() {
+    if (t_.size() - p_ < 4) return faute("\\u tronqué", p_);
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      char c = t_[p_ + i];
+      std::uint32_t d;
+      if (c >= '0' && c <= '9') {
+        d = static_cast<std::uint32_t>(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        d = static_cast<std::uint32_t>(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        d = static_cast<std::uint32_t>(c - 'A' + 10);
+      } else {
+        return faute("\\u", p_);
+      }
+      v = v * 16 + d;
+    }
+    p_ += 4;
+    return v;
+  }
+
+  static void ajouter_utf8(std::string& s, std::uint32_t c) {
+    if (c < 0x80) {
+      s.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      s.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      s.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      s.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+
+  // Whether the bytes form valid UTF-8 (no overlong forms, no surrogates,
+  // nothing above U+10FFFF).
+  static bool utf8_valide(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+      auto b = static_cast<unsigned char>(s[i]);
+      if (b < 0x80) {
+        ++i;
+        continue;
+      }
+      std::size_t n;
+      unsigned char bas = 0x80, haut = 0xBF;
+      if (b >= 0xC2 && b <= 0xDF) {
+        n = 1;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 2;
+        if (b == 0xE0) bas = 0xA0;
+        if (b == 0xED) haut = 0x9F;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 3;
+        if (b == 0xF0) bas = 0x90;
+        if (b == 0xF4) haut = 0x8F;
+      } else {
+        return false;
+      }
+      if (s.size() - i - 1 < n) return false;
+      auto b1 = static_cast<unsigned char>(s[i + 1]);
+      if (b1 < bas || b1 > haut) return false;
+      for (std::size_t k = 2; k <= n; ++k) {
+        auto bk = static_cast<unsigned char>(s[i + k]);
+        if (bk < 0x80 || bk > 0xBF) return false;
+      }
+      i += n + 1;
+    }
+    return true;
+  }
+
+  std::expected<void, Faute> texte(std::string& s) {
+    ++p_;
+    for (;;) {
+      std::size_t debut = p_;
+      while (!fin() && t_[p_] != '"' && t_[p_] != '\\' && octet() >= 0x20) ++p_;
+      s.append(t_.data() + debut, p_ - debut);
+      if (fin()) return faute("texte non fermé", p_);
+      char c = t_[p_];
+      if (c == '"') {
+        ++p_;
+        if (!utf8_valide(s)) return faute("UTF-8 invalide", p_);
+        return {};
+      }
+      if (c != '\\') return faute("caractère de contrôle dans un texte", p_);
+      ++p_;
+      if (fin()) return faute("échappement tronqué", p_);
+      char e = t_[p_++];
+      switch (e) {
+        case '"': s.push_back('"'); break;
+        case '\\': s.push_back('\\'); break;
+        case '/': s.push_back('/'); break;
+        case 'b': s.push_back('\b'); break;
+        case 'f': s.push_back('\f'); break;
+        case 'n': s.push_back('\n'); break;
+        case 'r': s.push_back('\r'); break;
+        case 't': s.push_back('\t'); break;
+        case 'u': {
+          auto u = quatre_hex();
+          if (!u) return std::unexpected(u.error());
+          std::uint32_t car = *u;
+          if (car >= 0xD800 && car <= 0xDBFF) {
+            if (t_.substr(p_, 2) != "\\u") return faute("demi-caractère seul", p_);
+            p_ += 2;
+            auto u2 = quatre_hex();
+            if (!u2) return std::unexpected(u2.error());
+            if (*u2 < 0xDC00 || *u2 > 0xDFFF) return faute("demi-caractère invalide", p_);
+            car = 0x10000 + (car - 0xD800) * 0x400 + (*u2 - 0xDC00);
+          } else if (car >= 0xDC00 && car <= 0xDFFF) {
+            return faute("demi-caractère seul", p_);
+          }
+          ajouter_utf8(s, car);
+          break;
+        }
+        default:
+          return faute("échappement inconnu", p_);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+std::expected<ValeurRequete, std::string> lire_json_general(std::string_view texte) {
+  Lecteur l(texte);
+  auto v = l.document();
+  if (!v) {
+    return std::unexpected(
+        fmt::format("lecture JSON : {} (octet {})", v.error().texte, v.error().position));
+  }
+  return std::move(*v);
+}
+
+}  // namespace orvath::donnees
