@@ -1,4 +1,4 @@
-#include "protocole/pq/source_aleatoire.hpp"
+#include "protocole/pq/tirage_aleatoire.hpp"
 
 #include <sys/random.h>
 
@@ -27,6 +27,6 @@ void tirer_du_systeme(std::span<std::uint8_t> sortie) {
 
 }  // namespace
 
-SourceAleatoire source_systeme() { return tirer_du_systeme; }
+TirageAleatoire tirage_systeme() { return tirer_du_systeme; }
 
 }  // namespace orvath::protocole::pq

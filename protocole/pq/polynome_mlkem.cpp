@@ -1,0 +1,336 @@
+#include "protocole/pq/polynome_mlkem.hpp"
+
+#include <cassert>
+
+#include "protocole/pq/effacement.hpp"
+#include "protocole/pq/shake.hpp"
+
+namespace orvath::protocole::pq::mlkem {
+
+namespace {
+
+constexpr std::int32_t puissance_mod(std::int32_t base, int exposant) {
+  std::int64_t r = 1;
+  std::int64_t b = base % q;
+  while (exposant > 0) {
+    if (exposant & 1) {
+      r = r * b % q;
+    }
+    b = b * b % q;
+    exposant >>= 1;
+  }
+  return static_cast<std::int32_t>(r);
+}
+
+constexpr int inverser_bits_7(int i) {
+  int r = 0;
+  for (int b = 0; b < 7; ++b) {
+    r |= ((i >> b) & 1) << (6 - b);
+  }
+  return r;
+}
+
+constexpr std::int32_t r_mod_q = (1 << 16) % q;  // 2^16 mod q
+
+// A value times 2^16 mod q, centred in (-q/2, q/2].
+constexpr std::int16_t montgomery_centre(std::int32_t v) {
+  std::int32_t m = static_cast<std::int32_t>(std::int64_t{v} * r_mod_q % q);
+  if (m > q / 2) {
+    m -= q;
+  }
+  return static_cast<std::int16_t>(m);
+}
+
+constexpr int zeta = 17;  // primitive 256-th root of unity mod q
+
+// zetas[i] = zeta^BitRev7(i), Montgomery form.
+constexpr std::array<std::int16_t, 128> calculer_zetas() {
+  std::array<std::int16_t, 128> z{};
+  for (int i = 0; i < 128; ++i) {
+    z[i] = montgomery_centre(puissance_mod(zeta, inverser_bits_7(i)));
+  }
+  return z;
+}
+
+// gammas[i] = zeta^(2 BitRev7(i) + 1), Montgomery form: the modulus
+// X^2 - gamma of the i-th degree-one factor in MultiplyNTTs.
+constexpr std::array<std::int16_t, 128> calculer_gammas() {
+  std::array<std::int16_t, 128> g{};
+  for (int i = 0; i < 128; ++i) {
+    g[i] = montgomery_centre(puissance_mod(zeta, 2 * inverser_bits_7(i) + 1));
+  }
+  return g;
+}
+
+constexpr auto zetas = calculer_zetas();
+constexpr auto gammas = calculer_gammas();
+
+// q^-1 mod 2^16, as a signed 16-bit value.
+constexpr std::int16_t q_inverse = [] {
+  std::uint32_t x = 1;
+  for (int i = 0; i < 5; ++i) {
+    x *= 2 - q * x;  // Newton's iteration for the inverse mod 2^32
+  }
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
+}();
+static_assert(static_cast<std::int16_t>(q * q_inverse) == 1);
+
+// The inverse NTT ends multiplying by 128^-1; done as a Montgomery product
+// with 128^-1 * 2^32, it also brings the factor 2^16 its callers expect.
+constexpr std::int16_t facteur_inverse =
+    montgomery_centre(static_cast<std::int32_t>(std::int64_t{puissance_mod(128, q - 2)} * r_mod_q % q));
+// 2^32 mod q, for vers_montgomery.
+constexpr std::int16_t r_carre = montgomery_centre(r_mod_q);
+
+inline std::int16_t fqmul(std::int16_t a, std::int16_t b) noexcept {
+  return reduire_montgomery(std::int32_t{a} * b);
+}
+
+}  // namespace
+
+std::int16_t reduire_montgomery(std::int32_t a) noexcept {
+  const auto t = static_cast<std::int16_t>(
+      static_cast<std::uint16_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint16_t>(q_inverse)));
+  return static_cast<std::int16_t>((a - std::int32_t{t} * q) >> 16);
+}
+
+std::int16_t reduire_barrett(std::int16_t a) noexcept {
+  // v = round(2^26 / q); t = round(a / q).
+  constexpr std::int32_t v = ((1 << 26) + q / 2) / q;
+  const std::int32_t t = (v * a + (1 << 25)) >> 26;
+  return static_cast<std::int16_t>(a - t * q);
+}
+
+std::int16_t vers_positif(std::int16_t a) noexcept {
+  return static_cast<std::int16_t>(a + ((a >> 15) & q));
+}
+
+void ntt(Polynome& p) noexcept {
+  auto& f = p.c;
+  int i = 1;
+  for (int longueur = 128; longueur >= 2; longueur >>= 1) {
+    for (int debut = 0; debut < n; debut += 2 * longueur) {
+      const std::int16_t z = zetas[i++];
+      for (int j = debut; j < debut + longueur; ++j) {
+        const std::int16_t t = fqmul(z, f[j + longueur]);
+        f[j + longueur] = static_cast<std::int16_t>(f[j] - t);
+        f[j] = static_cast<std::int16_t>(f[j] + t);
+      }
+    }
+  }
+  for (auto& c : f) {
+    c = reduire_barrett(c);
+  }
+}
+
+void ntt_inverse(Polynome& p) noexcept {
+  auto& f = p.c;
+  int i = 127;
+  for (int longueur = 2; longueur <= 128; longueur <<= 1) {
+    for (int debut = 0; debut < n; debut += 2 * longueur) {
+      const std::int16_t z = zetas[i--];
+      for (int j = debut; j < debut + longueur; ++j) {
+        const std::int16_t t = f[j];
+        f[j] = reduire_barrett(static_cast<std::int16_t>(t + f[j + longueur]));
+        f[j + longueur] = fqmul(z, static_cast<std::int16_t>(f[j + longueur] - t));
+      }
+    }
+  }
+  for (auto& c : f) {
+    c = fqmul(c, facteur_inverse);
+  }
+}
+
+void produit_scalaire_ntt(Polynome& r, const std::array<const Polynome*, k>& a,
+                          const Vecteur& b) noexcept {
+  for (int i = 0; i < n / 2; ++i) {
+    std::int32_t c0 = 0;
+    std::int32_t c1 = 0;
+    for (int j = 0; j < k; ++j) {
+      const std::int32_t a0 = a[j]->c[2 * i];
+      const std::int32_t a1 = a[j]->c[2 * i + 1];
+      const std::int32_t b0 = b[j].c[2 * i];
+      const std::int32_t b1 = b[j].c[2 * i + 1];
+      // (a0 + a1 X)(b0 + b1 X) mod X^2 - gamma. The Montgomery form of
+      // gamma cancels the 2^-16 of the inner reduction, so every term of
+      // the sums carries the same factor before the last reduction.
+      c0 += a0 * b0 + std::int32_t{reduire_montgomery(a1 * b1)} * gammas[i];
+      c1 += a0 * b1 + a1 * b0;
+    }
+    r.c[2 * i] = reduire_montgomery(c0);
+    r.c[2 * i + 1] = reduire_montgomery(c1);
+  }
+}
+
+void produit_scalaire_ntt(Polynome& r, const Vecteur& a, const Vecteur& b) noexcept {
+  std::array<const Polynome*, k> lignes;
+  for (int j = 0; j < k; ++j) {
+    lignes[j] = &a[j];
+  }
+  produit_scalaire_ntt(r, lignes, b);
+}
+
+void vers_montgomery(Polynome& p) noexcept {
+  for (auto& c : p.c) {
+    c = fqmul(c, r_carre);
+  }
+}
+
+void ajouter(Polynome& r, const Polynome& a) noexcept {
+  for (int i = 0; i < n; ++i) {
+    r.c[i] = reduire_barrett(static_cast<std::int16_t>(r.c[i] + a.c[i]));
+  }
+}
+
+void soustraire(Polynome& r, const Polynome& a) noexcept {
+  for (int i = 0; i < n; ++i) {
+    r.c[i] = reduire_barrett(static_cast<std::int16_t>(r.c[i] - a.c[i]));
+  }
+}
+
+std::uint32_t compresser(std::uint32_t x, int d) noexcept {
+  // round(2^d x / q) = floor((2^(d+1) x + q) / 2q), the quotient taken by a
+  // multiplication with ceil(2^40 / 2q); exact for every numerator below
+  // 2^24 (checked over the whole range by the tests).
+  constexpr std::uint64_t inverse = ((std::uint64_t{1} << 40) + 2 * q - 1) / (2 * q);
+  const std::uint64_t numerateur = (std::uint64_t{x} << (d + 1)) + q;
+  const auto quotient = static_cast<std::uint32_t>((numerateur * inverse) >> 40);
+  return quotient & ((1u << d) - 1);
+}
+
+void compresser_encoder(std::span<std::uint8_t> sortie, const Polynome& p, int d) noexcept {
+  assert(sortie.size() == static_cast<std::size_t>(32 * d));
+  std::uint64_t accumulateur = 0;
+  int bits = 0;
+  std::size_t o = 0;
+  for (int i = 0; i < n; ++i) {
+    accumulateur |= std::uint64_t{compresser(static_cast<std::uint32_t>(p.c[i]), d)} << bits;
+    bits += d;
+    while (bits >= 8) {
+      sortie[o++] = static_cast<std::uint8_t>(accumulateur);
+      accumulateur >>= 8;
+      bits -= 8;
+    }
+  }
+}
+
+void decoder_decompresser(Polynome& p, std::span<const std::uint8_t> entree, int d) noexcept {
+  assert(entree.size() == static_cast<std::size_t>(32 * d));
+  std::uint64_t accumulateur = 0;
+  int bits = 0;
+  std::size_t o = 0;
+  const std::uint32_t masque = (1u << d) - 1;
+  for (int i = 0; i < n; ++i) {
+    while (bits < d) {
+      accumulateur |= std::uint64_t{entree[o++]} << bits;
+      bits += 8;
+    }
+    const auto y = static_cast<std::uint32_t>(accumulateur) & masque;
+    accumulateur >>= d;
+    bits -= d;
+    // Decompress_d(y) = round(q y / 2^d).
+    p.c[i] = static_cast<std::int16_t>((y * q + (1u << (d - 1))) >> d);
+  }
+}
+
+void encoder_12(std::span<std::uint8_t, taille_poly_12> sortie, const Polynome& p) noexcept {
+  for (int i = 0; i < n / 2; ++i) {
+    const auto a = static_cast<std::uint16_t>(p.c[2 * i]);
+    const auto b = static_cast<std::uint16_t>(p.c[2 * i + 1]);
+    sortie[3 * i] = static_cast<std::uint8_t>(a);
+    sortie[3 * i + 1] = static_cast<std::uint8_t>((a >> 8) | (b << 4));
+    sortie[3 * i + 2] = static_cast<std::uint8_t>(b >> 4);
+  }
+}
+
+bool decoder_12(Polynome& p, std::span<const std::uint8_t, taille_poly_12> entree) noexcept {
+  std::uint32_t hors_borne = 0;
+  for (int i = 0; i < n / 2; ++i) {
+    const std::uint32_t o0 = entree[3 * i];
+    const std::uint32_t o1 = entree[3 * i + 1];
+    const std::uint32_t o2 = entree[3 * i + 2];
+    const std::uint32_t a = o0 | ((o1 & 0x0F) << 8);
+    const std::uint32_t b = (o1 >> 4) | (o2 << 4);
+    // (q - 1 - v) goes negative, setting bit 31, exactly when v >= q.
+    hors_borne |= (q - 1 - a) | (q - 1 - b);
+    // v < 4096 < 2q: one conditional subtraction reduces mod q.
+    const auto ra = static_cast<std::int16_t>(static_cast<std::int32_t>(a) - q);
+    const auto rb = static_cast<std::int16_t>(static_cast<std::int32_t>(b) - q);
+    p.c[2 * i] = vers_positif(ra);
+    p.c[2 * i + 1] = vers_positif(rb);
+  }
+  return (hors_borne >> 31) == 0;
+}
+
+void depuis_message(Polynome& p, std::span<const std::uint8_t, 32> m) noexcept {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t bit = (m[i / 8] >> (i % 8)) & 1;
+    p.c[i] = static_cast<std::int16_t>((0u - bit) & ((q + 1) / 2));
+  }
+}
+
+void vers_message(std::span<std::uint8_t, 32> m, const Polynome& p) noexcept {
+  for (int i = 0; i < 32; ++i) {
+    std::uint32_t octet = 0;
+    for (int b = 0; b < 8; ++b) {
+      const auto x = static_cast<std::uint32_t>(vers_positif(reduire_barrett(p.c[8 * i + b])));
+      octet |= compresser(x, 1) << b;
+    }
+    m[i] = static_cast<std::uint8_t>(octet);
+  }
+}
+
+void echantillonner_ntt(Polynome& p, std::span<const std::uint8_t, 32> rho, std::uint8_t j,
+                        std::uint8_t i) noexcept {
+  Shake128 xof;
+  const std::array<std::uint8_t, 2> indices{j, i};
+  xof.absorber(rho);
+  xof.absorber(indices);
+  std::array<std::uint8_t, 3 * Shake128::taux_octets> tampon;
+  int rempli = 0;
+  while (rempli < n) {
+    xof.extraire(tampon);
+    for (std::size_t o = 0; o + 3 <= tampon.size() && rempli < n; o += 3) {
+      const int d1 = tampon[o] | ((tampon[o + 1] & 0x0F) << 8);
+      const int d2 = (tampon[o + 1] >> 4) | (tampon[o + 2] << 4);
+      if (d1 < q) {
+        p.c[rempli++] = static_cast<std::int16_t>(d1);
+      }
+      if (d2 < q && rempli < n) {
+        p.c[rempli++] = static_cast<std::int16_t>(d2);
+      }
+    }
+  }
+}
+
+void generer_matrice(Matrice& a, std::span<const std::uint8_t, 32> rho) noexcept {
+  for (int i = 0; i < k; ++i) {
+    for (int j = 0; j < k; ++j) {
+      echantillonner_ntt(a[i][j], rho, static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(i));
+    }
+  }
+}
+
+void echantillonner_cbd2(Polynome& p, std::span<const std::uint8_t, 32> s,
+                         std::uint8_t b) noexcept {
+  std::array<std::uint8_t, 128> octets;
+  Shake256 prf;
+  prf.absorber(s);
+  prf.absorber(std::span(&b, 1));
+  prf.extraire(octets);
+  for (int i = 0; i < n / 8; ++i) {
+    const std::uint32_t mot = std::uint32_t{octets[4 * i]} | (std::uint32_t{octets[4 * i + 1]} << 8) |
+                        (std::uint32_t{octets[4 * i + 2]} << 16) |
+                        (std::uint32_t{octets[4 * i + 3]} << 24);
+    // Sum each pair of adjacent bits: 2-bit fields holding b[2t] + b[2t+1].
+    const std::uint32_t sommes = (mot & 0x55555555u) + ((mot >> 1) & 0x55555555u);
+    for (int c = 0; c < 8; ++c) {
+      const auto a = static_cast<std::int16_t>((sommes >> (4 * c)) & 3);
+      const auto bb = static_cast<std::int16_t>((sommes >> (4 * c + 2)) & 3);
+      p.c[8 * i + c] = static_cast<std::int16_t>(a - bb);
+    }
+  }
+  effacer(octets.data(), octets.size());
+}
+
+}  // namespace orvath::protocole::pq::mlkem
