@@ -1,0 +1,409 @@
+#include "protocole/pq/polynome_mldsa.hpp"
+
+#include "protocole/pq/effacement.hpp"
+#include "protocole/pq/shake.hpp"
+
+namespace orvath::protocole::pq::mldsa {
+
+namespace {
+
+constexpr std::int64_t puissance_mod(std::int64_t base, std::int64_t exposant) {
+  std::int64_t r = 1;
+  base %= q;
+  while (exposant > 0) {
+    if (exposant & 1) {
+      r = r * base % q;
+    }
+    base = base * base % q;
+    exposant >>= 1;
+  }
+  return r;
+}
+
+constexpr int inverser_bits_8(int i) {
+  int r = 0;
+  for (int b = 0; b < 8; ++b) {
+    r |= ((i >> b) & 1) << (7 - b);
+  }
+  return r;
+}
+
+constexpr std::int64_t r_mod_q = (std::int64_t{1} << 32) % q;  // 2^32 mod q
+
+// v * 2^32 mod q, centred.
+constexpr std::int32_t montgomery_centre(std::int64_t v) {
+  std::int64_t m = (v % q + q) % q * r_mod_q % q;
+  if (m > q / 2) {
+    m -= q;
+  }
+  return static_cast<std::int32_t>(m);
+}
+
+constexpr std::int64_t zeta = 1753;  // primitive 512-th root of unity mod q
+
+constexpr std::array<std::int32_t, n> calculer_zetas() {
+  std::array<std::int32_t, n> z{};
+  for (int i = 0; i < n; ++i) {
+    z[i] = montgomery_centre(puissance_mod(zeta, inverser_bits_8(i)));
+  }
+  return z;
+}
+
+constexpr auto zetas = calculer_zetas();
+
+constexpr std::uint32_t q_inverse = [] {
+  std::uint32_t x = 1;
+  for (int i = 0; i < 5; ++i) {
+    x *= 2 - static_cast<std::uint32_t>(q) * x;
+  }
+  return x;
+}();
+static_assert(static_cast<std::uint32_t>(q) * q_inverse == 1);
+
+// 256^-1 * 2^64 mod q: the last step of the inverse transform, which also
+// brings the factor 2^32 that the products removed.
+constexpr std::int32_t facteur_inverse = montgomery_centre(puissance_mod(256, q - 2) * r_mod_q % q);
+
+inline std::int32_t fqmul(std::int32_t a, std::int32_t b) noexcept {
+  return reduire_montgomery(std::int64_t{a} * b);
+}
+
+// Masks of all ones when the condition holds, without a branch.
+inline std::int32_t masque_negatif(std::int32_t a) noexcept { return a >> 31; }
+
+// LSB-first packing of n values of `bits` bits each.
+template <typename Valeur>
+void empaqueter(std::span<std::uint8_t> sortie, int bits, Valeur&& valeur) noexcept {
+  std::uint64_t accumulateur = 0;
+  int en_attente = 0;
+  std::size_t o = 0;
+  for (int i = 0; i < n; ++i) {
+    accumulateur |= std::uint64_t{valeur(i)} << en_attente;
+    en_attente += bits;
+    while (en_attente >= 8) {
+      sortie[o++] = static_cast<std::uint8_t>(accumulateur);
+      accumulateur >>= 8;
+      en_attente -= 8;
+    }
+  }
+}
+
+template <typename Ranger>
+void depaqueter(std::span<const std::uint8_t> entree, int bits, Ranger&& ranger) noexcept {
+  std::uint64_t accumulateur = 0;
+  int disponibles = 0;
+  std::size_t o = 0;
+  const std::uint32_t masque = (1u << bits) - 1;
+  for (int i = 0; i < n; ++i) {
+    while (disponibles < bits) {
+      accumulateur |= std::uint64_t{entree[o++]} << disponibles;
+      disponibles += 8;
+    }
+    ranger(i, static_cast<std::uint32_t>(accumulateur) & masque);
+    accumulateur >>= bits;
+    disponibles -= bits;
+  }
+}
+
+}  // namespace
+
+std::int32_t reduire_montgomery(std::int64_t a) noexcept {
+  const auto t = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * q_inverse);
+  return static_cast<std::int32_t>((a - std::int64_t{t} * q) >> 32);
+}
+
+std::int32_t reduire32(std::int32_t a) noexcept {
+  const std::int32_t t = (a + (1 << 22)) >> 23;
+  return a - t * q;
+}
+
+std::int32_t ajouter_q_si_negatif(std::int32_t a) noexcept { return a + (masque_negatif(a) & q); }
+
+std::int32_t centrer(std::int32_t a) noexcept {
+  a = ajouter_q_si_negatif(reduire32(a));
+  return a - (masque_negatif((q - 1) / 2 - a) & q);
+}
+
+void ntt(Polynome& p) noexcept {
+  auto& w = p.c;
+  int m = 0;
+  for (int longueur = 128; longueur >= 1; longueur >>= 1) {
+    for (int debut = 0; debut < n; debut += 2 * longueur) {
+      const std::int32_t z = zetas[++m];
+      for (int j = debut; j < debut + longueur; ++j) {
+        const std::int32_t t = fqmul(z, w[j + longueur]);
+        w[j + longueur] = w[j] - t;
+        w[j] = w[j] + t;
+      }
+    }
+  }
+  for (auto& c : w) {
+    c = reduire32(c);
+  }
+}
+
+void ntt_inverse(Polynome& p) noexcept {
+  auto& w = p.c;
+  int m = n;
+  for (int longueur = 1; longueur < n; longueur <<= 1) {
+    for (int debut = 0; debut < n; debut += 2 * longueur) {
+      const std::int32_t z = -zetas[--m];
+      for (int j = debut; j < debut + longueur; ++j) {
+        const std::int32_t t = w[j];
+        w[j] = reduire32(t + w[j + longueur]);
+        w[j + longueur] = fqmul(z, t - w[j + longueur]);
+      }
+    }
+  }
+  for (auto& c : w) {
+    c = fqmul(c, facteur_inverse);
+  }
+}
+
+void produit_ntt(Polynome& r, const Polynome& a, const Polynome& b) noexcept {
+  for (int i = 0; i < n; ++i) {
+    r.c[i] = fqmul(a.c[i], b.c[i]);
+  }
+}
+
+void produit_scalaire_ntt(Polynome& r, const VecteurL& a, const VecteurL& b) noexcept {
+  for (int i = 0; i < n; ++i) {
+    std::int64_t somme = 0;
+    for (int j = 0; j < l; ++j) {
+      somme += std::int64_t{a[j].c[i]} * b[j].c[i];
+    }
+    r.c[i] = reduire_montgomery(somme);
+  }
+}
+
+void arrondir_puissance_2(Polynome& t1, Polynome& t0, const Polynome& t) noexcept {
+  for (int i = 0; i < n; ++i) {
+    const std::int32_t r1 = (t.c[i] + (1 << (d - 1)) - 1) >> d;
+    t1.c[i] = r1;
+    t0.c[i] = t.c[i] - (r1 << d);
+  }
+}
+
+void decomposer(std::int32_t& r1, std::int32_t& r0, std::int32_t r) noexcept {
+  // r1 = ceil((r - gamma2) / 2 gamma2), so that r0 = r - r1 * 2 gamma2 lies
+  // in (-gamma2, gamma2]. 2 gamma2 = 512 * 1023: the division by 1023 is a
+  // multiplication by ceil(2^32 / 1023), exact for these operands.
+  const auto y = static_cast<std::uint64_t>((r + gamma2 - 1) >> 9);
+  std::int32_t haut = static_cast<std::int32_t>((y * 4198405u) >> 32);
+  std::int32_t bas = r - haut * 2 * gamma2;
+  // r - r0 = q - 1 gives r1 = 16: FIPS 204 takes r1 = 0 and r0 - 1 instead.
+  const std::int32_t bord = masque_negatif((haut ^ 16) - 1);
+  haut &= ~bord;
+  bas += bord;
+  r1 = haut;
+  r0 = bas;
+}
+
+void bits_hauts(Polynome& r1, const Polynome& p) noexcept {
+  for (int i = 0; i < n; ++i) {
+    std::int32_t bas;
+    decomposer(r1.c[i], bas, p.c[i]);
+  }
+}
+
+int faire_indices(Polynome& h, const Polynome& w_moins_cs2_plus_ct0,
+                  const Polynome& w_moins_cs2) noexcept {
+  int uns = 0;
+  for (int i = 0; i < n; ++i) {
+    std::int32_t a1, a0, b1, b0;
+    decomposer(a1, a0, w_moins_cs2_plus_ct0.c[i]);
+    decomposer(b1, b0, w_moins_cs2.c[i]);
+    const auto difference = static_cast<std::uint32_t>(a1 ^ b1);
+    const auto indice = static_cast<std::int32_t>((difference | (0u - difference)) >> 31);
+    h.c[i] = indice;
+    uns += indice;
+  }
+  return uns;
+}
+
+void utiliser_indices(Polynome& w1, const Polynome& h, const Polynome& r) noexcept {
+  for (int i = 0; i < n; ++i) {
+    std::int32_t r1, r0;
+    decomposer(r1, r0, r.c[i]);
+    if (h.c[i] != 0) {
+      r1 = (r0 > 0 ? r1 + 1 : r1 - 1) & 15;
+    }
+    w1.c[i] = r1;
+  }
+}
+
+bool depasse_norme(const Polynome& p, std::int32_t borne) noexcept {
+  std::int32_t depassement = 0;
+  for (const std::int32_t c : p.c) {
+    const std::int32_t signe = masque_negatif(c);
+    const std::int32_t absolu = (c ^ signe) - signe;
+    depassement |= borne - 1 - absolu;
+  }
+  return masque_negatif(depassement) != 0;
+}
+
+void empaqueter_t1(std::span<std::uint8_t, taille_t1> sortie, const Polynome& t1) noexcept {
+  empaqueter(sortie, 10, [&](int i) { return static_cast<std::uint32_t>(t1.c[i]); });
+}
+
+void depaqueter_t1(Polynome& t1, std::span<const std::uint8_t, taille_t1> entree) noexcept {
+  depaqueter(entree, 10, [&](int i, std::uint32_t v) { t1.c[i] = static_cast<std::int32_t>(v); });
+}
+
+void empaqueter_w1(std::span<std::uint8_t, taille_w1> sortie, const Polynome& w1) noexcept {
+  for (int i = 0; i < n / 2; ++i) {
+    sortie[i] = static_cast<std::uint8_t>(w1.c[2 * i] | (w1.c[2 * i + 1] << 4));
+  }
+}
+
+void empaqueter_z(std::span<std::uint8_t, taille_z> sortie, const Polynome& z) noexcept {
+  empaqueter(sortie, 20, [&](int i) { return static_cast<std::uint32_t>(gamma1 - z.c[i]); });
+}
+
+void depaqueter_z(Polynome& z, std::span<const std::uint8_t, taille_z> entree) noexcept {
+  depaqueter(entree, 20,
+             [&](int i, std::uint32_t v) { z.c[i] = gamma1 - static_cast<std::int32_t>(v); });
+}
+
+void empaqueter_indices(std::span<std::uint8_t, omega + k> sortie, const VecteurK& h) noexcept {
+  std::fill(sortie.begin(), sortie.end(), std::uint8_t{0});
+  int indice = 0;
+  for (int i = 0; i < k; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (h[i].c[j] != 0) {
+        sortie[indice++] = static_cast<std::uint8_t>(j);
+      }
+    }
+    sortie[omega + i] = static_cast<std::uint8_t>(indice);
+  }
+}
+
+bool depaqueter_indices(VecteurK& h, std::span<const std::uint8_t, omega + k> entree) noexcept {
+  for (auto& p : h) {
+    p.c.fill(0);
+  }
+  int indice = 0;
+  for (int i = 0; i < k; ++i) {
+    const int fin = entree[omega + i];
+    if (fin < indice || fin > omega) {
+      return false;
+    }
+    const int premier = indice;
+    while (indice < fin) {
+      // Positions strictly increasing within a polynomial: one encoding only.
+      if (indice > premier && entree[indice - 1] >= entree[indice]) {
+        return false;
+      }
+      h[i].c[entree[indice]] = 1;
+      ++indice;
+    }
+  }
+  // The unused position bytes must be zero.
+  for (int i = indice; i < omega; ++i) {
+    if (entree[i] != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void echantillonner_ntt(Polynome& p, std::span<const std::uint8_t, 32> rho, std::uint8_t s,
+                        std::uint8_t r) noexcept {
+  Shake128 xof;
+  const std::array<std::uint8_t, 2> indices{s, r};
+  xof.absorber(rho);
+  xof.absorber(indices);
+  std::array<std::uint8_t, 5 * Shake128::taux_octets> tampon;
+  std::span<std::uint8_t> a_lire(tampon);
+  xof.extraire(a_lire);
+  int rempli = 0;
+  while (true) {
+    for (std::size_t o = 0; o + 3 <= a_lire.size() && rempli < n; o += 3) {
+      const std::int32_t v = a_lire[o] | (a_lire[o + 1] << 8) | ((a_lire[o + 2] & 0x7F) << 16);
+      if (v < q) {
+        p.c[rempli++] = v;
+      }
+    }
+    if (rempli == n) {
+      return;
+    }
+    a_lire = std::span(tampon).first(Shake128::taux_octets);
+    xof.extraire(a_lire);
+  }
+}
+
+void generer_matrice(Matrice& a, std::span<const std::uint8_t, 32> rho) noexcept {
+  for (int r = 0; r < k; ++r) {
+    for (int s = 0; s < l; ++s) {
+      echantillonner_ntt(a[r][s], rho, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(r));
+    }
+  }
+}
+
+void echantillonner_borne(Polynome& p, std::span<const std::uint8_t, 64> rho_prime,
+                          std::uint16_t indice) noexcept {
+  Shake256 xof;
+  const std::array<std::uint8_t, 2> octets_indice{static_cast<std::uint8_t>(indice),
+                                                  static_cast<std::uint8_t>(indice >> 8)};
+  xof.absorber(rho_prime);
+  xof.absorber(octets_indice);
+  std::array<std::uint8_t, Shake256::taux_octets> tampon;
+  int rempli = 0;
+  while (rempli < n) {
+    xof.extraire(tampon);
+    for (std::size_t o = 0; o < tampon.size() && rempli < n; ++o) {
+      const std::int32_t demi[2] = {tampon[o] & 0x0F, tampon[o] >> 4};
+      for (const std::int32_t b : demi) {
+        // CoeffFromHalfByte for eta = 2: b < 15 gives 2 - (b mod 5). The
+        // rejection itself is the standard's; the value is computed
+        // without a division.
+        if (b < 15 && rempli < n) {
+          const std::int32_t modulo_5 = b - 5 * ((205 * b) >> 10);
+          p.c[rempli++] = 2 - modulo_5;
+        }
+      }
+    }
+  }
+  effacer(tampon.data(), tampon.size());
+}
+
+void echantillonner_masque(Polynome& p, std::span<const std::uint8_t, 64> rho_seconde,
+                           std::uint16_t indice) noexcept {
+  Shake256 xof;
+  const std::array<std::uint8_t, 2> octets_indice{static_cast<std::uint8_t>(indice),
+                                                  static_cast<std::uint8_t>(indice >> 8)};
+  xof.absorber(rho_seconde);
+  xof.absorber(octets_indice);
+  std::array<std::uint8_t, taille_z> tampon;
+  xof.extraire(tampon);
+  depaqueter_z(p, tampon);
+  effacer(tampon.data(), tampon.size());
+}
+
+void echantillonner_boule(Polynome& c, std::span<const std::uint8_t, taille_c_tilde> c_tilde) noexcept {
+  Shake256 xof;
+  xof.absorber(c_tilde);
+  std::array<std::uint8_t, 8> octets_signes;
+  xof.extraire(octets_signes);
+  std::uint64_t signes = 0;
+  for (int i = 0; i < 8; ++i) {
+    signes |= std::uint64_t{octets_signes[i]} << (8 * i);
+  }
+  c.c.fill(0);
+  std::array<std::uint8_t, Shake256::taux_octets> tampon;
+  std::size_t position = tampon.size();
+  for (int i = n - tau; i < n; ++i) {
+    int j;
+    do {
+      if (position == tampon.size()) {
+        xof.extraire(tampon);
+        position = 0;
+      }
+      j = tampon[position++];
+    } while (j > i);
+    c.c[i] = c.c[j];
+    c.c[j] = 1 - 2 * static_cast<std::int32_t>((signes >> (i + tau - n)) & 1);
+  }
+}
+
+}  // namespace orvath::protocole::pq::mldsa
