@@ -121,7 +121,7 @@ bool verifier_interne(const DonneesVerification& v, std::span<const std::uint8_t
     produit_scalaire_ntt(w, v.a[i], z);
     produit_ntt(ct1, c, v.t1_ntt[i]);
     for (int j = 0; j < n; ++j) {
-      w.c[j] -= ct1.c[j];
+      w.c[j] = reduire32(w.c[j] - ct1.c[j]);
     }
     ntt_inverse(w);
     for (auto& x : w.c) {

@@ -51,15 +51,6 @@ constexpr std::array<std::int32_t, n> calculer_zetas() {
 
 constexpr auto zetas = calculer_zetas();
 
-constexpr std::uint32_t q_inverse = [] {
-  std::uint32_t x = 1;
-  for (int i = 0; i < 5; ++i) {
-    x *= 2 - static_cast<std::uint32_t>(q) * x;
-  }
-  return x;
-}();
-static_assert(static_cast<std::uint32_t>(q) * q_inverse == 1);
-
 // 256^-1 * 2^64 mod q: the last step of the inverse transform, which also
 // brings the factor 2^32 that the products removed.
 constexpr std::int32_t facteur_inverse = montgomery_centre(puissance_mod(256, q - 2) * r_mod_q % q);
@@ -68,7 +59,7 @@ inline std::int32_t fqmul(std::int32_t a, std::int32_t b) noexcept {
   return reduire_montgomery(std::int64_t{a} * b);
 }
 
-// Masks of all ones when the condition holds, without a branch.
+// All ones when a is negative, zero otherwise.
 inline std::int32_t masque_negatif(std::int32_t a) noexcept { return a >> 31; }
 
 // LSB-first packing of n values of `bits` bits each.
@@ -107,23 +98,6 @@ void depaqueter(std::span<const std::uint8_t> entree, int bits, Ranger&& ranger)
 
 }  // namespace
 
-std::int32_t reduire_montgomery(std::int64_t a) noexcept {
-  const auto t = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * q_inverse);
-  return static_cast<std::int32_t>((a - std::int64_t{t} * q) >> 32);
-}
-
-std::int32_t reduire32(std::int32_t a) noexcept {
-  const std::int32_t t = (a + (1 << 22)) >> 23;
-  return a - t * q;
-}
-
-std::int32_t ajouter_q_si_negatif(std::int32_t a) noexcept { return a + (masque_negatif(a) & q); }
-
-std::int32_t centrer(std::int32_t a) noexcept {
-  a = ajouter_q_si_negatif(reduire32(a));
-  return a - (masque_negatif((q - 1) / 2 - a) & q);
-}
-
 void ntt(Polynome& p) noexcept {
   auto& w = p.c;
   int m = 0;
@@ -150,7 +124,7 @@ void ntt_inverse(Polynome& p) noexcept {
       const std::int32_t z = -zetas[--m];
       for (int j = debut; j < debut + longueur; ++j) {
         const std::int32_t t = w[j];
-        w[j] = reduire32(t + w[j + longueur]);
+        w[j] = t + w[j + longueur];
         w[j + longueur] = fqmul(z, t - w[j + longueur]);
       }
     }
@@ -182,21 +156,6 @@ void arrondir_puissance_2(Polynome& t1, Polynome& t0, const Polynome& t) noexcep
     t1.c[i] = r1;
     t0.c[i] = t.c[i] - (r1 << d);
   }
-}
-
-void decomposer(std::int32_t& r1, std::int32_t& r0, std::int32_t r) noexcept {
-  // r1 = ceil((r - gamma2) / 2 gamma2), so that r0 = r - r1 * 2 gamma2 lies
-  // in (-gamma2, gamma2]. 2 gamma2 = 512 * 1023: the division by 1023 is a
-  // multiplication by ceil(2^32 / 1023), exact for these operands.
-  const auto y = static_cast<std::uint64_t>((r + gamma2 - 1) >> 9);
-  std::int32_t haut = static_cast<std::int32_t>((y * 4198405u) >> 32);
-  std::int32_t bas = r - haut * 2 * gamma2;
-  // r - r0 = q - 1 gives r1 = 16: FIPS 204 takes r1 = 0 and r0 - 1 instead.
-  const std::int32_t bord = masque_negatif((haut ^ 16) - 1);
-  haut &= ~bord;
-  bas += bord;
-  r1 = haut;
-  r0 = bas;
 }
 
 void bits_hauts(Polynome& r1, const Polynome& p) noexcept {

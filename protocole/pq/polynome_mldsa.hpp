@@ -36,19 +36,38 @@ using VecteurL = std::array<Polynome, l>;
 using VecteurK = std::array<Polynome, k>;
 using Matrice = std::array<VecteurL, k>;  // Matrice[r][s] = Â[r, s]
 
+inline constexpr std::uint32_t q_inverse = [] {
+  std::uint32_t x = 1;
+  for (int i = 0; i < 5; ++i) {
+    x *= 2 - static_cast<std::uint32_t>(q) * x;  // Newton's iteration mod 2^32
+  }
+  return x;
+}();
+static_assert(static_cast<std::uint32_t>(q) * q_inverse == 1);
+
 // a * 2^-32 mod q for |a| < q * 2^31; result |r| < q.
-std::int32_t reduire_montgomery(std::int64_t a) noexcept;
+inline std::int32_t reduire_montgomery(std::int64_t a) noexcept {
+  const auto t = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * q_inverse);
+  return static_cast<std::int32_t>((a - std::int64_t{t} * q) >> 32);
+}
 // A representative of a mod q with |r| <= 6283008, for a <= 2^31 - 2^22.
-std::int32_t reduire32(std::int32_t a) noexcept;
+inline std::int32_t reduire32(std::int32_t a) noexcept {
+  const std::int32_t t = (a + (1 << 22)) >> 23;
+  return a - t * q;
+}
 // From (-q, q) to [0, q).
-std::int32_t ajouter_q_si_negatif(std::int32_t a) noexcept;
+inline std::int32_t ajouter_q_si_negatif(std::int32_t a) noexcept { return a + ((a >> 31) & q); }
 // From any int32 to the centred representative in [-(q-1)/2, (q-1)/2].
-std::int32_t centrer(std::int32_t a) noexcept;
+inline std::int32_t centrer(std::int32_t a) noexcept {
+  a = ajouter_q_si_negatif(reduire32(a));
+  return a - ((((q - 1) / 2 - a) >> 31) & q);
+}
 
 // NTT of FIPS 204 (Algorithm 41). Input |c| < q; output |c| < q.
 void ntt(Polynome& p) noexcept;
 // Inverse NTT (Algorithm 42) times 2^32, undoing the 2^-32 that the
-// products below leave. Input |c| < 2^30; output |c| < q.
+// products below leave. Input |c| < q (then no sum exceeds 256 q < 2^31);
+// output |c| < q.
 void ntt_inverse(Polynome& p) noexcept;
 
 // r = a o b times 2^-32, and r = sum a[j] o b[j] times 2^-32 (inputs |c| < q).
@@ -58,7 +77,20 @@ void produit_scalaire_ntt(Polynome& r, const VecteurL& a, const VecteurL& b) noe
 // Power2Round (Algorithm 35) of t in [0, q): t1 in [0, 2^10), t0 in (-2^12, 2^12].
 void arrondir_puissance_2(Polynome& t1, Polynome& t0, const Polynome& t) noexcept;
 // Decompose (Algorithm 36) of r in [0, q): r1 in [0, 16), r0 in [-gamma2, gamma2].
-void decomposer(std::int32_t& r1, std::int32_t& r0, std::int32_t r) noexcept;
+inline void decomposer(std::int32_t& r1, std::int32_t& r0, std::int32_t r) noexcept {
+  // r1 = ceil((r - gamma2) / 2 gamma2), so that r0 = r - r1 * 2 gamma2 lies
+  // in (-gamma2, gamma2]. 2 gamma2 = 512 * 1023: the division by 1023 is a
+  // multiplication by ceil(2^32 / 1023), exact for these operands.
+  const auto y = static_cast<std::uint64_t>((r + gamma2 - 1) >> 9);
+  std::int32_t haut = static_cast<std::int32_t>((y * 4198405u) >> 32);
+  std::int32_t bas = r - haut * 2 * gamma2;
+  // r - r0 = q - 1 gives r1 = 16: FIPS 204 takes r1 = 0 and r0 - 1 instead.
+  const std::int32_t bord = ((haut ^ 16) - 1) >> 31;
+  haut &= ~bord;
+  bas += bord;
+  r1 = haut;
+  r0 = bas;
+}
 // HighBits of every coefficient of p (in [0, q)).
 void bits_hauts(Polynome& r1, const Polynome& p) noexcept;
 // MakeHint(-ct0, w - cs2 + ct0) = HighBits(w - cs2 + ct0) != HighBits(w - cs2),

@@ -65,16 +65,6 @@ constexpr std::array<std::int16_t, 128> calculer_gammas() {
 constexpr auto zetas = calculer_zetas();
 constexpr auto gammas = calculer_gammas();
 
-// q^-1 mod 2^16, as a signed 16-bit value.
-constexpr std::int16_t q_inverse = [] {
-  std::uint32_t x = 1;
-  for (int i = 0; i < 5; ++i) {
-    x *= 2 - q * x;  // Newton's iteration for the inverse mod 2^32
-  }
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
-}();
-static_assert(static_cast<std::int16_t>(q * q_inverse) == 1);
-
 // The inverse NTT ends multiplying by 128^-1; done as a Montgomery product
 // with 128^-1 * 2^32, it also brings the factor 2^16 its callers expect.
 constexpr std::int16_t facteur_inverse =
@@ -87,23 +77,6 @@ inline std::int16_t fqmul(std::int16_t a, std::int16_t b) noexcept {
 }
 
 }  // namespace
-
-std::int16_t reduire_montgomery(std::int32_t a) noexcept {
-  const auto t = static_cast<std::int16_t>(
-      static_cast<std::uint16_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint16_t>(q_inverse)));
-  return static_cast<std::int16_t>((a - std::int32_t{t} * q) >> 16);
-}
-
-std::int16_t reduire_barrett(std::int16_t a) noexcept {
-  // v = round(2^26 / q); t = round(a / q).
-  constexpr std::int32_t v = ((1 << 26) + q / 2) / q;
-  const std::int32_t t = (v * a + (1 << 25)) >> 26;
-  return static_cast<std::int16_t>(a - t * q);
-}
-
-std::int16_t vers_positif(std::int16_t a) noexcept {
-  return static_cast<std::int16_t>(a + ((a >> 15) & q));
-}
 
 void ntt(Polynome& p) noexcept {
   auto& f = p.c;

@@ -30,12 +30,33 @@ struct Polynome {
 using Vecteur = std::array<Polynome, k>;
 using Matrice = std::array<Vecteur, k>;  // Matrice[i][j] = Â[i, j]
 
+// q^-1 mod 2^16, as a signed 16-bit value.
+inline constexpr std::int16_t q_inverse = [] {
+  std::uint32_t x = 1;
+  for (int i = 0; i < 5; ++i) {
+    x *= 2 - q * x;  // Newton's iteration for the inverse mod 2^32
+  }
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
+}();
+static_assert(static_cast<std::int16_t>(q * q_inverse) == 1);
+
 // a * 2^-16 mod q for |a| < q * 2^15; result |r| < q.
-std::int16_t reduire_montgomery(std::int32_t a) noexcept;
+inline std::int16_t reduire_montgomery(std::int32_t a) noexcept {
+  const auto t = static_cast<std::int16_t>(
+      static_cast<std::uint16_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint16_t>(q_inverse)));
+  return static_cast<std::int16_t>((a - std::int32_t{t} * q) >> 16);
+}
 // A representative of a mod q in [-(q-1)/2, (q-1)/2].
-std::int16_t reduire_barrett(std::int16_t a) noexcept;
+inline std::int16_t reduire_barrett(std::int16_t a) noexcept {
+  // v = round(2^26 / q); t = round(a / q).
+  constexpr std::int32_t v = ((1 << 26) + q / 2) / q;
+  const std::int32_t t = (v * a + (1 << 25)) >> 26;
+  return static_cast<std::int16_t>(a - t * q);
+}
 // From (-q, q) to [0, q).
-std::int16_t vers_positif(std::int16_t a) noexcept;
+inline std::int16_t vers_positif(std::int16_t a) noexcept {
+  return static_cast<std::int16_t>(a + ((a >> 15) & q));
+}
 
 // NTT of FIPS 203 (Algorithm 9). Input |c| <= q; output in [-(q-1)/2, (q-1)/2].
 void ntt(Polynome& p) noexcept;
