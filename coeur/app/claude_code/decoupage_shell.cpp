@@ -161,12 +161,19 @@ class Decoupeur {
       redirection_ = Redirection::sortie;
       return true;
     }
-    // ">&n" and ">&-" duplicate or close a descriptor and name no file; any
-    // other word after ">&" would name a file, which is refused.
+    // ">&n", ">&n-" and ">&-" duplicate, move or close a descriptor and
+    // name no file. Any other word after ">&" would name a file, and the
+    // shell reads ">&-5" as ">&-" followed by the word "5": both refused.
     ++i_;
-    if (i_ >= texte_.size() || (texte_[i_] != '-' && !est_chiffre_ascii(texte_[i_]))) return false;
-    ++i_;
-    while (i_ < texte_.size() && est_chiffre_ascii(texte_[i_])) ++i_;
+    if (i_ >= texte_.size()) return false;
+    if (texte_[i_] == '-') {
+      ++i_;
+    } else if (est_chiffre_ascii(texte_[i_])) {
+      while (i_ < texte_.size() && est_chiffre_ascii(texte_[i_])) ++i_;
+      if (suivant_est('-')) ++i_;
+    } else {
+      return false;
+    }
     if (i_ == texte_.size()) return true;
     switch (texte_[i_]) {
       case ' ':

@@ -136,7 +136,7 @@ std::expected<std::string, ErreurGit> executer_programme(const std::string& prog
   for (std::string& t : textes_env) envp.push_back(t.data());
   envp.push_back(nullptr);
 
-  std::string nom_du_programme = "git";
+  std::string nom_du_programme = programme.substr(programme.rfind('/') + 1);
   std::vector<std::string> copies(arguments.begin(), arguments.end());
   std::vector<char*> argv{nom_du_programme.data()};
   for (std::string& a : copies) argv.push_back(a.data());

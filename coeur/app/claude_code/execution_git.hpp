@@ -47,7 +47,8 @@ Environnement environnement_du_processus();
 // GIT_CONFIG_GLOBAL=/dev/null when `sans_reglages_globaux`.
 Environnement environnement_pour_git(const Environnement& base, bool sans_reglages_globaux);
 
-// Runs `programme` (an absolute path) with the arguments in `dossier` and
+// Runs `programme` (an absolute path; its last part is the name it is
+// given) with the arguments in `dossier` and
 // exactly `environnement`; gives its standard output, invalid UTF-8
 // replaced by U+FFFD, when it ends with success within `limite`.
 std::expected<std::string, ErreurGit> executer_programme(const std::string& programme,
