@@ -171,8 +171,12 @@ SignatureMldsa signer_interne(const DonneesSignature& s, std::span<const std::ui
   SignatureMldsa signature;
   const auto c_tilde = std::span(signature).first<taille_c_tilde>();
   for (std::uint32_t kappa = 0;; kappa += l) {
+    static_assert(l == 7);
+    echantillonner_masque_x4({&y[0], &y[1], &y[2], &y[3]}, rho_seconde,
+                             static_cast<std::uint16_t>(kappa), 4);
+    echantillonner_masque_x4({&y[4], &y[5], &y[6], nullptr}, rho_seconde,
+                             static_cast<std::uint16_t>(kappa + 4), 3);
     for (int j = 0; j < l; ++j) {
-      echantillonner_masque(y[j], rho_seconde, static_cast<std::uint16_t>(kappa + j));
       y_ntt[j] = y[j];
       ntt(y_ntt[j]);
     }
@@ -290,12 +294,19 @@ CleSignatureMldsa mldsa_cles_depuis_graine(std::span<const std::uint8_t, mldsa_t
   VecteurK t0;
   Effaceur<VecteurK> e1{s2};
   Effaceur<VecteurK> e2{t0};
-  for (int r = 0; r < l; ++r) {
-    echantillonner_borne(cle->s1_ntt[r], rho_prime, static_cast<std::uint16_t>(r));
-    ntt(cle->s1_ntt[r]);
+  // s1 takes the indices 0 .. l - 1 and s2 the indices l .. l + k - 1:
+  // fifteen streams, four at a time.
+  std::array<Polynome*, l + k> secrets;
+  for (int r = 0; r < l; ++r) secrets[r] = &cle->s1_ntt[r];
+  for (int r = 0; r < k; ++r) secrets[l + r] = &s2[r];
+  for (int premier = 0; premier < l + k; premier += 4) {
+    const int nombre = std::min(4, l + k - premier);
+    std::array<Polynome*, 4> groupe{};
+    for (int t = 0; t < nombre; ++t) groupe[t] = secrets[premier + t];
+    echantillonner_borne_x4(groupe, rho_prime, static_cast<std::uint16_t>(premier), nombre);
   }
-  for (int r = 0; r < k; ++r) {
-    echantillonner_borne(s2[r], rho_prime, static_cast<std::uint16_t>(r + l));
+  for (auto& p : cle->s1_ntt) {
+    ntt(p);
   }
   effacer(graines.data() + 32, graines.size() - 32);
 

@@ -69,14 +69,10 @@ void chiffrer(ChiffreMlkem& c, const DonneesPubliques& ek, std::span<const std::
   Effaceur<Vecteur> effacer_e1{e1};
   Effaceur<Polynome> effacer_e2{e2};
   Effaceur<Polynome> effacer_resultat{resultat};
-  std::uint8_t compteur = 0;
-  for (auto& p : y) {
-    echantillonner_cbd2(p, r, compteur++);
-  }
-  for (auto& p : e1) {
-    echantillonner_cbd2(p, r, compteur++);
-  }
-  echantillonner_cbd2(e2, r, compteur);
+  static_assert(k == 4);
+  echantillonner_cbd2_x4({&y[0], &y[1], &y[2], &y[3]}, r, 0);
+  echantillonner_cbd2_x4({&e1[0], &e1[1], &e1[2], &e1[3]}, r, k);
+  echantillonner_cbd2(e2, r, 2 * k);
   for (auto& p : y) {
     ntt(p);
   }
@@ -182,13 +178,10 @@ CleDecapsulationMlkem kem_cles_depuis_graines(std::span<const std::uint8_t, 32> 
   generer_matrice(ek.a, ek.rho);
   Vecteur e;
   Effaceur<Vecteur> effacer_e{e};
-  std::uint8_t compteur = 0;
-  for (auto& p : cle->s) {
-    echantillonner_cbd2(p, sigma, compteur++);
-  }
-  for (auto& p : e) {
-    echantillonner_cbd2(p, sigma, compteur++);
-  }
+  static_assert(k == 4);
+  auto& s = cle->s;
+  echantillonner_cbd2_x4({&s[0], &s[1], &s[2], &s[3]}, sigma, 0);
+  echantillonner_cbd2_x4({&e[0], &e[1], &e[2], &e[3]}, sigma, k);
   effacer(rho_sigma.data() + 32, 32);
   for (int i = 0; i < k; ++i) {
     ntt(cle->s[i]);

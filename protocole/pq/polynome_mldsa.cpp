@@ -1,6 +1,7 @@
 #include "protocole/pq/polynome_mldsa.hpp"
 
 #include "protocole/pq/effacement.hpp"
+#include "protocole/pq/keccak_x4.hpp"
 #include "protocole/pq/shake.hpp"
 
 namespace orvath::protocole::pq::mldsa {
@@ -266,35 +267,98 @@ bool depaqueter_indices(VecteurK& h, std::span<const std::uint8_t, omega + k> en
   return true;
 }
 
+namespace {
+
+// RejNTTPoly's loop over a piece of the XOF output (a multiple of 3 bytes).
+void accepter_ntt(Polynome& p, int& rempli, std::span<const std::uint8_t> octets) noexcept {
+  for (std::size_t o = 0; o + 3 <= octets.size() && rempli < n; o += 3) {
+    const std::int32_t v = octets[o] | (octets[o + 1] << 8) | ((octets[o + 2] & 0x7F) << 16);
+    if (v < q) {
+      p.c[rempli++] = v;
+    }
+  }
+}
+
+// RejBoundedPoly's loop for eta = 2 over a piece of the XOF output.
+void accepter_borne(Polynome& p, int& rempli, std::span<const std::uint8_t> octets) noexcept {
+  for (std::size_t o = 0; o < octets.size() && rempli < n; ++o) {
+    const std::int32_t demi[2] = {octets[o] & 0x0F, octets[o] >> 4};
+    for (const std::int32_t b : demi) {
+      // CoeffFromHalfByte: b < 15 gives 2 - (b mod 5). The rejection is the
+      // standard's; the value is computed without a division.
+      if (b < 15 && rempli < n) {
+        const std::int32_t modulo_5 = b - 5 * ((205 * b) >> 10);
+        p.c[rempli++] = 2 - modulo_5;
+      }
+    }
+  }
+}
+
+// Messages seed || two index bytes, for the streams of ExpandS and
+// ExpandMask (little-endian index).
+std::array<std::array<std::uint8_t, 66>, 4> messages_indexes(std::span<const std::uint8_t, 64> graine,
+                                                              std::uint16_t premier) noexcept {
+  std::array<std::array<std::uint8_t, 66>, 4> m;
+  for (int t = 0; t < 4; ++t) {
+    std::copy(graine.begin(), graine.end(), m[t].begin());
+    const auto indice = static_cast<std::uint16_t>(premier + t);
+    m[t][64] = static_cast<std::uint8_t>(indice);
+    m[t][65] = static_cast<std::uint8_t>(indice >> 8);
+  }
+  return m;
+}
+
+}  // namespace
+
 void echantillonner_ntt(Polynome& p, std::span<const std::uint8_t, 32> rho, std::uint8_t s,
                         std::uint8_t r) noexcept {
   Shake128 xof;
   const std::array<std::uint8_t, 2> indices{s, r};
   xof.absorber(rho);
   xof.absorber(indices);
-  std::array<std::uint8_t, 5 * Shake128::taux_octets> tampon;
-  std::span<std::uint8_t> a_lire(tampon);
-  xof.extraire(a_lire);
+  std::array<std::uint8_t, Shake128::taux_octets> tampon;
   int rempli = 0;
-  while (true) {
-    for (std::size_t o = 0; o + 3 <= a_lire.size() && rempli < n; o += 3) {
-      const std::int32_t v = a_lire[o] | (a_lire[o + 1] << 8) | ((a_lire[o + 2] & 0x7F) << 16);
-      if (v < q) {
-        p.c[rempli++] = v;
-      }
-    }
-    if (rempli == n) {
-      return;
-    }
-    a_lire = std::span(tampon).first(Shake128::taux_octets);
-    xof.extraire(a_lire);
+  while (rempli < n) {
+    xof.extraire(tampon);
+    accepter_ntt(p, rempli, tampon);
   }
 }
 
 void generer_matrice(Matrice& a, std::span<const std::uint8_t, 32> rho) noexcept {
-  for (int r = 0; r < k; ++r) {
-    for (int s = 0; s < l; ++s) {
-      echantillonner_ntt(a[r][s], rho, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(r));
+  // Four entries at a time, each from its own SHAKE128 stream; five blocks
+  // cover the 768 bytes a polynomial takes unless many are rejected.
+  static_assert(k * l % 4 == 0);
+  constexpr std::size_t taux = Shake128::taux_octets;
+  constexpr std::size_t blocs = 5;
+  for (int premier = 0; premier < k * l; premier += 4) {
+    std::array<std::array<std::uint8_t, 34>, 4> entrees;
+    std::array<std::span<const std::uint8_t>, 4> vues;
+    std::array<Polynome*, 4> cibles;
+    for (int t = 0; t < 4; ++t) {
+      const int r = (premier + t) / l;
+      const int c = (premier + t) % l;
+      std::copy(rho.begin(), rho.end(), entrees[t].begin());
+      entrees[t][32] = static_cast<std::uint8_t>(c);
+      entrees[t][33] = static_cast<std::uint8_t>(r);
+      vues[t] = entrees[t];
+      cibles[t] = &a[r][c];
+    }
+    Shake4x xof(taux);
+    xof.absorber(vues);
+    std::array<std::array<std::uint8_t, blocs * taux>, 4> tampons;
+    for (std::size_t bloc = 0; bloc < blocs; ++bloc) {
+      xof.extraire_bloc({tampons[0].data() + bloc * taux, tampons[1].data() + bloc * taux,
+                         tampons[2].data() + bloc * taux, tampons[3].data() + bloc * taux});
+    }
+    std::array<int, 4> remplis{};
+    for (int t = 0; t < 4; ++t) {
+      accepter_ntt(*cibles[t], remplis[t], tampons[t]);
+    }
+    while (remplis[0] < n || remplis[1] < n || remplis[2] < n || remplis[3] < n) {
+      xof.extraire_bloc({tampons[0].data(), tampons[1].data(), tampons[2].data(), tampons[3].data()});
+      for (int t = 0; t < 4; ++t) {
+        accepter_ntt(*cibles[t], remplis[t], std::span(tampons[t]).first(taux));
+      }
     }
   }
 }
@@ -310,20 +374,33 @@ void echantillonner_borne(Polynome& p, std::span<const std::uint8_t, 64> rho_pri
   int rempli = 0;
   while (rempli < n) {
     xof.extraire(tampon);
-    for (std::size_t o = 0; o < tampon.size() && rempli < n; ++o) {
-      const std::int32_t demi[2] = {tampon[o] & 0x0F, tampon[o] >> 4};
-      for (const std::int32_t b : demi) {
-        // CoeffFromHalfByte for eta = 2: b < 15 gives 2 - (b mod 5). The
-        // rejection itself is the standard's; the value is computed
-        // without a division.
-        if (b < 15 && rempli < n) {
-          const std::int32_t modulo_5 = b - 5 * ((205 * b) >> 10);
-          p.c[rempli++] = 2 - modulo_5;
-        }
-      }
-    }
+    accepter_borne(p, rempli, tampon);
   }
   effacer(tampon.data(), tampon.size());
+}
+
+void echantillonner_borne_x4(const std::array<Polynome*, 4>& p,
+                             std::span<const std::uint8_t, 64> rho_prime, std::uint16_t premier,
+                             int nombre) noexcept {
+  Polynome inutile;
+  std::array<Polynome*, 4> cibles;
+  for (int t = 0; t < 4; ++t) {
+    cibles[t] = t < nombre ? p[t] : &inutile;
+  }
+  auto entrees = messages_indexes(rho_prime, premier);
+  Shake4x xof(Shake256::taux_octets);
+  xof.absorber({entrees[0], entrees[1], entrees[2], entrees[3]});
+  std::array<std::array<std::uint8_t, Shake256::taux_octets>, 4> tampons;
+  std::array<int, 4> remplis{};
+  while (remplis[0] < n || remplis[1] < n || remplis[2] < n || remplis[3] < n) {
+    xof.extraire_bloc({tampons[0].data(), tampons[1].data(), tampons[2].data(), tampons[3].data()});
+    for (int t = 0; t < 4; ++t) {
+      accepter_borne(*cibles[t], remplis[t], tampons[t]);
+    }
+  }
+  effacer(entrees.data(), sizeof entrees);
+  effacer(tampons.data(), sizeof tampons);
+  effacer(&inutile, sizeof inutile);
 }
 
 void echantillonner_masque(Polynome& p, std::span<const std::uint8_t, 64> rho_seconde,
@@ -337,6 +414,26 @@ void echantillonner_masque(Polynome& p, std::span<const std::uint8_t, 64> rho_se
   xof.extraire(tampon);
   depaqueter_z(p, tampon);
   effacer(tampon.data(), tampon.size());
+}
+
+void echantillonner_masque_x4(const std::array<Polynome*, 4>& p,
+                              std::span<const std::uint8_t, 64> rho_seconde, std::uint16_t premier,
+                              int nombre) noexcept {
+  constexpr std::size_t taux = Shake256::taux_octets;
+  constexpr std::size_t blocs = (taille_z + taux - 1) / taux;
+  auto entrees = messages_indexes(rho_seconde, premier);
+  Shake4x xof(taux);
+  xof.absorber({entrees[0], entrees[1], entrees[2], entrees[3]});
+  std::array<std::array<std::uint8_t, blocs * taux>, 4> tampons;
+  for (std::size_t bloc = 0; bloc < blocs; ++bloc) {
+    xof.extraire_bloc({tampons[0].data() + bloc * taux, tampons[1].data() + bloc * taux,
+                       tampons[2].data() + bloc * taux, tampons[3].data() + bloc * taux});
+  }
+  for (int t = 0; t < nombre; ++t) {
+    depaqueter_z(*p[t], std::span(tampons[t]).first<taille_z>());
+  }
+  effacer(entrees.data(), sizeof entrees);
+  effacer(tampons.data(), sizeof tampons);
 }
 
 void echantillonner_boule(Polynome& c, std::span<const std::uint8_t, taille_c_tilde> c_tilde) noexcept {

@@ -124,10 +124,19 @@ void generer_matrice(Matrice& a, std::span<const std::uint8_t, 32> rho) noexcept
 // RejBoundedPoly(rho' || IntegerToBytes(indice, 2)) (Algorithm 31), eta = 2.
 void echantillonner_borne(Polynome& p, std::span<const std::uint8_t, 64> rho_prime,
                           std::uint16_t indice) noexcept;
+// The same for indices premier .. premier + nombre - 1 (nombre <= 4) into
+// p[0] .. p[nombre - 1], four streams in step.
+void echantillonner_borne_x4(const std::array<Polynome*, 4>& p,
+                             std::span<const std::uint8_t, 64> rho_prime, std::uint16_t premier,
+                             int nombre) noexcept;
 // Polynomial r of ExpandMask(rho'', kappa) (Algorithm 34): coefficients in
 // (-gamma1, gamma1], from SHAKE256(rho'' || IntegerToBytes(kappa + r, 2)).
 void echantillonner_masque(Polynome& p, std::span<const std::uint8_t, 64> rho_seconde,
                            std::uint16_t indice) noexcept;
+// The same for indices premier .. premier + nombre - 1 (nombre <= 4).
+void echantillonner_masque_x4(const std::array<Polynome*, 4>& p,
+                              std::span<const std::uint8_t, 64> rho_seconde, std::uint16_t premier,
+                              int nombre) noexcept;
 // SampleInBall(c_tilde) (Algorithm 29): tau coefficients +-1, the rest 0.
 void echantillonner_boule(Polynome& c, std::span<const std::uint8_t, taille_c_tilde> c_tilde) noexcept;
 

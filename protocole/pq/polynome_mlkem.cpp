@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "protocole/pq/effacement.hpp"
+#include "protocole/pq/keccak_x4.hpp"
 #include "protocole/pq/shake.hpp"
 
 namespace orvath::protocole::pq::mlkem {
@@ -253,6 +254,41 @@ void vers_message(std::span<std::uint8_t, 32> m, const Polynome& p) noexcept {
   }
 }
 
+namespace {
+
+// SampleNTT's loop over a piece of the XOF output (a multiple of 3 bytes):
+// takes the 12-bit candidates below q until the polynomial is full.
+void accepter_ntt(Polynome& p, int& rempli, std::span<const std::uint8_t> octets) noexcept {
+  for (std::size_t o = 0; o + 3 <= octets.size() && rempli < n; o += 3) {
+    const int d1 = octets[o] | ((octets[o + 1] & 0x0F) << 8);
+    const int d2 = (octets[o + 1] >> 4) | (octets[o + 2] << 4);
+    if (d1 < q) {
+      p.c[rempli++] = static_cast<std::int16_t>(d1);
+    }
+    if (d2 < q && rempli < n) {
+      p.c[rempli++] = static_cast<std::int16_t>(d2);
+    }
+  }
+}
+
+// SamplePolyCBD_2 of 128 bytes.
+void cbd2(Polynome& p, const std::uint8_t* octets) noexcept {
+  for (int i = 0; i < n / 8; ++i) {
+    const std::uint32_t mot = std::uint32_t{octets[4 * i]} | (std::uint32_t{octets[4 * i + 1]} << 8) |
+                              (std::uint32_t{octets[4 * i + 2]} << 16) |
+                              (std::uint32_t{octets[4 * i + 3]} << 24);
+    // Sum each pair of adjacent bits: 2-bit fields holding b[2t] + b[2t+1].
+    const std::uint32_t sommes = (mot & 0x55555555u) + ((mot >> 1) & 0x55555555u);
+    for (int c = 0; c < 8; ++c) {
+      const auto a = static_cast<std::int16_t>((sommes >> (4 * c)) & 3);
+      const auto b = static_cast<std::int16_t>((sommes >> (4 * c + 2)) & 3);
+      p.c[8 * i + c] = static_cast<std::int16_t>(a - b);
+    }
+  }
+}
+
+}  // namespace
+
 void echantillonner_ntt(Polynome& p, std::span<const std::uint8_t, 32> rho, std::uint8_t j,
                         std::uint8_t i) noexcept {
   Shake128 xof;
@@ -263,25 +299,65 @@ void echantillonner_ntt(Polynome& p, std::span<const std::uint8_t, 32> rho, std:
   int rempli = 0;
   while (rempli < n) {
     xof.extraire(tampon);
-    for (std::size_t o = 0; o + 3 <= tampon.size() && rempli < n; o += 3) {
-      const int d1 = tampon[o] | ((tampon[o + 1] & 0x0F) << 8);
-      const int d2 = (tampon[o + 1] >> 4) | (tampon[o + 2] << 4);
-      if (d1 < q) {
-        p.c[rempli++] = static_cast<std::int16_t>(d1);
-      }
-      if (d2 < q && rempli < n) {
-        p.c[rempli++] = static_cast<std::int16_t>(d2);
+    accepter_ntt(p, rempli, tampon);
+  }
+}
+
+void generer_matrice(Matrice& a, std::span<const std::uint8_t, 32> rho) noexcept {
+  // Four entries at a time, each from its own SHAKE128 stream.
+  static_assert(k * k % 4 == 0);
+  constexpr std::size_t taux = Shake128::taux_octets;
+  for (int premier = 0; premier < k * k; premier += 4) {
+    std::array<std::array<std::uint8_t, 34>, 4> entrees;
+    std::array<std::span<const std::uint8_t>, 4> vues;
+    std::array<Polynome*, 4> cibles;
+    for (int t = 0; t < 4; ++t) {
+      const int i = (premier + t) / k;
+      const int j = (premier + t) % k;
+      std::copy(rho.begin(), rho.end(), entrees[t].begin());
+      entrees[t][32] = static_cast<std::uint8_t>(j);
+      entrees[t][33] = static_cast<std::uint8_t>(i);
+      vues[t] = entrees[t];
+      cibles[t] = &a[i][j];
+    }
+    Shake4x xof(taux);
+    xof.absorber(vues);
+    std::array<std::array<std::uint8_t, 3 * taux>, 4> tampons;
+    for (std::size_t bloc = 0; bloc < 3; ++bloc) {
+      xof.extraire_bloc({tampons[0].data() + bloc * taux, tampons[1].data() + bloc * taux,
+                         tampons[2].data() + bloc * taux, tampons[3].data() + bloc * taux});
+    }
+    std::array<int, 4> remplis{};
+    for (int t = 0; t < 4; ++t) {
+      accepter_ntt(*cibles[t], remplis[t], tampons[t]);
+    }
+    while (remplis[0] < n || remplis[1] < n || remplis[2] < n || remplis[3] < n) {
+      xof.extraire_bloc({tampons[0].data(), tampons[1].data(), tampons[2].data(), tampons[3].data()});
+      for (int t = 0; t < 4; ++t) {
+        accepter_ntt(*cibles[t], remplis[t], std::span(tampons[t]).first(taux));
       }
     }
   }
 }
 
-void generer_matrice(Matrice& a, std::span<const std::uint8_t, 32> rho) noexcept {
-  for (int i = 0; i < k; ++i) {
-    for (int j = 0; j < k; ++j) {
-      echantillonner_ntt(a[i][j], rho, static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(i));
-    }
+void echantillonner_cbd2_x4(const std::array<Polynome*, 4>& p, std::span<const std::uint8_t, 32> s,
+                            std::uint8_t premier) noexcept {
+  std::array<std::array<std::uint8_t, 33>, 4> entrees;
+  std::array<std::span<const std::uint8_t>, 4> vues;
+  for (int t = 0; t < 4; ++t) {
+    std::copy(s.begin(), s.end(), entrees[t].begin());
+    entrees[t][32] = static_cast<std::uint8_t>(premier + t);
+    vues[t] = entrees[t];
   }
+  Shake4x prf(Shake256::taux_octets);
+  prf.absorber(vues);
+  std::array<std::array<std::uint8_t, Shake256::taux_octets>, 4> octets;
+  prf.extraire_bloc({octets[0].data(), octets[1].data(), octets[2].data(), octets[3].data()});
+  for (int t = 0; t < 4; ++t) {
+    cbd2(*p[t], octets[t].data());
+  }
+  effacer(entrees.data(), sizeof entrees);
+  effacer(octets.data(), sizeof octets);
 }
 
 void echantillonner_cbd2(Polynome& p, std::span<const std::uint8_t, 32> s,
@@ -291,18 +367,7 @@ void echantillonner_cbd2(Polynome& p, std::span<const std::uint8_t, 32> s,
   prf.absorber(s);
   prf.absorber(std::span(&b, 1));
   prf.extraire(octets);
-  for (int i = 0; i < n / 8; ++i) {
-    const std::uint32_t mot = std::uint32_t{octets[4 * i]} | (std::uint32_t{octets[4 * i + 1]} << 8) |
-                        (std::uint32_t{octets[4 * i + 2]} << 16) |
-                        (std::uint32_t{octets[4 * i + 3]} << 24);
-    // Sum each pair of adjacent bits: 2-bit fields holding b[2t] + b[2t+1].
-    const std::uint32_t sommes = (mot & 0x55555555u) + ((mot >> 1) & 0x55555555u);
-    for (int c = 0; c < 8; ++c) {
-      const auto a = static_cast<std::int16_t>((sommes >> (4 * c)) & 3);
-      const auto bb = static_cast<std::int16_t>((sommes >> (4 * c + 2)) & 3);
-      p.c[8 * i + c] = static_cast<std::int16_t>(a - bb);
-    }
-  }
+  cbd2(p, octets.data());
   effacer(octets.data(), octets.size());
 }
 

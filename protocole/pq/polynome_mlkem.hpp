@@ -101,5 +101,8 @@ void generer_matrice(Matrice& a, std::span<const std::uint8_t, 32> rho) noexcept
 // SamplePolyCBD_2(PRF_2(s, b)) (Algorithms 8 and PRF of 4.1).
 void echantillonner_cbd2(Polynome& p, std::span<const std::uint8_t, 32> s,
                          std::uint8_t b) noexcept;
+// The same for b = premier .. premier + 3, into p[0] .. p[3].
+void echantillonner_cbd2_x4(const std::array<Polynome*, 4>& p, std::span<const std::uint8_t, 32> s,
+                            std::uint8_t premier) noexcept;
 
 }  // namespace orvath::protocole::pq::mlkem

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "protocole/pq/keccak_x4.hpp"
 #include "protocole/pq/sha3.hpp"
 #include "protocole/pq/shake.hpp"
 
@@ -118,6 +119,44 @@ void verifier_xof_par_morceaux(const EVP_MD* algo) {
 TEST(Keccak, Shake128ParMorceauxEgaleOpenSsl) { verifier_xof_par_morceaux<Shake128>(EVP_shake128()); }
 
 TEST(Keccak, Shake256ParMorceauxEgaleOpenSsl) { verifier_xof_par_morceaux<Shake256>(EVP_shake256()); }
+
+// The four-way sponge gives, stream by stream, what the single sponge
+// gives, on the AVX2 path (when the processor has it) and the portable one.
+TEST(Keccak, QuatreFluxEgalentQuatreEponges) {
+  std::mt19937_64 alea(3);
+  for (const auto voie : {VoieKeccakX4::Automatique, VoieKeccakX4::Portable}) {
+    choisir_voie_keccak_x4(voie);
+    for (std::size_t taux : {Shake128::taux_octets, Shake256::taux_octets}) {
+      for (std::size_t longueur : {std::size_t{0}, std::size_t{33}, std::size_t{34}, std::size_t{66},
+                                   taux - 1}) {
+        std::array<std::vector<std::uint8_t>, 4> messages;
+        std::array<std::span<const std::uint8_t>, 4> vues;
+        for (int f = 0; f < 4; ++f) {
+          messages[f] = octets_aleatoires(alea, longueur);
+          vues[f] = messages[f];
+        }
+        Shake4x x4(taux);
+        x4.absorber(vues);
+        std::array<std::vector<std::uint8_t>, 4> sorties;
+        for (auto& s : sorties) s.resize(3 * taux);
+        for (std::size_t bloc = 0; bloc < 3; ++bloc) {
+          x4.extraire_bloc({sorties[0].data() + bloc * taux, sorties[1].data() + bloc * taux,
+                            sorties[2].data() + bloc * taux, sorties[3].data() + bloc * taux});
+        }
+        for (int f = 0; f < 4; ++f) {
+          std::vector<std::uint8_t> attendu(3 * taux);
+          if (taux == Shake128::taux_octets) {
+            shake128(messages[f], attendu);
+          } else {
+            shake256(messages[f], attendu);
+          }
+          EXPECT_EQ(sorties[f], attendu) << "taux " << taux << " longueur " << longueur << " flux " << f;
+        }
+      }
+    }
+  }
+  choisir_voie_keccak_x4(VoieKeccakX4::Automatique);
+}
 
 }  // namespace
 }  // namespace orvath::protocole::pq
