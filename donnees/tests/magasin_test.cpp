@@ -371,13 +371,19 @@ TEST(EcritureDuMagasin, UnEcrivainTueNeLaissePasDeFichierDechire) {
       }
     }
     ::close(tube[1]);
+    std::uint32_t derniere = 0, lue = 0;
+    // Every other round, let the writer get going first (a slow start, as
+    // under the sanitizers, must not leave every round without a write).
+    if (tour % 2 == 0 && ::read(tube[0], &lue, sizeof lue) == sizeof lue) {
+      derniere = lue;
+      ++confirmees;
+    }
     std::this_thread::sleep_for(
         std::chrono::microseconds(std::uniform_int_distribution<int>(0, 15000)(hasard)));
     ::kill(enfant, SIGKILL);
     int statut = 0;
     ASSERT_EQ(::waitpid(enfant, &statut, 0), enfant);
     ASSERT_TRUE(WIFSIGNALED(statut)) << "l'écrivain s'est arrêté seul";
-    std::uint32_t derniere = 0, lue = 0;
     while (::read(tube[0], &lue, sizeof lue) == sizeof lue) {
       derniere = lue;
       ++confirmees;
