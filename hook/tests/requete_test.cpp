@@ -1,0 +1,88 @@
+// The request line: the event's filtering and the dropping of bulky members
+// that would push the line past the server's limit.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hook/ecrivain_trie.hpp"
+#include "hook/lecteur_json.hpp"
+#include "hook/requete.hpp"
+
+namespace orvath::hook {
+namespace {
+
+Objet objet(std::string_view texte) {
+  auto v = lire_json(texte);
+  EXPECT_TRUE(v.has_value()) << texte;
+  return std::move(*v->objet());
+}
+
+std::string ligne(std::string_view evenement, const std::optional<Hote>& hote = std::nullopt,
+                  std::size_t limite = limite_de_requete) {
+  Objet o = objet(evenement);
+  const Valeur* nom = chercher(o, "hook_event_name");
+  filtrer_evenement(o, nom && nom->texte() ? *nom->texte() : "");
+  return ligne_de_requete(std::move(o), hote, limite).value_or("<rien>");
+}
+
+TEST(Requete, FiltrageDeLEvenement) {
+  const std::pair<std::string_view, std::string_view> cas[] = {
+      {R"({"hook_event_name":"PostToolUse","tool_input":{"a":1},"tool_response":{"b":2},"session_id":"a"})",
+       R"({"event":{"hook_event_name":"PostToolUse","session_id":"a"}})"},
+      {R"({"hook_event_name":"PreToolUse","tool_input":{"command":"ls"},"tool_response":1})",
+       R"({"event":{"hook_event_name":"PreToolUse","tool_input":{"command":"ls"}}})"},
+      {R"({"hook_event_name":"PermissionRequest","tool_input":{"file_path":"/a"},"permission_suggestions":[]})",
+       R"({"event":{"hook_event_name":"PermissionRequest","permission_suggestions":[],"tool_input":{"file_path":"\/a"}}})"},
+      {R"({"hook_event_name":"permissionrequest","tool_input":{}})", R"({"event":{"hook_event_name":"permissionrequest"}})"},
+      {R"({"hook_event_name":"Inconnu","autre":{"z":0.1,"a":1.0}})", R"({"event":{"autre":{"a":1,"z":0.10000000000000001},"hook_event_name":"Inconnu"}})"},
+  };
+  for (const auto& [evenement, attendu] : cas) EXPECT_EQ(ligne(evenement), std::string(attendu) + "\n") << evenement;
+}
+
+TEST(Requete, AvecLHote) {
+  const Hote kitty{"/usr/bin/kitty", "kitty", 4242};
+  EXPECT_EQ(ligne(R"({"session_id":"s1","hook_event_name":"Notification"})", kitty),
+            R"({"event":{"hook_event_name":"Notification","session_id":"s1"},"host":{"bundleID":"\/usr\/bin\/kitty","name":"kitty","pid":4242}})"
+            "\n");
+}
+
+// A file write of 2 MB would be cut by the server and lost; its content is
+// dropped and the request still reaches the desktop program.
+TEST(Requete, ContenuVolumineuxRetire) {
+  const std::string contenu(2'000'000, 'x');
+  const std::string evenement = R"({"hook_event_name":"PermissionRequest","session_id":"s","tool_name":"Write",)"
+                                R"("tool_input":{"file_path":"/p/f.txt","content":")" + contenu + R"("}})";
+  const std::string l = ligne(evenement, Hote{"/usr/bin/foot", "foot", 7});
+  EXPECT_EQ(l, R"({"event":{"hook_event_name":"PermissionRequest","session_id":"s","tool_input":{"file_path":"\/p\/f.txt"},)"
+               R"("tool_name":"Write"},"host":{"bundleID":"\/usr\/bin\/foot","name":"foot","pid":7}})"
+               "\n");
+}
+
+TEST(Requete, LesPlusGrosDAbordEtSeulementCeQuIlFaut) {
+  // Two edit texts of 100 and 60 bytes and a small member; without them the
+  // line is `base` bytes long.
+  const std::string vieux(100, 'v'), neuf(60, 'n');
+  const std::string evenement = R"({"hook_event_name":"PreToolUse","tool_input":{"file_path":"f","old_string":")" + vieux +
+                                R"(","new_string":")" + neuf + R"("},"message":"m"})";
+  const std::string entier = ligne(evenement);
+  const std::string sans_vieux = R"({"event":{"hook_event_name":"PreToolUse","message":"m","tool_input":{"file_path":"f","new_string":")" + neuf + R"("}}})" "\n";
+  const std::string sans_les_deux = R"({"event":{"hook_event_name":"PreToolUse","message":"m","tool_input":{"file_path":"f"}}})" "\n";
+  ASSERT_LT(sans_vieux.size(), entier.size());
+
+  // Exactly at the limit: nothing is dropped.
+  EXPECT_EQ(ligne(evenement, std::nullopt, entier.size() - 1), entier);
+  // One byte too long: the larger text goes, and only it, even when the
+  // line then lands exactly on the limit.
+  EXPECT_EQ(ligne(evenement, std::nullopt, entier.size() - 2), sans_vieux);
+  EXPECT_EQ(ligne(evenement, std::nullopt, sans_vieux.size() - 1), sans_vieux);
+  EXPECT_EQ(ligne(evenement, std::nullopt, sans_vieux.size() - 2), sans_les_deux);
+  // "tool_input" members first, then the event's own ones; the naming
+  // members always stay, and when even they do not fit nothing is sent.
+  const std::string minimal = R"({"event":{"hook_event_name":"PreToolUse","tool_input":{}}})" "\n";
+  EXPECT_EQ(ligne(evenement, std::nullopt, minimal.size() - 1), minimal);
+  EXPECT_EQ(ligne(evenement, std::nullopt, minimal.size() - 2), "<rien>");
+}
+
+}  // namespace
+}  // namespace orvath::hook
