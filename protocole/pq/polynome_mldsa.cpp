@@ -6,6 +6,15 @@
 
 namespace orvath::protocole::pq::mldsa {
 
+// The transforms and products are plain loops that the compiler vectorises;
+// on x86-64 a second copy built for AVX2 is chosen at load time when the
+// processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORVATH_CLONES_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVATH_CLONES_AVX2
+#endif
+
 namespace {
 
 constexpr std::int64_t puissance_mod(std::int64_t base, std::int64_t exposant) {
@@ -99,6 +108,7 @@ void depaqueter(std::span<const std::uint8_t> entree, int bits, Ranger&& ranger)
 
 }  // namespace
 
+ORVATH_CLONES_AVX2
 void ntt(Polynome& p) noexcept {
   auto& w = p.c;
   int m = 0;
@@ -117,6 +127,7 @@ void ntt(Polynome& p) noexcept {
   }
 }
 
+ORVATH_CLONES_AVX2
 void ntt_inverse(Polynome& p) noexcept {
   auto& w = p.c;
   int m = n;
@@ -135,12 +146,14 @@ void ntt_inverse(Polynome& p) noexcept {
   }
 }
 
+ORVATH_CLONES_AVX2
 void produit_ntt(Polynome& r, const Polynome& a, const Polynome& b) noexcept {
   for (int i = 0; i < n; ++i) {
     r.c[i] = fqmul(a.c[i], b.c[i]);
   }
 }
 
+ORVATH_CLONES_AVX2
 void produit_scalaire_ntt(Polynome& r, const VecteurL& a, const VecteurL& b) noexcept {
   for (int i = 0; i < n; ++i) {
     std::int64_t somme = 0;
