@@ -1,11 +1,12 @@
 #include "protocole/pq/keccak_x4.hpp"
 
-#include <atomic>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
 #include "protocole/pq/effacement.hpp"
 #include "protocole/pq/tours_keccak.hpp"
+#include "protocole/pq/voie_calcul.hpp"
 
 namespace orvath::protocole::pq {
 
@@ -17,32 +18,11 @@ using Mot4 = std::uint64_t __attribute__((vector_size(32)));
 
 void permuter_portable(Mot4* etat) noexcept { detail::tours_keccak(etat); }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void permuter_avx2(Mot4* etat) noexcept {
-  detail::tours_keccak(etat);
-}
+#if ORVATH_PQ_AVX2
+ORVATH_CIBLE_AVX2 void permuter_avx2(Mot4* etat) noexcept { detail::tours_keccak(etat); }
 #endif
-
-std::atomic<bool> portable_impose{false};
-
-bool avx2_present() noexcept {
-#if defined(__x86_64__) && defined(__GNUC__)
-  static const bool present = __builtin_cpu_supports("avx2");
-  return present;
-#else
-  return false;
-#endif
-}
 
 }  // namespace
-
-void choisir_voie_keccak_x4(VoieKeccakX4 voie) noexcept {
-  portable_impose.store(voie == VoieKeccakX4::Portable, std::memory_order_relaxed);
-}
-
-bool keccak_x4_utilise_avx2() noexcept {
-  return avx2_present() && !portable_impose.load(std::memory_order_relaxed);
-}
 
 Shake4x::Shake4x(std::size_t taux) noexcept : taux_(taux) {
   assert(taux > 0 && taux < 200 && taux % 8 == 0);
@@ -54,8 +34,8 @@ void Shake4x::permuter() noexcept {
   alignas(32) Mot4 v[25];
   static_assert(sizeof v == sizeof etat_);
   std::memcpy(v, etat_, sizeof v);
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (keccak_x4_utilise_avx2()) {
+#if ORVATH_PQ_AVX2
+  if (avx2_actif()) {
     permuter_avx2(v);
   } else {
     permuter_portable(v);
@@ -87,8 +67,13 @@ void Shake4x::extraire_bloc(const std::array<std::uint8_t*, 4>& sorties) noexcep
   permuter();
   for (std::size_t flux = 0; flux < 4; ++flux) {
     std::uint8_t* sortie = sorties[flux];
-    for (std::size_t i = 0; i < taux_; ++i) {
-      sortie[i] = static_cast<std::uint8_t>(etat_[i / 8][flux] >> (8 * (i % 8)));
+    for (std::size_t mot = 0; mot < taux_ / 8; ++mot) {
+      const std::uint64_t v = etat_[mot][flux];
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(sortie + 8 * mot, &v, 8);
+      } else {
+        for (int o = 0; o < 8; ++o) sortie[8 * mot + o] = static_cast<std::uint8_t>(v >> (8 * o));
+      }
     }
   }
 }

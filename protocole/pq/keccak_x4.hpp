@@ -4,7 +4,8 @@
 // advances four independent streams. The samplers of ML-KEM and ML-DSA
 // need many short-input streams (matrix entries, noise, masks); grouping
 // them by four lets the permutation work on vectors of four lanes, with
-// AVX2 when the processor has it and a portable vector form otherwise.
+// AVX2 when the processor has it and a portable vector form otherwise
+// (see voie_calcul.hpp).
 
 #include <array>
 #include <cstddef>
@@ -35,12 +36,5 @@ class Shake4x {
   alignas(32) std::uint64_t etat_[25][4] = {};
   std::size_t taux_;
 };
-
-// Which form of the four-way permutation runs. `Automatique` picks AVX2
-// when available; `Portable` forces the generic vector form, so that tests
-// and benchmarks can exercise both on a machine with AVX2.
-enum class VoieKeccakX4 { Automatique, Portable };
-void choisir_voie_keccak_x4(VoieKeccakX4 voie) noexcept;
-bool keccak_x4_utilise_avx2() noexcept;
 
 }  // namespace orvath::protocole::pq

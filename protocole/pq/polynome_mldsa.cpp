@@ -3,17 +3,9 @@
 #include "protocole/pq/effacement.hpp"
 #include "protocole/pq/keccak_x4.hpp"
 #include "protocole/pq/shake.hpp"
+#include "protocole/pq/voie_calcul.hpp"
 
 namespace orvath::protocole::pq::mldsa {
-
-// The transforms and products are plain loops that the compiler vectorises;
-// on x86-64 a second copy built for AVX2 is chosen at load time when the
-// processor has it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define ORVATH_CLONES_AVX2 __attribute__((target_clones("avx2", "default")))
-#else
-#define ORVATH_CLONES_AVX2
-#endif
 
 namespace {
 
@@ -108,11 +100,88 @@ void depaqueter(std::span<const std::uint8_t> entree, int bits, Ranger&& ranger)
 
 }  // namespace
 
-ORVATH_CLONES_AVX2
-void ntt(Polynome& p) noexcept {
-  auto& w = p.c;
+namespace {
+
+// The transforms run their wide layers (spans of 8 and more) as loops over
+// contiguous coefficients with one zeta each, and their three narrow
+// layers (spans 4, 2, 1, inside blocks of 8 coefficients) on eight blocks
+// at a time, with the blocks side by side: every loop then has a fixed,
+// contiguous inner dimension that the compiler vectorises. The zeta
+// tables below are those of the narrow layers, laid out by block.
+
+// Forward: span 4 uses zetas[32 + B] for block B; span 2 zetas[64 + 2B + s]
+// for its half s; span 1 zetas[128 + 4B + s] for its quarter s.
+constexpr auto zetas_4 = [] {
+  std::array<std::int32_t, 32> t{};
+  for (int b = 0; b < 32; ++b) t[b] = zetas[32 + b];
+  return t;
+}();
+constexpr auto zetas_2 = [] {
+  std::array<std::array<std::int32_t, 32>, 2> t{};
+  for (int s = 0; s < 2; ++s)
+    for (int b = 0; b < 32; ++b) t[s][b] = zetas[64 + 2 * b + s];
+  return t;
+}();
+constexpr auto zetas_1 = [] {
+  std::array<std::array<std::int32_t, 32>, 4> t{};
+  for (int s = 0; s < 4; ++s)
+    for (int b = 0; b < 32; ++b) t[s][b] = zetas[128 + 4 * b + s];
+  return t;
+}();
+// Inverse: the same positions walked backwards, negated.
+constexpr auto zetas_inverses_1 = [] {
+  std::array<std::array<std::int32_t, 32>, 4> t{};
+  for (int s = 0; s < 4; ++s)
+    for (int b = 0; b < 32; ++b) t[s][b] = -zetas[255 - (4 * b + s)];
+  return t;
+}();
+constexpr auto zetas_inverses_2 = [] {
+  std::array<std::array<std::int32_t, 32>, 2> t{};
+  for (int s = 0; s < 2; ++s)
+    for (int b = 0; b < 32; ++b) t[s][b] = -zetas[127 - (2 * b + s)];
+  return t;
+}();
+constexpr auto zetas_inverses_4 = [] {
+  std::array<std::int32_t, 32> t{};
+  for (int b = 0; b < 32; ++b) t[b] = -zetas[63 - b];
+  return t;
+}();
+
+// Eight blocks of eight coefficients, block index last: t[k][b] is
+// coefficient k of block b.
+using Blocs = std::int32_t[8][8];
+
+[[gnu::always_inline]] inline void charger_blocs(Blocs& t, const std::int32_t* w) noexcept {
+  for (int b = 0; b < 8; ++b)
+    for (int k = 0; k < 8; ++k) t[k][b] = w[8 * b + k];
+}
+
+[[gnu::always_inline]] inline void ranger_blocs(std::int32_t* w, const Blocs& t) noexcept {
+  for (int b = 0; b < 8; ++b)
+    for (int k = 0; k < 8; ++k) w[8 * b + k] = t[k][b];
+}
+
+// Cooley-Tukey butterflies between rows i and j of the blocks, zeta per block.
+[[gnu::always_inline]] inline void papillons_ct(Blocs& t, int i, int j, const std::int32_t* z) noexcept {
+  for (int b = 0; b < 8; ++b) {
+    const std::int32_t u = fqmul(z[b], t[j][b]);
+    t[j][b] = t[i][b] - u;
+    t[i][b] = t[i][b] + u;
+  }
+}
+
+// Gentleman-Sande butterflies between rows i and j, zeta per block.
+[[gnu::always_inline]] inline void papillons_gs(Blocs& t, int i, int j, const std::int32_t* z) noexcept {
+  for (int b = 0; b < 8; ++b) {
+    const std::int32_t u = t[i][b];
+    t[i][b] = u + t[j][b];
+    t[j][b] = fqmul(z[b], u - t[j][b]);
+  }
+}
+
+[[gnu::always_inline]] inline void ntt_corps(std::int32_t* w) noexcept {
   int m = 0;
-  for (int longueur = 128; longueur >= 1; longueur >>= 1) {
+  for (int longueur = 128; longueur >= 8; longueur >>= 1) {
     for (int debut = 0; debut < n; debut += 2 * longueur) {
       const std::int32_t z = zetas[++m];
       for (int j = debut; j < debut + longueur; ++j) {
@@ -122,16 +191,34 @@ void ntt(Polynome& p) noexcept {
       }
     }
   }
-  for (auto& c : w) {
-    c = reduire32(c);
+  for (int groupe = 0; groupe < 4; ++groupe) {
+    Blocs t;
+    charger_blocs(t, w + 64 * groupe);
+    const int b0 = 8 * groupe;
+    for (int k = 0; k < 4; ++k) papillons_ct(t, k, k + 4, &zetas_4[b0]);
+    for (int s = 0; s < 2; ++s)
+      for (int k = 4 * s; k < 4 * s + 2; ++k) papillons_ct(t, k, k + 2, &zetas_2[s][b0]);
+    for (int s = 0; s < 4; ++s) papillons_ct(t, 2 * s, 2 * s + 1, &zetas_1[s][b0]);
+    ranger_blocs(w + 64 * groupe, t);
+  }
+  for (int i = 0; i < n; ++i) {
+    w[i] = reduire32(w[i]);
   }
 }
 
-ORVATH_CLONES_AVX2
-void ntt_inverse(Polynome& p) noexcept {
-  auto& w = p.c;
-  int m = n;
-  for (int longueur = 1; longueur < n; longueur <<= 1) {
+[[gnu::always_inline]] inline void ntt_inverse_corps(std::int32_t* w) noexcept {
+  for (int groupe = 0; groupe < 4; ++groupe) {
+    Blocs t;
+    charger_blocs(t, w + 64 * groupe);
+    const int b0 = 8 * groupe;
+    for (int s = 0; s < 4; ++s) papillons_gs(t, 2 * s, 2 * s + 1, &zetas_inverses_1[s][b0]);
+    for (int s = 0; s < 2; ++s)
+      for (int k = 4 * s; k < 4 * s + 2; ++k) papillons_gs(t, k, k + 2, &zetas_inverses_2[s][b0]);
+    for (int k = 0; k < 4; ++k) papillons_gs(t, k, k + 4, &zetas_inverses_4[b0]);
+    ranger_blocs(w + 64 * groupe, t);
+  }
+  int m = 32;
+  for (int longueur = 8; longueur < n; longueur <<= 1) {
     for (int debut = 0; debut < n; debut += 2 * longueur) {
       const std::int32_t z = -zetas[--m];
       for (int j = debut; j < debut + longueur; ++j) {
@@ -141,20 +228,20 @@ void ntt_inverse(Polynome& p) noexcept {
       }
     }
   }
-  for (auto& c : w) {
-    c = fqmul(c, facteur_inverse);
-  }
-}
-
-ORVATH_CLONES_AVX2
-void produit_ntt(Polynome& r, const Polynome& a, const Polynome& b) noexcept {
   for (int i = 0; i < n; ++i) {
-    r.c[i] = fqmul(a.c[i], b.c[i]);
+    w[i] = fqmul(w[i], facteur_inverse);
   }
 }
 
-ORVATH_CLONES_AVX2
-void produit_scalaire_ntt(Polynome& r, const VecteurL& a, const VecteurL& b) noexcept {
+[[gnu::always_inline]] inline void produit_corps(std::int32_t* r, const std::int32_t* a,
+                                                 const std::int32_t* b) noexcept {
+  for (int i = 0; i < n; ++i) {
+    r[i] = fqmul(a[i], b[i]);
+  }
+}
+
+[[gnu::always_inline]] inline void produit_scalaire_corps(Polynome& r, const VecteurL& a,
+                                                          const VecteurL& b) noexcept {
   for (int i = 0; i < n; ++i) {
     std::int64_t somme = 0;
     for (int j = 0; j < l; ++j) {
@@ -162,6 +249,56 @@ void produit_scalaire_ntt(Polynome& r, const VecteurL& a, const VecteurL& b) noe
     }
     r.c[i] = reduire_montgomery(somme);
   }
+}
+
+void ntt_portable(Polynome& p) noexcept { ntt_corps(p.c.data()); }
+void ntt_inverse_portable(Polynome& p) noexcept { ntt_inverse_corps(p.c.data()); }
+void produit_portable(Polynome& r, const Polynome& a, const Polynome& b) noexcept {
+  produit_corps(r.c.data(), a.c.data(), b.c.data());
+}
+void produit_scalaire_portable(Polynome& r, const VecteurL& a, const VecteurL& b) noexcept {
+  produit_scalaire_corps(r, a, b);
+}
+
+#if ORVATH_PQ_AVX2
+ORVATH_CIBLE_AVX2 void ntt_avx2(Polynome& p) noexcept { ntt_corps(p.c.data()); }
+ORVATH_CIBLE_AVX2 void ntt_inverse_avx2(Polynome& p) noexcept { ntt_inverse_corps(p.c.data()); }
+ORVATH_CIBLE_AVX2 void produit_avx2(Polynome& r, const Polynome& a, const Polynome& b) noexcept {
+  produit_corps(r.c.data(), a.c.data(), b.c.data());
+}
+ORVATH_CIBLE_AVX2 void produit_scalaire_avx2(Polynome& r, const VecteurL& a, const VecteurL& b) noexcept {
+  produit_scalaire_corps(r, a, b);
+}
+#endif
+
+}  // namespace
+
+void ntt(Polynome& p) noexcept {
+#if ORVATH_PQ_AVX2
+  if (avx2_actif()) return ntt_avx2(p);
+#endif
+  ntt_portable(p);
+}
+
+void ntt_inverse(Polynome& p) noexcept {
+#if ORVATH_PQ_AVX2
+  if (avx2_actif()) return ntt_inverse_avx2(p);
+#endif
+  ntt_inverse_portable(p);
+}
+
+void produit_ntt(Polynome& r, const Polynome& a, const Polynome& b) noexcept {
+#if ORVATH_PQ_AVX2
+  if (avx2_actif()) return produit_avx2(r, a, b);
+#endif
+  produit_portable(r, a, b);
+}
+
+void produit_scalaire_ntt(Polynome& r, const VecteurL& a, const VecteurL& b) noexcept {
+#if ORVATH_PQ_AVX2
+  if (avx2_actif()) return produit_scalaire_avx2(r, a, b);
+#endif
+  produit_scalaire_portable(r, a, b);
 }
 
 void arrondir_puissance_2(Polynome& t1, Polynome& t0, const Polynome& t) noexcept {

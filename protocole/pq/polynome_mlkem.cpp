@@ -5,6 +5,7 @@
 #include "protocole/pq/effacement.hpp"
 #include "protocole/pq/keccak_x4.hpp"
 #include "protocole/pq/shake.hpp"
+#include "protocole/pq/voie_calcul.hpp"
 
 namespace orvath::protocole::pq::mlkem {
 
@@ -79,10 +80,55 @@ inline std::int16_t fqmul(std::int16_t a, std::int16_t b) noexcept {
 
 }  // namespace
 
-void ntt(Polynome& p) noexcept {
-  auto& f = p.c;
+namespace {
+
+// The transforms run their wide layers (spans of 8 and more) as loops over
+// contiguous coefficients with one zeta each, and their two narrow layers
+// (spans 4 and 2, inside blocks of 8 coefficients) on sixteen blocks at a
+// time, the blocks side by side, so that every loop has a fixed contiguous
+// inner dimension that the compiler vectorises. Tables of the narrow
+// layers' zetas, laid out by block B (and half s):
+// forward span 4: zetas[32 + B]; span 2: zetas[64 + 2B + s];
+// inverse span 2: zetas[127 - (2B + s)]; span 4: zetas[63 - B].
+constexpr auto zetas_4 = [] {
+  std::array<std::int16_t, 32> t{};
+  for (int b = 0; b < 32; ++b) t[b] = zetas[32 + b];
+  return t;
+}();
+constexpr auto zetas_2 = [] {
+  std::array<std::array<std::int16_t, 32>, 2> t{};
+  for (int s = 0; s < 2; ++s)
+    for (int b = 0; b < 32; ++b) t[s][b] = zetas[64 + 2 * b + s];
+  return t;
+}();
+constexpr auto zetas_inverses_2 = [] {
+  std::array<std::array<std::int16_t, 32>, 2> t{};
+  for (int s = 0; s < 2; ++s)
+    for (int b = 0; b < 32; ++b) t[s][b] = zetas[127 - (2 * b + s)];
+  return t;
+}();
+constexpr auto zetas_inverses_4 = [] {
+  std::array<std::int16_t, 32> t{};
+  for (int b = 0; b < 32; ++b) t[b] = zetas[63 - b];
+  return t;
+}();
+
+// Sixteen blocks of eight coefficients, block index last.
+using Blocs = std::int16_t[8][16];
+
+[[gnu::always_inline]] inline void charger_blocs(Blocs& t, const std::int16_t* f) noexcept {
+  for (int b = 0; b < 16; ++b)
+    for (int k = 0; k < 8; ++k) t[k][b] = f[8 * b + k];
+}
+
+[[gnu::always_inline]] inline void ranger_blocs(std::int16_t* f, const Blocs& t) noexcept {
+  for (int b = 0; b < 16; ++b)
+    for (int k = 0; k < 8; ++k) f[8 * b + k] = t[k][b];
+}
+
+[[gnu::always_inline]] inline void ntt_corps(std::int16_t* f) noexcept {
   int i = 1;
-  for (int longueur = 128; longueur >= 2; longueur >>= 1) {
+  for (int longueur = 128; longueur >= 8; longueur >>= 1) {
     for (int debut = 0; debut < n; debut += 2 * longueur) {
       const std::int16_t z = zetas[i++];
       for (int j = debut; j < debut + longueur; ++j) {
@@ -92,15 +138,46 @@ void ntt(Polynome& p) noexcept {
       }
     }
   }
-  for (auto& c : f) {
-    c = reduire_barrett(c);
+  for (int groupe = 0; groupe < 2; ++groupe) {
+    Blocs t;
+    charger_blocs(t, f + 128 * groupe);
+    const int b0 = 16 * groupe;
+    auto papillons = [&](int x, int y, const std::int16_t* z) {
+      for (int b = 0; b < 16; ++b) {
+        const std::int16_t u = fqmul(z[b], t[y][b]);
+        t[y][b] = static_cast<std::int16_t>(t[x][b] - u);
+        t[x][b] = static_cast<std::int16_t>(t[x][b] + u);
+      }
+    };
+    for (int k = 0; k < 4; ++k) papillons(k, k + 4, &zetas_4[b0]);
+    for (int s = 0; s < 2; ++s)
+      for (int k = 4 * s; k < 4 * s + 2; ++k) papillons(k, k + 2, &zetas_2[s][b0]);
+    ranger_blocs(f + 128 * groupe, t);
+  }
+  for (int j = 0; j < n; ++j) {
+    f[j] = reduire_barrett(f[j]);
   }
 }
 
-void ntt_inverse(Polynome& p) noexcept {
-  auto& f = p.c;
-  int i = 127;
-  for (int longueur = 2; longueur <= 128; longueur <<= 1) {
+[[gnu::always_inline]] inline void ntt_inverse_corps(std::int16_t* f) noexcept {
+  for (int groupe = 0; groupe < 2; ++groupe) {
+    Blocs t;
+    charger_blocs(t, f + 128 * groupe);
+    const int b0 = 16 * groupe;
+    auto papillons = [&](int x, int y, const std::int16_t* z) {
+      for (int b = 0; b < 16; ++b) {
+        const std::int16_t u = t[x][b];
+        t[x][b] = reduire_barrett(static_cast<std::int16_t>(u + t[y][b]));
+        t[y][b] = fqmul(z[b], static_cast<std::int16_t>(t[y][b] - u));
+      }
+    };
+    for (int s = 0; s < 2; ++s)
+      for (int k = 4 * s; k < 4 * s + 2; ++k) papillons(k, k + 2, &zetas_inverses_2[s][b0]);
+    for (int k = 0; k < 4; ++k) papillons(k, k + 4, &zetas_inverses_4[b0]);
+    ranger_blocs(f + 128 * groupe, t);
+  }
+  int i = 31;
+  for (int longueur = 8; longueur <= 128; longueur <<= 1) {
     for (int debut = 0; debut < n; debut += 2 * longueur) {
       const std::int16_t z = zetas[i--];
       for (int j = debut; j < debut + longueur; ++j) {
@@ -110,13 +187,15 @@ void ntt_inverse(Polynome& p) noexcept {
       }
     }
   }
-  for (auto& c : f) {
-    c = fqmul(c, facteur_inverse);
+  for (int j = 0; j < n; ++j) {
+    f[j] = fqmul(f[j], facteur_inverse);
   }
 }
 
-void produit_scalaire_ntt(Polynome& r, const std::array<const Polynome*, k>& a,
-                          const Vecteur& b) noexcept {
+[[gnu::always_inline]] inline void produit_scalaire_corps(Polynome& r,
+                                                          const std::array<const Polynome*, k>& a,
+                                                          const Vecteur& b) noexcept {
+
   for (int i = 0; i < n / 2; ++i) {
     std::int32_t c0 = 0;
     std::int32_t c1 = 0;
@@ -134,6 +213,47 @@ void produit_scalaire_ntt(Polynome& r, const std::array<const Polynome*, k>& a,
     r.c[2 * i] = reduire_montgomery(c0);
     r.c[2 * i + 1] = reduire_montgomery(c1);
   }
+}
+
+
+void ntt_portable(Polynome& p) noexcept { ntt_corps(p.c.data()); }
+void ntt_inverse_portable(Polynome& p) noexcept { ntt_inverse_corps(p.c.data()); }
+void produit_scalaire_portable(Polynome& r, const std::array<const Polynome*, k>& a,
+                               const Vecteur& b) noexcept {
+  produit_scalaire_corps(r, a, b);
+}
+
+#if ORVATH_PQ_AVX2
+ORVATH_CIBLE_AVX2 void ntt_avx2(Polynome& p) noexcept { ntt_corps(p.c.data()); }
+ORVATH_CIBLE_AVX2 void ntt_inverse_avx2(Polynome& p) noexcept { ntt_inverse_corps(p.c.data()); }
+ORVATH_CIBLE_AVX2 void produit_scalaire_avx2(Polynome& r, const std::array<const Polynome*, k>& a,
+                                             const Vecteur& b) noexcept {
+  produit_scalaire_corps(r, a, b);
+}
+#endif
+
+}  // namespace
+
+void ntt(Polynome& p) noexcept {
+#if ORVATH_PQ_AVX2
+  if (avx2_actif()) return ntt_avx2(p);
+#endif
+  ntt_portable(p);
+}
+
+void ntt_inverse(Polynome& p) noexcept {
+#if ORVATH_PQ_AVX2
+  if (avx2_actif()) return ntt_inverse_avx2(p);
+#endif
+  ntt_inverse_portable(p);
+}
+
+void produit_scalaire_ntt(Polynome& r, const std::array<const Polynome*, k>& a,
+                          const Vecteur& b) noexcept {
+#if ORVATH_PQ_AVX2
+  if (avx2_actif()) return produit_scalaire_avx2(r, a, b);
+#endif
+  produit_scalaire_portable(r, a, b);
 }
 
 void produit_scalaire_ntt(Polynome& r, const Vecteur& a, const Vecteur& b) noexcept {

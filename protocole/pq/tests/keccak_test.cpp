@@ -10,6 +10,7 @@
 
 #include "protocole/pq/keccak_x4.hpp"
 #include "protocole/pq/sha3.hpp"
+#include "protocole/pq/voie_calcul.hpp"
 #include "protocole/pq/shake.hpp"
 
 namespace orvath::protocole::pq {
@@ -124,8 +125,8 @@ TEST(Keccak, Shake256ParMorceauxEgaleOpenSsl) { verifier_xof_par_morceaux<Shake2
 // gives, on the AVX2 path (when the processor has it) and the portable one.
 TEST(Keccak, QuatreFluxEgalentQuatreEponges) {
   std::mt19937_64 alea(3);
-  for (const auto voie : {VoieKeccakX4::Automatique, VoieKeccakX4::Portable}) {
-    choisir_voie_keccak_x4(voie);
+  for (const auto voie : {VoieCalcul::Automatique, VoieCalcul::Portable}) {
+    choisir_voie_calcul(voie);
     for (std::size_t taux : {Shake128::taux_octets, Shake256::taux_octets}) {
       for (std::size_t longueur : {std::size_t{0}, std::size_t{33}, std::size_t{34}, std::size_t{66},
                                    taux - 1}) {
@@ -155,7 +156,7 @@ TEST(Keccak, QuatreFluxEgalentQuatreEponges) {
       }
     }
   }
-  choisir_voie_keccak_x4(VoieKeccakX4::Automatique);
+  choisir_voie_calcul(VoieCalcul::Automatique);
 }
 
 }  // namespace

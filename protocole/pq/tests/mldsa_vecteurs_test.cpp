@@ -7,10 +7,13 @@
 #include <iostream>
 
 #include "protocole/pq/mldsa.hpp"
+#include "protocole/pq/tests/par_voie.hpp"
 #include "protocole/pq/tests/vecteurs_pq.hpp"
 
 namespace orvath::protocole::pq {
 namespace {
+
+using MldsaVecteurs = tests::ParVoie;
 
 using tests::lire_vecteurs;
 using tests::octets_de;
@@ -31,7 +34,7 @@ std::string trace(const donnees::ValeurRequete& cas) {
          texte_de(cas, "comment");
 }
 
-TEST(MldsaVecteurs, SignatureDepuisGraine) {
+TEST_P(MldsaVecteurs, SignatureDepuisGraine) {
   const auto fichier = lire_vecteurs("mldsa_87_sign_seed_test.json");
   if (!fichier) {
     GTEST_SKIP() << "vecteurs absents (" << ORVATH_VECTEURS << ")";
@@ -89,7 +92,7 @@ TEST(MldsaVecteurs, SignatureDepuisGraine) {
   EXPECT_EQ(valides + refuses, 96);
 }
 
-TEST(MldsaVecteurs, Verification) {
+TEST_P(MldsaVecteurs, Verification) {
   const auto fichier = lire_vecteurs("mldsa_87_verify_test.json");
   if (!fichier) {
     GTEST_SKIP() << "vecteurs absents (" << ORVATH_VECTEURS << ")";
@@ -110,6 +113,8 @@ TEST(MldsaVecteurs, Verification) {
   std::cout << "vérification : " << valides << " cas valides, " << refuses << " refusés, 0 ignoré\n";
   EXPECT_EQ(valides + refuses, 241);
 }
+
+ORVATH_PQ_SUR_CHAQUE_VOIE(MldsaVecteurs);
 
 }  // namespace
 }  // namespace orvath::protocole::pq

@@ -6,10 +6,13 @@
 #include <iostream>
 
 #include "protocole/pq/mlkem.hpp"
+#include "protocole/pq/tests/par_voie.hpp"
 #include "protocole/pq/tests/vecteurs_pq.hpp"
 
 namespace orvath::protocole::pq {
 namespace {
+
+using MlkemVecteurs = tests::ParVoie;
 
 using tests::a_drapeau;
 using tests::lire_vecteurs;
@@ -30,7 +33,7 @@ void pour_chaque_cas(const donnees::ValeurRequete& fichier, F&& f) {
   }
 }
 
-TEST(MlkemVecteurs, GenerationDepuisGraine) {
+TEST_P(MlkemVecteurs, GenerationDepuisGraine) {
   const auto fichier = lire_vecteurs("mlkem_1024_keygen_seed_test.json");
   if (!fichier) {
     GTEST_SKIP() << "vecteurs absents (" << ORVATH_VECTEURS << ")";
@@ -48,7 +51,7 @@ TEST(MlkemVecteurs, GenerationDepuisGraine) {
   EXPECT_EQ(cas_lus, 100);
 }
 
-TEST(MlkemVecteurs, EncapsulationEtControleDuModule) {
+TEST_P(MlkemVecteurs, EncapsulationEtControleDuModule) {
   const auto fichier = lire_vecteurs("mlkem_1024_encaps_test.json");
   if (!fichier) {
     GTEST_SKIP() << "vecteurs absents (" << ORVATH_VECTEURS << ")";
@@ -73,7 +76,7 @@ TEST(MlkemVecteurs, EncapsulationEtControleDuModule) {
   EXPECT_EQ(valides + refuses, 269);
 }
 
-TEST(MlkemVecteurs, DecapsulationEtRejetImplicite) {
+TEST_P(MlkemVecteurs, DecapsulationEtRejetImplicite) {
   const auto fichier = lire_vecteurs("mlkem_1024_test.json");
   if (!fichier) {
     GTEST_SKIP() << "vecteurs absents (" << ORVATH_VECTEURS << ")";
@@ -104,6 +107,8 @@ TEST(MlkemVecteurs, DecapsulationEtRejetImplicite) {
   std::cout << "décapsulation : " << valides << " cas valides, " << refuses << " refusés\n";
   EXPECT_EQ(valides + refuses, 193);
 }
+
+ORVATH_PQ_SUR_CHAQUE_VOIE(MlkemVecteurs);
 
 }  // namespace
 }  // namespace orvath::protocole::pq

@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "protocole/pq/tests/par_voie.hpp"
+
 #include "protocole/pq/polynome_mldsa.hpp"
 
 namespace orvath::protocole::pq::mldsa {
@@ -68,7 +70,9 @@ TEST(PolynomeMldsa, CentrageEtNorme) {
   EXPECT_TRUE(depasse_norme(p, 100));
 }
 
-TEST(PolynomeMldsa, ProduitParNttEgaleProduitNaif) {
+using PolynomeMldsaParVoie = tests::ParVoie;
+
+TEST_P(PolynomeMldsaParVoie, ProduitParNttEgaleProduitNaif) {
   std::mt19937 alea(6);
   for (int essai = 0; essai < 10; ++essai) {
     VecteurL a;
@@ -133,6 +137,8 @@ TEST(PolynomeMldsa, IndicesMalFormesRefuses) {
     EXPECT_FALSE(depaqueter_indices(h, altere)) << defaut.nom;
   }
 }
+
+ORVATH_PQ_SUR_CHAQUE_VOIE(PolynomeMldsaParVoie);
 
 }  // namespace
 }  // namespace orvath::protocole::pq::mldsa

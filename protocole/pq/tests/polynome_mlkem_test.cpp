@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "protocole/pq/tests/par_voie.hpp"
+
 #include "protocole/pq/polynome_mlkem.hpp"
 
 namespace orvath::protocole::pq::mlkem {
@@ -81,7 +83,9 @@ std::vector<long> produit_naif(const Polynome& a, const Polynome& b) {
   return r;
 }
 
-TEST(PolynomeMlkem, ProduitParNttEgaleProduitNaif) {
+using PolynomeMlkemParVoie = tests::ParVoie;
+
+TEST_P(PolynomeMlkemParVoie, ProduitParNttEgaleProduitNaif) {
   std::mt19937 alea(5);
   for (int essai = 0; essai < 20; ++essai) {
     Vecteur a;
@@ -127,6 +131,8 @@ TEST(PolynomeMlkem, DecodageDouzeBitsSignaleLesValeursHorsModule) {
     EXPECT_EQ(encore == octets, c.reduit);
   }
 }
+
+ORVATH_PQ_SUR_CHAQUE_VOIE(PolynomeMlkemParVoie);
 
 }  // namespace
 }  // namespace orvath::protocole::pq::mlkem
