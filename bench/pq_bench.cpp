@@ -6,13 +6,17 @@
 // - sign: deterministic signing of a 32-byte message with the key in
 //   memory; verify: verification against the encoded public key (decoding
 //   and matrix expansion included).
+// Each runs on the automatic path ("orvath": AVX2 when present) and on the
+// portable one ("orvath-portable").
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "protocole/pq/mldsa.hpp"
 #include "protocole/pq/mlkem.hpp"
+#include "protocole/pq/voie_calcul.hpp"
 
 namespace {
 
@@ -34,7 +38,6 @@ void mlkem_keygen(benchmark::State& etat) {
   }
   etat.SetItemsProcessed(etat.iterations());
 }
-BENCHMARK(mlkem_keygen)->Name("mlkem1024/keygen/orvath");
 
 void mlkem_encaps(benchmark::State& etat) {
   const auto cle = *kem_cles_depuis_graine(suite<64>(2));
@@ -47,7 +50,6 @@ void mlkem_encaps(benchmark::State& etat) {
   }
   etat.SetItemsProcessed(etat.iterations());
 }
-BENCHMARK(mlkem_encaps)->Name("mlkem1024/encaps/orvath");
 
 void mlkem_decaps(benchmark::State& etat) {
   const auto cle = *kem_cles_depuis_graine(suite<64>(4));
@@ -58,7 +60,6 @@ void mlkem_decaps(benchmark::State& etat) {
   }
   etat.SetItemsProcessed(etat.iterations());
 }
-BENCHMARK(mlkem_decaps)->Name("mlkem1024/decaps/orvath");
 
 void mldsa_keygen(benchmark::State& etat) {
   auto graine = suite<32>(6);
@@ -69,7 +70,6 @@ void mldsa_keygen(benchmark::State& etat) {
   }
   etat.SetItemsProcessed(etat.iterations());
 }
-BENCHMARK(mldsa_keygen)->Name("mldsa87/keygen/orvath");
 
 void mldsa_sign(benchmark::State& etat) {
   const auto cle = mldsa_cles_depuis_graine(suite<32>(7));
@@ -81,7 +81,6 @@ void mldsa_sign(benchmark::State& etat) {
   }
   etat.SetItemsProcessed(etat.iterations());
 }
-BENCHMARK(mldsa_sign)->Name("mldsa87/sign/orvath");
 
 void mldsa_verify(benchmark::State& etat) {
   const auto cle = mldsa_cles_depuis_graine(suite<32>(9));
@@ -94,8 +93,37 @@ void mldsa_verify(benchmark::State& etat) {
   }
   etat.SetItemsProcessed(etat.iterations());
 }
-BENCHMARK(mldsa_verify)->Name("mldsa87/verify/orvath");
+
+struct Banc {
+  const char* nom;
+  void (*fonction)(benchmark::State&);
+};
+
+constexpr Banc bancs[] = {
+    {"mlkem1024/keygen", mlkem_keygen}, {"mlkem1024/encaps", mlkem_encaps},
+    {"mlkem1024/decaps", mlkem_decaps}, {"mldsa87/keygen", mldsa_keygen},
+    {"mldsa87/sign", mldsa_sign},       {"mldsa87/verify", mldsa_verify},
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const auto& banc : bancs) {
+    for (const auto voie : {VoieCalcul::Automatique, VoieCalcul::Portable}) {
+      const std::string nom = std::string(banc.nom) +
+                              (voie == VoieCalcul::Automatique ? "/orvath" : "/orvath-portable");
+      benchmark::RegisterBenchmark(nom.c_str(), [banc, voie](benchmark::State& etat) {
+        choisir_voie_calcul(voie);
+        banc.fonction(etat);
+        choisir_voie_calcul(VoieCalcul::Automatique);
+      });
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
