@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -108,6 +111,39 @@ TEST(EcrivainTrie, Nombres) {
   sortie += ',';
   ecrire_reel(-std::numeric_limits<double>::infinity(), sortie);
   EXPECT_EQ(sortie, "null,null,null");
+}
+
+// The float form is that of the C library's printf with "%.17g": checked
+// against it on random bit patterns and on values around powers of ten and
+// the switch between the two forms.
+TEST(EcrivainTrie, ReelsCommePrintf) {
+  std::mt19937_64 alea(20240617);
+  std::vector<double> valeurs;
+  for (int i = 0; i < 200'000; ++i) {
+    const std::uint64_t bits = alea();
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (std::isfinite(x)) valeurs.push_back(x);
+  }
+  for (int e = -330; e <= 308; ++e) {
+    const double p = std::pow(10.0, e);
+    double x = p;
+    for (int k = 0; k < 3; ++k) x = std::nextafter(x, 0.0);
+    for (int k = 0; k < 6 && std::isfinite(x); ++k, x = std::nextafter(x, HUGE_VAL)) {
+      valeurs.push_back(x);
+      valeurs.push_back(-x);
+    }
+  }
+  for (int i = 0; i < 20'000; ++i) valeurs.push_back(static_cast<double>(alea() >> (alea() % 64)) / 1024.0);
+  int ecarts = 0;
+  for (const double x : valeurs) {
+    std::string notre;
+    ecrire_reel(x, notre);
+    char printf_[64];
+    std::snprintf(printf_, sizeof printf_, "%.17g", x);
+    if (notre != printf_ && ++ecarts <= 10) ADD_FAILURE() << printf_ << " écrit " << notre;
+  }
+  EXPECT_EQ(ecarts, 0);
 }
 
 TEST(EcrivainTrie, CentVingtHuitNiveaux) {
