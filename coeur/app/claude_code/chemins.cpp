@@ -2,9 +2,20 @@
 
 #include "coeur/app/claude_code/texte_unicode.hpp"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+
+#include <array>
+#include <cerrno>
+#include <string_view>
+#include <unordered_map>
+
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -77,7 +88,165 @@ std::string forme_de_comparaison(std::string_view chemin) {
   return en_minuscules(unifier_separateurs(chemin));
 }
 
+enum class Sonde {
+  sans_lien,  // the path exists and no part of it is a symbolic link
+  absent,     // a part is missing (or not a folder), with no link before it
+  doute,      // a link on the way, or an answer that says nothing sure
+};
+
+// The resolutions and probes made in the current scope of this thread.
+struct Memoire {
+  std::unordered_map<std::string, std::vector<EtapeDeChemin>> etapes;
+  std::unordered_map<std::string, Sonde> sondes;
+};
+thread_local Memoire* memoire_active = nullptr;
+
+// The name the kernel gives to an open descriptor: the canonical path of
+// what it designates.
+std::optional<std::string> nom_du_descripteur(int fd) {
+  std::array<char, 32> lien{};
+  const int n = std::snprintf(lien.data(), lien.size(), "/proc/self/fd/%d", fd);
+  if (n <= 0 || static_cast<std::size_t>(n) >= lien.size()) return std::nullopt;
+  return cible_du_lien(lien.data());
+}
+
+// Where the kernel has it, one call opens the path refusing every link on
+// the way (missing on old kernels or under a filter: then never asked
+// again).
+std::atomic<bool> sans_openat2{false};
+
+Sonde sonder_sans_lien(const std::string& chemin) {
+  if (!sans_openat2.load(std::memory_order_relaxed)) {
+    open_how comment{};
+    comment.flags = O_PATH | O_CLOEXEC;
+    comment.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, chemin.c_str(), &comment, sizeof comment);
+    if (fd >= 0) {
+      ::close(static_cast<int>(fd));
+      return Sonde::sans_lien;
+    }
+    if (errno == ENOENT || errno == ENOTDIR) return Sonde::absent;
+    if (errno != ENOSYS && errno != EPERM) return Sonde::doute;
+    sans_openat2.store(true, std::memory_order_relaxed);
+  }
+  // Without it: open following the links, and compare the canonical name
+  // the kernel gives the descriptor with the path.
+  const int fd = ::open(chemin.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return Sonde::doute;
+    // Missing, or a link whose target is missing: only the first is sure.
+    return existe_sans_suivre(chemin) ? Sonde::doute : Sonde::absent;
+  }
+  const std::optional<std::string> nom = nom_du_descripteur(fd);
+  ::close(fd);
+  return nom && *nom == chemin ? Sonde::sans_lien : Sonde::doute;
+}
+
+// The probe of an absolute normal path, answered once per scope. A path
+// without links has no link in any of its folders either.
+Sonde sonder(const std::string& chemin) {
+  if (memoire_active == nullptr) return sonder_sans_lien(chemin);
+  if (const auto it = memoire_active->sondes.find(chemin); it != memoire_active->sondes.end()) return it->second;
+  const Sonde sonde = sonder_sans_lien(chemin);
+  memoire_active->sondes.emplace(chemin, sonde);
+  if (sonde == Sonde::sans_lien) {
+    for (std::size_t barre = chemin.rfind('/'); barre != std::string::npos && barre > 0;
+         barre = chemin.rfind('/', barre - 1)) {
+      memoire_active->sondes.emplace(chemin.substr(0, barre), Sonde::sans_lien);
+    }
+  }
+  return sonde;
+}
+
+// The walk of an absolute path without "..", when no part of it is a
+// symbolic link: every step is then the lexical prefix, reached without a
+// link, which is what the part-by-part resolution gives. The longest
+// existing prefix is probed once; on a link or any doubt nothing is given
+// and the caller walks part by part.
+std::optional<std::vector<EtapeDeChemin>> etapes_sans_lien(const std::vector<std::string_view>& parties) {
+  // The absolute path of the first n parts.
+  const auto prefixe_de = [&](std::size_t n) {
+    std::string r(1, '/');
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) r.push_back('/');
+      r.append(parties[i]);
+    }
+    return r;
+  };
+  for (std::size_t existantes = parties.size();; --existantes) {
+    const Sonde sonde = sonder(prefixe_de(existantes));
+    if (sonde == Sonde::doute || (sonde == Sonde::absent && existantes == 0)) return std::nullopt;
+    if (sonde == Sonde::sans_lien) break;
+  }
+  std::vector<EtapeDeChemin> etapes;
+  etapes.reserve(parties.size());
+  std::string courant;
+  for (const std::string_view partie : parties) {
+    courant += '/';
+    courant += partie;
+    etapes.push_back({courant, false});
+  }
+  return etapes;
+}
+
+std::vector<EtapeDeChemin> etapes_partie_par_partie(std::string_view chemin) {
+  std::vector<EtapeDeChemin> etapes;
+  std::string courant = "/";
+  // The current folder is its own resolution: it exists without a link on
+  // the way, or is missing below such a folder. Then so is its parent, and
+  // a part joined to it needs only a probe.
+  bool exact = true;
+  pour_chaque_partie(chemin, [&](std::string_view partie) {
+    if (partie.empty() || partie == ".") return;
+    if (partie == "..") {
+      courant = parent_ou_racine(courant);
+      etapes.push_back({courant, false});
+      return;
+    }
+    std::string joint = joindre_chemin(courant, partie);
+    if (exact && sonder(joint) != Sonde::doute) {
+      etapes.push_back({joint, false});
+      courant = std::move(joint);
+      return;
+    }
+    exact = false;
+    std::string r = resoudre_liens(joint, 0);
+    const bool par_un_lien = r != joint;
+    etapes.push_back({r, par_un_lien});
+    courant = std::move(r);
+  });
+  return etapes;
+}
+
+std::vector<EtapeDeChemin> calculer_etapes(std::string_view chemin) {
+  std::vector<std::string_view> parties;
+  bool remonte = false;
+  pour_chaque_partie(chemin, [&](std::string_view partie) {
+    if (partie.empty() || partie == ".") return;
+    if (partie == "..") remonte = true;
+    parties.push_back(partie);
+  });
+  if (!remonte) {
+    if (auto etapes = etapes_sans_lien(parties)) return std::move(*etapes);
+  }
+  return etapes_partie_par_partie(chemin);
+}
+
 }  // namespace
+
+PorteeDeResolution::PorteeDeResolution() {
+  if (memoire_active == nullptr) {
+    memoire_active = new Memoire;
+    proprietaire_ = true;
+  }
+}
+
+PorteeDeResolution::~PorteeDeResolution() {
+  if (proprietaire_) {
+    delete memoire_active;
+    memoire_active = nullptr;
+  }
+}
 
 std::string joindre_chemin(std::string_view dossier, std::string_view nom) {
   if (dossier.empty()) return std::string(nom);
@@ -172,21 +341,11 @@ std::string resoudre_liens(std::string_view chemin, int profondeur) {
 }
 
 std::vector<EtapeDeChemin> resoudre_etapes(std::string_view chemin) {
-  std::vector<EtapeDeChemin> etapes;
-  std::string courant = "/";
-  pour_chaque_partie(chemin, [&](std::string_view partie) {
-    if (partie.empty() || partie == ".") return;
-    if (partie == "..") {
-      courant = parent_ou_racine(courant);
-      etapes.push_back({courant, false});
-      return;
-    }
-    std::string joint = joindre_chemin(courant, partie);
-    std::string r = resoudre_liens(joint, 0);
-    const bool par_un_lien = r != joint;
-    etapes.push_back({r, par_un_lien});
-    courant = std::move(r);
-  });
+  if (memoire_active == nullptr) return calculer_etapes(chemin);
+  const std::string cle(chemin);
+  if (const auto it = memoire_active->etapes.find(cle); it != memoire_active->etapes.end()) return it->second;
+  std::vector<EtapeDeChemin> etapes = calculer_etapes(chemin);
+  memoire_active->etapes.emplace(cle, etapes);
   return etapes;
 }
 

@@ -61,6 +61,21 @@ struct EtapeDeChemin {
 // the links of the file system.
 std::vector<EtapeDeChemin> resoudre_etapes(std::string_view chemin);
 
+// Within its scope, on the calling thread, each path is resolved through
+// the file system once: one verdict asks for the same folders several
+// times. Scopes nest (the outermost one holds); nothing outlives it, so a
+// link made between two verdicts is always seen.
+class PorteeDeResolution {
+ public:
+  PorteeDeResolution();
+  ~PorteeDeResolution();
+  PorteeDeResolution(const PorteeDeResolution&) = delete;
+  PorteeDeResolution& operator=(const PorteeDeResolution&) = delete;
+
+ private:
+  bool proprietaire_ = false;
+};
+
 // An absolute path resolved through the file system (its last step, "/"
 // without any); an empty or relative one normalised lexically.
 std::string resoudre_chemin(std::string_view chemin);

@@ -185,6 +185,7 @@ std::optional<VerdictDeRisque> verdict_de_l_outil(const ContexteDeRisque& contex
 std::optional<VerdictDeRisque> evaluer_risque(const ContexteDeRisque& contexte, std::string_view outil,
                                               std::string_view detail, std::string_view cwd,
                                               std::string_view session_id) {
+  const PorteeDeResolution portee;
   if (!contient(outils_connus, outil)) {
     if (outil.size() >= 5 && commence_par(outil, "mcp__")) return sur(fmt::format("outil externe ({})", outil));
     return sur(fmt::format("outil inconnu ({})", outil));
@@ -219,6 +220,7 @@ bool ecrit_des_fichiers(std::string_view outil, std::string_view detail) {
 
 void noter_chemins_modifies(MemoireDeRisque& memoire, std::string_view cwd, std::string_view outil,
                             std::string_view detail) {
+  const PorteeDeResolution portee;
   memoire.chemins_modifies.insert(cle_de_dossier(cwd));
   const std::string_view t = rogner_espaces(detail);
   if (contient(outils_d_ecriture, outil)) {

@@ -238,6 +238,7 @@ std::string chemin_relatif_au_projet(std::string_view mot, std::string_view doss
 
 std::optional<VerdictDeRisque> analyser_commande_shell(std::string_view ligne, std::string_view projet,
                                                        const ContexteShell& contexte) {
+  const PorteeDeResolution portee;
   const std::optional<CommandeDecoupee> decoupe = decouper_commande_shell(ligne);
   if (!decoupe) return sur("commande à vérifier (substitution, variable ou motif du shell)");
   if (decoupe->commandes.empty()) return sur("commande vide");

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +117,33 @@ TEST_F(Resolution, SuitLesLiensEtGardeLaFinManquante) {
   EXPECT_TRUE(boucle == racine_ / "boucle_a/x" || boucle == racine_ / "boucle_b/x") << boucle;
 }
 
+TEST_F(Resolution, LiensMortsEtLiensVersUnFichier) {
+  racine_.fichier("fichier.txt", "x");
+  fs::create_symlink(racine_ / "absent/cible", racine_ / "projet/mort");
+  fs::create_symlink(racine_ / "fichier.txt", racine_ / "projet/vers_fichier");
+  // A dangling link is followed to its missing target.
+  EXPECT_EQ(resoudre_chemin(projet_ + "/mort/x"), racine_ / "absent/cible/x");
+  EXPECT_EQ(resoudre_chemin(projet_ + "/mort"), racine_ / "absent/cible");
+  EXPECT_EQ(resoudre_chemin(projet_ + "/vers_fichier/x"), racine_ / "fichier.txt/x");
+  EXPECT_EQ(resoudre_chemin(racine_ / "fichier.txt/x/y"), racine_ / "fichier.txt/x/y");
+  const std::vector<EtapeDeChemin> etapes = resoudre_etapes(projet_ + "/mort/x");
+  ASSERT_GE(etapes.size(), 2u);
+  EXPECT_EQ(etapes[etapes.size() - 2], (EtapeDeChemin{racine_ / "absent/cible", true}));
+  EXPECT_EQ(etapes.back(), (EtapeDeChemin{racine_ / "absent/cible/x", false}));
+}
+
+TEST_F(Resolution, UnLienFaitApresUneResolutionEstVu) {
+  const std::string chemin = projet_ + "/lib/x";
+  {
+    const PorteeDeResolution portee;
+    EXPECT_EQ(resoudre_chemin(chemin), chemin);
+    fs::create_symlink(racine_ / "dehors", racine_ / "projet/lib");
+    // Within one scope the first answer holds.
+    EXPECT_EQ(resoudre_chemin(chemin), chemin);
+  }
+  EXPECT_EQ(resoudre_chemin(chemin), racine_ / "dehors/x");
+}
+
 TEST_F(Resolution, LesEtapesNotentLePassageParUnLien) {
   const std::vector<EtapeDeChemin> etapes = resoudre_etapes(projet_ + "/sortie/../src");
   ASSERT_GE(etapes.size(), 3u);
@@ -128,6 +161,114 @@ TEST_F(Resolution, CleDeDossierEtCheminDeLOutil) {
   EXPECT_EQ(chemin_de_l_outil("", "/home/u", projet_), projet_);
   EXPECT_EQ(chemin_de_l_outil("~/notes", racine_.chemin(), projet_), racine_ / "notes");
   EXPECT_EQ(chemin_de_l_outil("sortie/f", "/home/u", projet_), racine_ / "dehors/f");
+}
+
+// The resolution written plainly, one system call at a time (link status,
+// canonical path, link target), as the reference for the faster one.
+namespace reference {
+
+std::string canoniser_ou_garder(const std::string& p) {
+  const auto reel = [](const std::string& q) -> std::optional<std::string> {
+    std::unique_ptr<char, decltype(&std::free)> r(::realpath(q.c_str(), nullptr), &std::free);
+    if (!r) return std::nullopt;
+    return std::string(r.get());
+  };
+  if (auto r = reel(p)) return normaliser_absolu(*r);
+  std::string parent = dossier_parent(p);
+  if (parent.empty()) parent = "/";
+  if (auto r = reel(parent)) return normaliser_absolu(joindre_chemin(*r, dernier_composant(p)));
+  return normaliser_absolu(p);
+}
+
+std::string resoudre_liens(const std::string& p, int profondeur) {
+  std::string q = normaliser_absolu(p);
+  std::deque<std::string> manquantes;
+  struct stat s;
+  while (q != "/" && ::lstat(q.c_str(), &s) != 0) {
+    manquantes.push_front(dernier_composant(q));
+    q = dossier_parent(q);
+    if (q.empty()) q = "/";
+  }
+  std::string base = canoniser_ou_garder(q);
+  if (profondeur < 16 && ::lstat(base.c_str(), &s) == 0 && S_ISLNK(s.st_mode)) {
+    std::string cible(4096, '\0');
+    const ssize_t n = ::readlink(base.c_str(), cible.data(), cible.size());
+    if (n >= 0) {
+      cible.resize(static_cast<std::size_t>(n));
+      std::string parent = dossier_parent(base);
+      if (parent.empty()) parent = "/";
+      base = resoudre_liens(cible.starts_with('/') ? cible : joindre_chemin(parent, cible), profondeur + 1);
+    }
+  }
+  for (const std::string& m : manquantes) base = joindre_chemin(base, m);
+  return normaliser_absolu(base);
+}
+
+std::vector<EtapeDeChemin> resoudre_etapes(const std::string& p) {
+  std::vector<EtapeDeChemin> etapes;
+  std::string courant = "/";
+  std::size_t debut = 0;
+  while (debut <= p.size()) {
+    const std::size_t fin = std::min(p.find('/', debut), p.size());
+    const std::string partie = p.substr(debut, fin - debut);
+    debut = fin + 1;
+    if (partie.empty() || partie == ".") continue;
+    if (partie == "..") {
+      courant = dossier_parent(courant);
+      if (courant.empty()) courant = "/";
+      etapes.push_back({courant, false});
+      continue;
+    }
+    const std::string joint = joindre_chemin(courant, partie);
+    std::string r = resoudre_liens(joint, 0);
+    etapes.push_back({r, r != joint});
+    courant = r;
+  }
+  return etapes;
+}
+
+}  // namespace reference
+
+TEST(ResolutionRapide, MemesEtapesQueLaResolutionPartieParPartie) {
+  essais::DossierTemporaire r;
+  r.dossier("p/src/profond/plus");
+  r.dossier("dehors/sous");
+  r.fichier("p/src/main.rs", "x");
+  r.fichier("fichier", "x");
+  fs::create_symlink(r / "dehors", r / "p/vers_dehors");
+  fs::create_symlink("../p/src", r / "dehors/vers_src");
+  fs::create_symlink("vers_dehors/sous", r / "p/chaine");
+  fs::create_symlink(r / "rien/du/tout", r / "p/mort");
+  fs::create_symlink("mort", r / "p/vers_mort");
+  fs::create_symlink(r / "fichier", r / "p/vers_fichier");
+  fs::create_symlink("b", r / "p/a");
+  fs::create_symlink("a", r / "p/b");
+  fs::create_symlink(".", r / "p/ici");
+  fs::create_symlink("..", r / "p/src/haut");
+  const std::vector<std::string> suites{
+      "",        "src",          "src/main.rs",     "src/main.rs/x",  "src/absent/x/y",  "src/profond/plus",
+      "src/../src/main.rs", "../p/src", "vers_dehors/sous/x", "vers_dehors/../p", "chaine/x",
+      "chaine/../vers_src/main.rs", "mort", "mort/x", "vers_mort/x/..", "vers_fichier/x", "a/x", "b",
+      "ici/ici/src", "src/haut/src/haut/vers_dehors", "src/./profond//plus/", "../../..", "absent/../src",
+      "src/haut/../p/mort/.."};
+  for (const std::string& suite : suites) {
+    const std::string chemin = r / "p/" + suite;
+    const std::vector<EtapeDeChemin> attendu = reference::resoudre_etapes(chemin);
+    EXPECT_EQ(resoudre_etapes(chemin), attendu) << chemin;
+    {
+      const PorteeDeResolution portee;
+      EXPECT_EQ(resoudre_etapes(chemin), attendu) << chemin;
+      EXPECT_EQ(resoudre_chemin(chemin), attendu.empty() ? "/" : attendu.back().dossier) << chemin;
+    }
+  }
+  // Every path in one scope, in both orders, shares the probes.
+  for (int sens = 0; sens < 2; ++sens) {
+    const PorteeDeResolution portee;
+    for (std::size_t i = 0; i < suites.size(); ++i) {
+      const std::string chemin = r / "p/" + suites[sens == 0 ? i : suites.size() - 1 - i];
+      EXPECT_EQ(resoudre_etapes(chemin), reference::resoudre_etapes(chemin)) << chemin;
+    }
+  }
 }
 
 }  // namespace
