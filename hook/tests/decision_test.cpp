@@ -15,7 +15,7 @@ constexpr std::string_view refus =
 constexpr std::string_view accord =
     R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})";
 
-TEST(Decision, DepuisLaReponse) {
+TEST(DecisionDuCrochet, DepuisLaReponse) {
   const std::pair<std::string_view, std::optional<std::string_view>> cas[] = {
       {R"({"behavior":"deny"})", refus},
       {R"({"behavior":"deny","message":"autre","updatedPermissions":[{"a":1}]})", refus},

@@ -13,7 +13,7 @@
 namespace orvath::hook {
 namespace {
 
-TEST(LecteurJson, AccepteLeJsonStandard) {
+TEST(LecteurJsonDuCrochet, AccepteLeJsonStandard) {
   const std::string_view textes[] = {
       "{}", " \t\r\n{} \t\r\n", "[1,-2,3.5,\"x\",true,false,null,{},[]]",
       R"({"a":{"b":[{"c":"d"}]}})", R"("\ud834\udd1e")", "\"\xf4\x8f\xbf\xbf\"", "0", "-0.0e-0", "1E+2",
@@ -22,7 +22,7 @@ TEST(LecteurJson, AccepteLeJsonStandard) {
   for (std::string_view t : textes) EXPECT_TRUE(lire_json(t).has_value()) << t;
 }
 
-TEST(LecteurJson, RefuseCeQuiNEstPasDuJsonStrict) {
+TEST(LecteurJsonDuCrochet, RefuseCeQuiNEstPasDuJsonStrict) {
   const std::string_view textes[] = {
       "", " ", "{", "[1,]", "{\"a\":1,}", "{a:1}", "{'a':1}", "[1 2]", "{} {}", "{}x",
       "01", "-", "+1", "1.", ".5", "1e", "1e+", "0x10", "NaN", "Infinity", "-Infinity",
@@ -37,7 +37,7 @@ TEST(LecteurJson, RefuseCeQuiNEstPasDuJsonStrict) {
   for (std::string_view t : textes) EXPECT_FALSE(lire_json(t).has_value()) << t;
 }
 
-TEST(LecteurJson, CentVingtHuitNiveauxAuPlus) {
+TEST(LecteurJsonDuCrochet, CentVingtHuitNiveauxAuPlus) {
   const std::string a128 = std::string(128, '[') + std::string(128, ']');
   const std::string a129 = std::string(129, '[') + std::string(129, ']');
   EXPECT_TRUE(lire_json(a128).has_value());
@@ -53,7 +53,7 @@ TEST(LecteurJson, CentVingtHuitNiveauxAuPlus) {
   EXPECT_FALSE(lire_json(std::string(1'000'000, '[')).has_value());
 }
 
-TEST(LecteurJson, GenreDesNombres) {
+TEST(LecteurJsonDuCrochet, GenreDesNombres) {
   const auto lire = [](std::string_view t) { return lire_json(t).value().contenu; };
   EXPECT_EQ(std::get<std::uint64_t>(lire("0")), 0u);
   EXPECT_EQ(std::get<std::uint64_t>(lire("18446744073709551615")), UINT64_MAX);
@@ -68,7 +68,7 @@ TEST(LecteurJson, GenreDesNombres) {
   EXPECT_EQ(std::get<double>(lire("0.000000000000000000000000000000001e-300000000000000000000")), 0.0);
 }
 
-TEST(LecteurJson, TextesDecodes) {
+TEST(LecteurJsonDuCrochet, TextesDecodes) {
   const auto texte = [](std::string_view t) { return std::get<std::string>(lire_json(t).value().contenu); };
   EXPECT_EQ(texte(R"("a\"b\\c\/d\b\f\n\r\t")"), "a\"b\\c/d\b\f\n\r\t");
   EXPECT_EQ(texte(R"("\u00e9\u20AC\ud83d\ude00")"), "é€\xf0\x9f\x98\x80");
@@ -76,7 +76,7 @@ TEST(LecteurJson, TextesDecodes) {
 }
 
 // A repeated key keeps its last value, also in large objects.
-TEST(LecteurJson, CleRepeteeGardeSaDerniereValeur) {
+TEST(LecteurJsonDuCrochet, CleRepeteeGardeSaDerniereValeur) {
   for (int membres : {3, 2000}) {
     std::string t = "{";
     for (int i = 0; i < membres; ++i) t += "\"k" + std::to_string(i % 7) + "\":" + std::to_string(i) + ",";

@@ -75,14 +75,14 @@ TEST(LigneDeReponse, CoupeeALaLimite) {
   EXPECT_EQ(lire_apres({std::string(1'200'000, 'd') + "\n"}, false, 1'100'000).size(), 1'100'000u);
 }
 
-TEST(Connexion, CheminsRefuses) {
+TEST(ConnexionAuCrochet, CheminsRefuses) {
   const DelaisDeLiaison delais{};
   EXPECT_FALSE(connecter_au_crochet("/tmp/" + std::string(102, 'x'), delais).has_value());  // 108 bytes
   EXPECT_FALSE(connecter_au_crochet(std::string("/tmp/a\0b", 8), delais).has_value());
   EXPECT_FALSE(connecter_au_crochet("/nulle/part/orvath/crochet.sock", delais).has_value());
 }
 
-TEST(Connexion, CheminDeCentSeptOctets) {
+TEST(ConnexionAuCrochet, CheminDeCentSeptOctets) {
   essai::DossierTemporaire dossier;
   std::string chemin = dossier.chemin().string() + "/";
   chemin += std::string(107 - chemin.size(), 's');
@@ -96,7 +96,7 @@ TEST(Connexion, CheminDeCentSeptOctets) {
 
 // A listener whose queue is full would block a plain connect forever; the
 // send time-out bounds it.
-TEST(Connexion, DelaiDeConnexion) {
+TEST(ConnexionAuCrochet, DelaiDeConnexion) {
   essai::DossierTemporaire dossier;
   const std::string chemin = dossier / "crochet.sock";
   std::optional<essai::ServeurDeTest> serveur(std::in_place, chemin, "", 0);
@@ -127,7 +127,7 @@ TEST(Connexion, DelaiDeConnexion) {
 
 // A socket whose listener runs as another user receives nothing: the
 // connection is refused before the first byte is sent.
-TEST(Connexion, AutreUtilisateurRefuse) {
+TEST(ConnexionAuCrochet, AutreUtilisateurRefuse) {
   if (::geteuid() != 0) GTEST_SKIP() << "il faut être root pour écouter sous un autre utilisateur";
   essai::DossierTemporaire dossier;
   ::chmod(dossier.chemin().c_str(), 0777);

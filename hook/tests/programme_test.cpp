@@ -40,7 +40,7 @@ constexpr std::string_view demande =
 constexpr std::string_view evenement_de_demande =
     R"({"cwd":"\/p","hook_event_name":"PermissionRequest","session_id":"s1","tool_input":{"command":"rm -r \/tmp\/x"},"tool_name":"Bash"})";
 
-class Programme : public ::testing::Test {
+class ProgrammeCrochet : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(dossier.chemin() / "orvath"); }
 
@@ -78,7 +78,7 @@ class Programme : public ::testing::Test {
   essai::DossierTemporaire dossier;
 };
 
-TEST_F(Programme, EvenementsTransmisOctetPourOctet) {
+TEST_F(ProgrammeCrochet, EvenementsTransmisOctetPourOctet) {
   const std::pair<std::string_view, std::string_view> cas[] = {
       {R"({"session_id":"s1","hook_event_name":"Notification"})", R"({"hook_event_name":"Notification","session_id":"s1"})"},
       {R"({"hook_event_name":"PostToolUse","tool_input":{"command":"ls"},"tool_response":{"stdout":"x"},"session_id":"a"})",
@@ -100,7 +100,7 @@ TEST_F(Programme, EvenementsTransmisOctetPourOctet) {
   }
 }
 
-TEST_F(Programme, DecisionImprimee) {
+TEST_F(ProgrammeCrochet, DecisionImprimee) {
   const std::pair<std::string_view, std::string_view> cas[] = {
       {R"({"behavior":"deny"})" "\n", refus},
       {R"({"behavior":"allow"})" "\n", accord},
@@ -129,7 +129,7 @@ TEST_F(Programme, DecisionImprimee) {
   }
 }
 
-TEST_F(Programme, EntreesQuiNeSontPasDesEvenements) {
+TEST_F(ProgrammeCrochet, EntreesQuiNeSontPasDesEvenements) {
   const std::string_view entrees[] = {
       R"({"hook_event_name":42})", "[]", "{", "", R"({"session_id":"s"})", R"({"hook_event_name":null})",
       R"({"hook_event_name":"Stop"} x)", "\xef\xbb\xbf{\"hook_event_name\":\"Stop\"}",
@@ -144,7 +144,7 @@ TEST_F(Programme, EntreesQuiNeSontPasDesEvenements) {
   EXPECT_EQ(serveur.connexions(), 0u);
 }
 
-TEST_F(Programme, SansServeurFinImmediate) {
+TEST_F(ProgrammeCrochet, SansServeurFinImmediate) {
   for (const bool socket_perime : {false, true}) {
     if (socket_perime) {
       // A socket file left by a desktop program that has ended.
@@ -164,7 +164,7 @@ TEST_F(Programme, SansServeurFinImmediate) {
   }
 }
 
-TEST_F(Programme, LimiteDeTailleDeLEntree) {
+TEST_F(ProgrammeCrochet, LimiteDeTailleDeLEntree) {
   const std::string evenement = R"({"hook_event_name":"Notification"})";
   std::string juste = evenement + std::string(limite_d_entree - evenement.size(), ' ');
   ASSERT_EQ(juste.size(), 20'000'000u);
@@ -184,7 +184,7 @@ TEST_F(Programme, LimiteDeTailleDeLEntree) {
   EXPECT_EQ(serveur.connexions(), 0u);
 }
 
-TEST_F(Programme, ArgumentsIgnores) {
+TEST_F(ProgrammeCrochet, ArgumentsIgnores) {
   ServeurDeTest serveur(chemin_du_socket(), R"({"behavior":"deny"})" "\n");
   Lancement l = lancement(std::string(demande));
   l.arguments = {"--aide", "-v", "x"};
@@ -193,7 +193,7 @@ TEST_F(Programme, ArgumentsIgnores) {
   EXPECT_EQ(issue.sortie, refus);
 }
 
-TEST_F(Programme, HoteParUnParentRenomme) {
+TEST_F(ProgrammeCrochet, HoteParUnParentRenomme) {
   struct Cas {
     std::vector<std::string> parents;
     std::string_view nom;
@@ -217,7 +217,7 @@ TEST_F(Programme, HoteParUnParentRenomme) {
 
 // A decision for an agent that stopped reading is lost, but the program
 // still ends normally instead of being killed by SIGPIPE.
-TEST_F(Programme, SortieSansLecteur) {
+TEST_F(ProgrammeCrochet, SortieSansLecteur) {
   ServeurDeTest serveur(chemin_du_socket(), R"({"behavior":"deny"})" "\n");
   Lancement l = lancement(std::string(demande));
   l.sortie_sans_lecteur = true;
@@ -228,7 +228,7 @@ TEST_F(Programme, SortieSansLecteur) {
 
 // A permission request for writing a 2 MB file still reaches the desktop
 // program, without the file's content, and its decision is printed.
-TEST_F(Programme, DemandeVolumineuseTransmiseSansSonContenu) {
+TEST_F(ProgrammeCrochet, DemandeVolumineuseTransmiseSansSonContenu) {
   ServeurDeTest serveur(chemin_du_socket(), R"({"behavior":"deny"})" "\n");
   const std::string entree = R"({"hook_event_name":"PermissionRequest","session_id":"s","tool_name":"Write","tool_input":{"file_path":"/p/f","content":")" +
                              std::string(2'000'000, 'x') + R"("}})";
@@ -243,7 +243,7 @@ TEST_F(Programme, DemandeVolumineuseTransmiseSansSonContenu) {
 
 // A desktop program that accepts nothing (its queue full) does not hold the
 // agent: the program gives up after the send time-out.
-TEST_F(Programme, ServeurQuiNAccepteRien) {
+TEST_F(ProgrammeCrochet, ServeurQuiNAccepteRien) {
   ServeurDeTest serveur(chemin_du_socket(), "", 0);
   serveur.suspendre();
   std::this_thread::sleep_for(50ms);
@@ -265,7 +265,7 @@ TEST_F(Programme, ServeurQuiNAccepteRien) {
 
 // The wait for a decision ends at the receive time-out with nothing
 // printed (shortened here; the program waits 65 seconds).
-TEST_F(Programme, DecisionQuiNArrivePas) {
+TEST_F(ProgrammeCrochet, DecisionQuiNArrivePas) {
   // Connections complete in the listen queue and are never answered.
   const int ecoute = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un adresse{};

@@ -26,7 +26,7 @@ std::string ligne(std::string_view evenement, const std::optional<Hote>& hote = 
   return ligne_de_requete(std::move(o), hote, limite).value_or("<rien>");
 }
 
-TEST(Requete, FiltrageDeLEvenement) {
+TEST(RequeteDuCrochet, FiltrageDeLEvenement) {
   const std::pair<std::string_view, std::string_view> cas[] = {
       {R"({"hook_event_name":"PostToolUse","tool_input":{"a":1},"tool_response":{"b":2},"session_id":"a"})",
        R"({"event":{"hook_event_name":"PostToolUse","session_id":"a"}})"},
@@ -40,7 +40,7 @@ TEST(Requete, FiltrageDeLEvenement) {
   for (const auto& [evenement, attendu] : cas) EXPECT_EQ(ligne(evenement), std::string(attendu) + "\n") << evenement;
 }
 
-TEST(Requete, AvecLHote) {
+TEST(RequeteDuCrochet, AvecLHote) {
   const Hote kitty{"/usr/bin/kitty", "kitty", 4242};
   EXPECT_EQ(ligne(R"({"session_id":"s1","hook_event_name":"Notification"})", kitty),
             R"({"event":{"hook_event_name":"Notification","session_id":"s1"},"host":{"bundleID":"\/usr\/bin\/kitty","name":"kitty","pid":4242}})"
@@ -49,7 +49,7 @@ TEST(Requete, AvecLHote) {
 
 // A file write of 2 MB would be cut by the server and lost; its content is
 // dropped and the request still reaches the desktop program.
-TEST(Requete, ContenuVolumineuxRetire) {
+TEST(RequeteDuCrochet, ContenuVolumineuxRetire) {
   const std::string contenu(2'000'000, 'x');
   const std::string evenement = R"({"hook_event_name":"PermissionRequest","session_id":"s","tool_name":"Write",)"
                                 R"("tool_input":{"file_path":"/p/f.txt","content":")" + contenu + R"("}})";
@@ -59,7 +59,7 @@ TEST(Requete, ContenuVolumineuxRetire) {
                "\n");
 }
 
-TEST(Requete, LesPlusGrosDAbordEtSeulementCeQuIlFaut) {
+TEST(RequeteDuCrochet, LesPlusGrosDAbordEtSeulementCeQuIlFaut) {
   // Two edit texts of 100 and 60 bytes and a small member; without them the
   // line is `base` bytes long.
   const std::string vieux(100, 'v'), neuf(60, 'n');
