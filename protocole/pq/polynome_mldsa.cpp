@@ -5,6 +5,10 @@
 #include "protocole/pq/shake.hpp"
 #include "protocole/pq/voie_calcul.hpp"
 
+#if ORVATH_PQ_AVX2
+#include <immintrin.h>
+#endif
+
 namespace orvath::protocole::pq::mldsa {
 
 namespace {
@@ -261,13 +265,132 @@ void produit_scalaire_portable(Polynome& r, const VecteurL& a, const VecteurL& b
 }
 
 #if ORVATH_PQ_AVX2
-ORVATH_CIBLE_AVX2 void ntt_avx2(Polynome& p) noexcept { ntt_corps(p.c.data()); }
-ORVATH_CIBLE_AVX2 void ntt_inverse_avx2(Polynome& p) noexcept { ntt_inverse_corps(p.c.data()); }
-ORVATH_CIBLE_AVX2 void produit_avx2(Polynome& r, const Polynome& a, const Polynome& b) noexcept {
-  produit_corps(r.c.data(), a.c.data(), b.c.data());
+// The AVX2 path: the same transforms written with eight-lane vectors.
+// Montgomery product of eight lanes: the 64-bit products of the even and
+// odd lanes (vpmuldq), t = low half times q^-1, then the high halves of
+// a*b - t*q, put back in their lanes.
+ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i mont8(__m256i a, __m256i b) noexcept {
+  const __m256i qinv = _mm256_set1_epi32(static_cast<std::int32_t>(q_inverse));
+  const __m256i vq = _mm256_set1_epi32(q);
+  const __m256i pe = _mm256_mul_epi32(a, b);
+  const __m256i po = _mm256_mul_epi32(_mm256_srli_epi64(a, 32), _mm256_srli_epi64(b, 32));
+  const __m256i te = _mm256_mul_epi32(_mm256_mul_epi32(pe, qinv), vq);
+  const __m256i to = _mm256_mul_epi32(_mm256_mul_epi32(po, qinv), vq);
+  const __m256i re = _mm256_sub_epi64(pe, te);
+  const __m256i ro = _mm256_sub_epi64(po, to);
+  return _mm256_blend_epi32(_mm256_srli_epi64(re, 32), ro, 0xAA);
 }
+
+// reduire32 on eight lanes: a - round(a / 2^23) q, with q = 2^23 - 2^13 + 1.
+ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i reduire32_8(__m256i a) noexcept {
+  const __m256i t = _mm256_srai_epi32(_mm256_add_epi32(a, _mm256_set1_epi32(1 << 22)), 23);
+  const __m256i tq = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(t, 23), _mm256_slli_epi32(t, 13)), t);
+  return _mm256_sub_epi32(a, tq);
+}
+
+ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i charger8(const std::int32_t* p) noexcept {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline void ranger8(std::int32_t* p, __m256i v) noexcept {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Rows i and j of the side-by-side blocks: Cooley-Tukey, then Gentleman-Sande.
+ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline void papillons_ct8(Blocs& t, int i, int j,
+                                                                   const std::int32_t* z) noexcept {
+  const __m256i u = mont8(charger8(z), charger8(t[j]));
+  const __m256i a = charger8(t[i]);
+  ranger8(t[j], _mm256_sub_epi32(a, u));
+  ranger8(t[i], _mm256_add_epi32(a, u));
+}
+ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline void papillons_gs8(Blocs& t, int i, int j,
+                                                                   const std::int32_t* z) noexcept {
+  const __m256i a = charger8(t[i]);
+  const __m256i b = charger8(t[j]);
+  ranger8(t[i], _mm256_add_epi32(a, b));
+  ranger8(t[j], mont8(charger8(z), _mm256_sub_epi32(a, b)));
+}
+
+ORVATH_CIBLE_AVX2 void ntt_avx2(Polynome& p) noexcept {
+  std::int32_t* w = p.c.data();
+  int m = 0;
+  for (int longueur = 128; longueur >= 8; longueur >>= 1) {
+    for (int debut = 0; debut < n; debut += 2 * longueur) {
+      const __m256i z = _mm256_set1_epi32(zetas[++m]);
+      for (int j = debut; j < debut + longueur; j += 8) {
+        const __m256i u = mont8(z, charger8(w + j + longueur));
+        const __m256i a = charger8(w + j);
+        ranger8(w + j + longueur, _mm256_sub_epi32(a, u));
+        ranger8(w + j, _mm256_add_epi32(a, u));
+      }
+    }
+  }
+  for (int groupe = 0; groupe < 4; ++groupe) {
+    Blocs t;
+    charger_blocs(t, w + 64 * groupe);
+    const int b0 = 8 * groupe;
+    for (int k = 0; k < 4; ++k) papillons_ct8(t, k, k + 4, &zetas_4[b0]);
+    for (int s = 0; s < 2; ++s)
+      for (int k = 4 * s; k < 4 * s + 2; ++k) papillons_ct8(t, k, k + 2, &zetas_2[s][b0]);
+    for (int s = 0; s < 4; ++s) papillons_ct8(t, 2 * s, 2 * s + 1, &zetas_1[s][b0]);
+    for (int k = 0; k < 8; ++k) ranger8(t[k], reduire32_8(charger8(t[k])));
+    ranger_blocs(w + 64 * groupe, t);
+  }
+}
+
+ORVATH_CIBLE_AVX2 void ntt_inverse_avx2(Polynome& p) noexcept {
+  std::int32_t* w = p.c.data();
+  for (int groupe = 0; groupe < 4; ++groupe) {
+    Blocs t;
+    charger_blocs(t, w + 64 * groupe);
+    const int b0 = 8 * groupe;
+    for (int s = 0; s < 4; ++s) papillons_gs8(t, 2 * s, 2 * s + 1, &zetas_inverses_1[s][b0]);
+    for (int s = 0; s < 2; ++s)
+      for (int k = 4 * s; k < 4 * s + 2; ++k) papillons_gs8(t, k, k + 2, &zetas_inverses_2[s][b0]);
+    for (int k = 0; k < 4; ++k) papillons_gs8(t, k, k + 4, &zetas_inverses_4[b0]);
+    ranger_blocs(w + 64 * groupe, t);
+  }
+  int m = 32;
+  for (int longueur = 8; longueur < n; longueur <<= 1) {
+    for (int debut = 0; debut < n; debut += 2 * longueur) {
+      const __m256i z = _mm256_set1_epi32(-zetas[--m]);
+      for (int j = debut; j < debut + longueur; j += 8) {
+        const __m256i a = charger8(w + j);
+        const __m256i b = charger8(w + j + longueur);
+        ranger8(w + j, _mm256_add_epi32(a, b));
+        ranger8(w + j + longueur, mont8(z, _mm256_sub_epi32(a, b)));
+      }
+    }
+  }
+  const __m256i f = _mm256_set1_epi32(facteur_inverse);
+  for (int i = 0; i < n; i += 8) {
+    ranger8(w + i, mont8(f, charger8(w + i)));
+  }
+}
+
+ORVATH_CIBLE_AVX2 void produit_avx2(Polynome& r, const Polynome& a, const Polynome& b) noexcept {
+  for (int i = 0; i < n; i += 8) {
+    ranger8(r.c.data() + i, mont8(charger8(a.c.data() + i), charger8(b.c.data() + i)));
+  }
+}
+
 ORVATH_CIBLE_AVX2 void produit_scalaire_avx2(Polynome& r, const VecteurL& a, const VecteurL& b) noexcept {
-  produit_scalaire_corps(r, a, b);
+  const __m256i qinv = _mm256_set1_epi32(static_cast<std::int32_t>(q_inverse));
+  const __m256i vq = _mm256_set1_epi32(q);
+  for (int i = 0; i < n; i += 8) {
+    // 64-bit sums of the even and of the odd lanes, one reduction at the end.
+    __m256i se = _mm256_setzero_si256();
+    __m256i so = _mm256_setzero_si256();
+    for (int j = 0; j < l; ++j) {
+      const __m256i x = charger8(a[j].c.data() + i);
+      const __m256i y = charger8(b[j].c.data() + i);
+      se = _mm256_add_epi64(se, _mm256_mul_epi32(x, y));
+      so = _mm256_add_epi64(so, _mm256_mul_epi32(_mm256_srli_epi64(x, 32), _mm256_srli_epi64(y, 32)));
+    }
+    const __m256i re = _mm256_sub_epi64(se, _mm256_mul_epi32(_mm256_mul_epi32(se, qinv), vq));
+    const __m256i ro = _mm256_sub_epi64(so, _mm256_mul_epi32(_mm256_mul_epi32(so, qinv), vq));
+    ranger8(r.c.data() + i, _mm256_blend_epi32(_mm256_srli_epi64(re, 32), ro, 0xAA));
+  }
 }
 #endif
 
