@@ -7,6 +7,10 @@
 #include "protocole/pq/shake.hpp"
 #include "protocole/pq/voie_calcul.hpp"
 
+#if ORVATH_PQ_AVX2
+#include <immintrin.h>
+#endif
+
 namespace orvath::protocole::pq::mlkem {
 
 namespace {
@@ -224,8 +228,126 @@ void produit_scalaire_portable(Polynome& r, const std::array<const Polynome*, k>
 }
 
 #if ORVATH_PQ_AVX2
-ORVATH_CIBLE_AVX2 void ntt_avx2(Polynome& p) noexcept { ntt_corps(p.c.data()); }
-ORVATH_CIBLE_AVX2 void ntt_inverse_avx2(Polynome& p) noexcept { ntt_inverse_corps(p.c.data()); }
+// The AVX2 path: sixteen 16-bit lanes a vector. Its narrow layers (spans
+// 8, 4 and 2) work inside blocks of 16 coefficients, the sixteen blocks
+// side by side; their zetas by block B (and part s): forward span 8:
+// zetas[16 + B], span 4: zetas[32 + 2B + s], span 2: zetas[64 + 4B + s];
+// inverse span 2: zetas[127 - (4B + s)], span 4: zetas[63 - (2B + s)],
+// span 8: zetas[31 - B].
+template <typename F>
+constexpr std::array<std::array<std::int16_t, 16>, 4> table_16(F indice) {
+  std::array<std::array<std::int16_t, 16>, 4> t{};
+  for (int s = 0; s < 4; ++s)
+    for (int b = 0; b < 16; ++b) t[s][b] = zetas[indice(b, s)];
+  return t;
+}
+constexpr auto z16_8 = table_16([](int b, int) { return 16 + b; });
+constexpr auto z16_4 = table_16([](int b, int s) { return 32 + 2 * b + (s & 1); });
+constexpr auto z16_2 = table_16([](int b, int s) { return 64 + 4 * b + s; });
+constexpr auto z16_inverse_2 = table_16([](int b, int s) { return 127 - (4 * b + s); });
+constexpr auto z16_inverse_4 = table_16([](int b, int s) { return 63 - (2 * b + (s & 1)); });
+constexpr auto z16_inverse_8 = table_16([](int b, int) { return 31 - b; });
+
+using Blocs16 = std::int16_t[16][16];  // t[k][b]: coefficient k of block b
+
+ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i charger16(const std::int16_t* p) noexcept {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline void ranger16(std::int16_t* p, __m256i v) noexcept {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Montgomery product of sixteen lanes: with t = low(a b) q^-1 mod 2^16,
+// (a b - t q) / 2^16 is high(a b) - high(t q), exactly.
+ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i mont16(__m256i a, __m256i b) noexcept {
+  const __m256i t = _mm256_mullo_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(q_inverse));
+  return _mm256_sub_epi16(_mm256_mulhi_epi16(a, b), _mm256_mulhi_epi16(t, _mm256_set1_epi16(q)));
+}
+
+// reduire_barrett on sixteen lanes: floor((floor(v a / 2^16) + 2^9) / 2^10)
+// equals the scalar floor((v a + 2^25) / 2^26).
+ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i barrett16(__m256i a) noexcept {
+  constexpr std::int16_t v = ((1 << 26) + q / 2) / q;
+  const __m256i t = _mm256_srai_epi16(
+      _mm256_add_epi16(_mm256_mulhi_epi16(a, _mm256_set1_epi16(v)), _mm256_set1_epi16(1 << 9)), 10);
+  return _mm256_sub_epi16(a, _mm256_mullo_epi16(t, _mm256_set1_epi16(q)));
+}
+
+ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline void ct16(std::int16_t* x, std::int16_t* y, __m256i z) noexcept {
+  const __m256i u = mont16(z, charger16(y));
+  const __m256i a = charger16(x);
+  ranger16(y, _mm256_sub_epi16(a, u));
+  ranger16(x, _mm256_add_epi16(a, u));
+}
+
+ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline void gs16(std::int16_t* x, std::int16_t* y, __m256i z) noexcept {
+  const __m256i a = charger16(x);
+  const __m256i b = charger16(y);
+  ranger16(x, barrett16(_mm256_add_epi16(a, b)));
+  ranger16(y, mont16(z, _mm256_sub_epi16(b, a)));
+}
+
+[[gnu::always_inline]] inline void charger_blocs16(Blocs16& t, const std::int16_t* f) noexcept {
+  for (int b = 0; b < 16; ++b)
+    for (int k = 0; k < 16; ++k) t[k][b] = f[16 * b + k];
+}
+
+[[gnu::always_inline]] inline void ranger_blocs16(std::int16_t* f, const Blocs16& t) noexcept {
+  for (int b = 0; b < 16; ++b)
+    for (int k = 0; k < 16; ++k) f[16 * b + k] = t[k][b];
+}
+
+ORVATH_CIBLE_AVX2 void ntt_avx2(Polynome& p) noexcept {
+  std::int16_t* f = p.c.data();
+  int i = 1;
+  for (int longueur = 128; longueur >= 16; longueur >>= 1) {
+    for (int debut = 0; debut < n; debut += 2 * longueur) {
+      const __m256i z = _mm256_set1_epi16(zetas[i++]);
+      for (int j = debut; j < debut + longueur; j += 16) ct16(f + j, f + j + longueur, z);
+    }
+  }
+  Blocs16 t;
+  charger_blocs16(t, f);
+  const __m256i z8 = charger16(z16_8[0].data());
+  for (int k = 0; k < 8; ++k) ct16(t[k], t[k + 8], z8);
+  for (int s = 0; s < 2; ++s) {
+    const __m256i z = charger16(z16_4[s].data());
+    for (int k = 8 * s; k < 8 * s + 4; ++k) ct16(t[k], t[k + 4], z);
+  }
+  for (int s = 0; s < 4; ++s) {
+    const __m256i z = charger16(z16_2[s].data());
+    for (int k = 4 * s; k < 4 * s + 2; ++k) ct16(t[k], t[k + 2], z);
+  }
+  for (int k = 0; k < 16; ++k) ranger16(t[k], barrett16(charger16(t[k])));
+  ranger_blocs16(f, t);
+}
+
+ORVATH_CIBLE_AVX2 void ntt_inverse_avx2(Polynome& p) noexcept {
+  std::int16_t* f = p.c.data();
+  Blocs16 t;
+  charger_blocs16(t, f);
+  for (int s = 0; s < 4; ++s) {
+    const __m256i z = charger16(z16_inverse_2[s].data());
+    for (int k = 4 * s; k < 4 * s + 2; ++k) gs16(t[k], t[k + 2], z);
+  }
+  for (int s = 0; s < 2; ++s) {
+    const __m256i z = charger16(z16_inverse_4[s].data());
+    for (int k = 8 * s; k < 8 * s + 4; ++k) gs16(t[k], t[k + 4], z);
+  }
+  const __m256i z8 = charger16(z16_inverse_8[0].data());
+  for (int k = 0; k < 8; ++k) gs16(t[k], t[k + 8], z8);
+  ranger_blocs16(f, t);
+  int i = 15;
+  for (int longueur = 16; longueur <= 128; longueur <<= 1) {
+    for (int debut = 0; debut < n; debut += 2 * longueur) {
+      const __m256i z = _mm256_set1_epi16(zetas[i--]);
+      for (int j = debut; j < debut + longueur; j += 16) gs16(f + j, f + j + longueur, z);
+    }
+  }
+  const __m256i facteur = _mm256_set1_epi16(facteur_inverse);
+  for (int j = 0; j < n; j += 16) ranger16(f + j, mont16(facteur, charger16(f + j)));
+}
+
 ORVATH_CIBLE_AVX2 void produit_scalaire_avx2(Polynome& r, const std::array<const Polynome*, k>& a,
                                              const Vecteur& b) noexcept {
   produit_scalaire_corps(r, a, b);
