@@ -86,7 +86,7 @@ std::expected<double, ErreurJson> lire_date(const Valeur& valeur, StrategieDate 
       return std::unexpected(ErreurJson::lecture("une date ISO 8601 : un texte attendu"));
     }
     auto s = lire_date_iso(valeur.texte());
-    if (!s) return std::unexpected(ErreurJson::lecture("date ISO 8601 : " + valeur.texte()));
+    if (!s) return std::unexpected(ErreurJson::lecture(fmt::format("date ISO 8601 : {}", valeur.texte())));
     return static_cast<double>(*s) - secondes_de_1970_a_2001;
   }
   if (!valeur.est_nombre()) {

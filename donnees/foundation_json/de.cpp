@@ -24,53 +24,48 @@ bool reel_entier(double r) noexcept {
 
 }  // namespace
 
-void retirer_cles_repetees(Valeur::Objet& entrees) {
+std::vector<bool> marquer_cles_repetees(std::span<const EntreeObjet> entrees) {
   const std::size_t n = entrees.size();
-  if (n < 2) return;
-  std::vector<bool> a_retirer;
+  std::vector<bool> repetees;
+  if (n < 2) return repetees;
   if (n <= 24) {
     for (std::size_t i = 1; i < n; ++i) {
       for (std::size_t j = 0; j < i; ++j) {
         if (entrees[i].cle == entrees[j].cle) {
-          if (a_retirer.empty()) a_retirer.resize(n);
-          a_retirer[i] = true;
+          if (repetees.empty()) repetees.resize(n);
+          repetees[i] = true;
           break;
         }
       }
     }
-  } else {
-    std::unordered_set<std::string_view> vues;
-    vues.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!vues.insert(entrees[i].cle).second) {
-        if (a_retirer.empty()) a_retirer.resize(n);
-        a_retirer[i] = true;
-      }
+    return repetees;
+  }
+  std::unordered_set<std::string_view> vues;
+  vues.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!vues.insert(entrees[i].cle.vue()).second) {
+      if (repetees.empty()) repetees.resize(n);
+      repetees[i] = true;
     }
   }
-  if (a_retirer.empty()) return;
-  std::size_t garde = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a_retirer[i]) continue;
-    if (garde != i) entrees[garde] = std::move(entrees[i]);
-    ++garde;
-  }
-  entrees.erase(entrees.begin() + static_cast<std::ptrdiff_t>(garde), entrees.end());
+  return repetees;
 }
 
-AccesObjet::AccesObjet(Valeur::Objet entrees, StrategieDate strategie)
-    : entrees_(std::move(entrees)), strategie_(strategie) {
-  retirer_cles_repetees(entrees_);
+AccesObjet::AccesObjet(Valeur objet, StrategieDate strategie)
+    : objet_(std::move(objet)), strategie_(strategie) {
+  repetees_ = marquer_cles_repetees(objet_.entrees());
 }
 
 std::optional<std::string_view> AccesObjet::membre_suivant() {
-  if (suivant_ >= entrees_.size()) {
+  auto entrees = objet_.entrees();
+  while (suivant_ < entrees.size() && !repetees_.empty() && repetees_[suivant_]) ++suivant_;
+  if (suivant_ >= entrees.size()) {
     en_attente_.reset();
     return std::nullopt;
   }
-  auto& e = entrees_[suivant_++];
+  auto& e = entrees[suivant_++];
   en_attente_ = std::move(e.valeur);
-  return std::string_view(e.cle);
+  return e.cle.vue();
 }
 
 std::expected<Valeur, ErreurJson> AccesObjet::prendre_en_attente() {
@@ -80,13 +75,9 @@ std::expected<Valeur, ErreurJson> AccesObjet::prendre_en_attente() {
   return v;
 }
 
-AccesObjet acces_objet(Valeur::Objet entrees, StrategieDate strategie) {
-  return AccesObjet(std::move(entrees), strategie);
-}
-
 std::expected<AccesObjet, ErreurJson> acces_objet(Valeur valeur, StrategieDate strategie) {
   if (!valeur.est_objet()) return echec(erreur_de_type(valeur, "un objet"));
-  return AccesObjet(std::move(valeur.entrees()), strategie);
+  return AccesObjet(std::move(valeur), strategie);
 }
 
 ErreurJson erreur_de_type(const Valeur& trouvee, std::string_view attendu) {
@@ -167,7 +158,7 @@ Resultat<std::vector<std::string>> textes_de_valeur(Valeur valeur, StrategieDate
   textes.reserve(valeur.liste().size());
   for (auto& e : valeur.liste()) {
     if (!e.est_texte()) return echec(erreur_de_type(e, "un texte"));
-    textes.push_back(std::move(e.texte()));
+    textes.emplace_back(e.texte());
   }
   return textes;
 }
@@ -175,14 +166,14 @@ Resultat<std::vector<std::string>> textes_de_valeur(Valeur valeur, StrategieDate
 Resultat<OctetsUuid> uuid_de_valeur(Valeur valeur, StrategieDate) {
   if (!valeur.est_texte()) return echec(erreur_de_type(valeur, "un texte"));
   auto u = lire_uuid(valeur.texte());
-  if (!u) return echec(ErreurJson::lecture("UUID invalide : " + valeur.texte()));
+  if (!u) return echec(ErreurJson::lecture(fmt::format("UUID invalide : {}", valeur.texte())));
   return *u;
 }
 
 Resultat<std::vector<std::uint8_t>> champ_octets(Valeur valeur, StrategieDate) {
   if (!valeur.est_texte()) return echec(erreur_de_type(valeur, "un texte"));
   auto o = decoder_base64(valeur.texte(), BitsRestants::Toleres);
-  if (!o) return echec(ErreurJson::lecture("base64 invalide : " + valeur.texte()));
+  if (!o) return echec(ErreurJson::lecture(fmt::format("base64 invalide : {}", valeur.texte())));
   return std::move(*o);
 }
 
@@ -243,7 +234,7 @@ Resultat<std::string> champ_texte(AccesObjet& acces) {
   auto v = acces.prendre_en_attente();
   if (!v) return echec(std::move(v.error()));
   if (!v->est_texte()) return echec(erreur_de_type(*v, "un texte"));
-  return std::move(v->texte());
+  return std::string(v->texte());
 }
 
 Resultat<std::optional<std::string>> champ_texte_optionnel(AccesObjet& acces) {
@@ -251,7 +242,7 @@ Resultat<std::optional<std::string>> champ_texte_optionnel(AccesObjet& acces) {
   if (!v) return echec(std::move(v.error()));
   if (v->est_nul()) return std::optional<std::string>{};
   if (!v->est_texte()) return echec(erreur_de_type(*v, "un texte"));
-  return std::optional<std::string>(std::move(v->texte()));
+  return std::optional<std::string>(std::string(v->texte()));
 }
 
 Resultat<std::vector<std::uint8_t>> champ_octets(AccesObjet& acces) {
@@ -354,10 +345,10 @@ Resultat<std::optional<std::vector<std::string>>> champ_liste_textes_optionnelle
 
 Resultat<VarianteLue> lire_variante(Valeur valeur) {
   constexpr std::string_view attendu = "une valeur d'énumération";
-  if (valeur.est_texte()) return VarianteLue{std::move(valeur.texte()), std::nullopt};
+  if (valeur.est_texte()) return VarianteLue{std::string(valeur.texte()), std::nullopt};
   if (valeur.est_objet() && valeur.entrees().size() == 1) {
     auto& e = valeur.entrees().front();
-    return VarianteLue{std::move(e.cle), std::move(e.valeur)};
+    return VarianteLue{std::string(e.cle.vue()), std::move(e.valeur)};
   }
   return echec(erreur_de_type(valeur, attendu));
 }

@@ -36,16 +36,18 @@
 
 namespace orvath::donnees {
 
-// Removes every entry whose key (compared as bytes) occurred earlier; the
-// others keep their order. Objects of up to 24 entries are checked pairwise
-// without allocating; larger ones through one hash set.
-void retirer_cles_repetees(Valeur::Objet& entrees);
+// Marks the entries whose key (compared as bytes) occurred earlier: the
+// result has one flag an entry, or is empty when no key repeats. Objects
+// of up to 24 entries are checked pairwise without allocating; larger ones
+// through one hash set.
+std::vector<bool> marquer_cles_repetees(std::span<const EntreeObjet> entrees);
 
-// The object reader. It owns the object's entries (repeated keys removed)
-// and hands them out from the front.
+// The object reader. It owns the object and hands its entries out from the
+// front, skipping those whose key occurred earlier.
 class AccesObjet {
  public:
-  AccesObjet(Valeur::Objet entrees, StrategieDate strategie);
+  // `objet` must be an `Objet` (see `acces_objet` for a checked form).
+  AccesObjet(Valeur objet, StrategieDate strategie);
 
   // The key of the next entry, or nothing when the entries are exhausted.
   // Its value becomes the pending value (releasing one still pending). The
@@ -62,15 +64,14 @@ class AccesObjet {
   StrategieDate strategie() const noexcept { return strategie_; }
 
  private:
-  Valeur::Objet entrees_;
+  Valeur objet_;
+  std::vector<bool> repetees_;
   std::size_t suivant_ = 0;
   std::optional<Valeur> en_attente_;
   StrategieDate strategie_;
 };
 
-// An object reader over the entries of an object value.
-AccesObjet acces_objet(Valeur::Objet entrees, StrategieDate strategie);
-// The same from any value: another kind than `Objet` fails with the type
+// An object reader over an object value; another kind fails with the type
 // error and the words "un objet".
 std::expected<AccesObjet, ErreurJson> acces_objet(Valeur valeur, StrategieDate strategie);
 

@@ -168,7 +168,7 @@ class Ecrivain {
     s_.avancer(k);
   }
 
-  bool liste(const Valeur::Liste& l, std::size_t d) {
+  bool liste(std::span<const Valeur> l, std::size_t d) {
     s_.octet('[');
     if (l.empty()) {
       if (o_.indente) {
@@ -193,7 +193,7 @@ class Ecrivain {
   bool entree(const EntreeObjet& e, std::size_t d, bool premier) {
     if (!premier) s_.octet(',');
     if (o_.indente) nouvelle_ligne(d + 1);
-    ecrire_texte(s_, e.cle, o_.barres_non_echappees);
+    ecrire_texte(s_, e.cle.vue(), o_.barres_non_echappees);
     if (o_.indente) {
       s_.copier(" : ");
     } else {
@@ -202,7 +202,7 @@ class Ecrivain {
     return valeur(e.valeur, d + 1);
   }
 
-  bool objet(const Valeur::Objet& o, std::size_t d) {
+  bool objet(std::span<const EntreeObjet> o, std::size_t d) {
     s_.octet('{');
     if (o.empty()) {
       if (o_.indente) {
@@ -225,7 +225,7 @@ class Ecrivain {
       for (const auto& e : o) pile_tri_.push_back(&e);
       auto debut = pile_tri_.begin() + static_cast<std::ptrdiff_t>(marque);
       auto avant = [](const EntreeObjet* a, const EntreeObjet* b) {
-        return std::string_view(a->cle) < std::string_view(b->cle);
+        return a->cle.vue() < b->cle.vue();
       };
       if (o.size() <= 16) {
         for (auto i = debut + 1; i < pile_tri_.end(); ++i) {

@@ -82,7 +82,7 @@ std::expected<ValeurRequete, ErreurJson> json_general_depuis_valeur(Valeur valeu
       return ValeurRequete();
     }
     case Valeur::Genre::Texte:
-      return ValeurRequete(std::move(valeur.texte()));
+      return ValeurRequete(valeur.texte());
     case Valeur::Genre::Liste: {
       ValeurRequete::Tableau t;
       t.reserve(valeur.liste().size());
@@ -94,7 +94,7 @@ std::expected<ValeurRequete, ErreurJson> json_general_depuis_valeur(Valeur valeu
       return ValeurRequete(std::move(t));
     }
     case Valeur::Genre::Objet: {
-      AccesObjet acces(std::move(valeur.entrees()), StrategieDate{});
+      AccesObjet acces(std::move(valeur), StrategieDate{});
       ValeurRequete::Membres membres;
       while (auto cle = acces.membre_suivant()) {
         std::string nom(*cle);

@@ -4,13 +4,17 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fmt/format.h>
 
+#include "donnees/foundation_json/arene.hpp"
 #include "donnees/foundation_json/nombres.hpp"
 
 namespace orvath::donnees {
@@ -19,7 +23,6 @@ namespace {
 
 constexpr int profondeur_maximale = 512;
 
-// Byte classes for the hot loops.
 constexpr std::array<bool, 256> table_blancs = [] {
   std::array<bool, 256> t{};
   t[' '] = t['\t'] = t['\n'] = t['\r'] = true;
@@ -28,33 +31,73 @@ constexpr std::array<bool, 256> table_blancs = [] {
 
 constexpr bool est_chiffre(char c) noexcept { return c >= '0' && c <= '9'; }
 
-constexpr std::uint64_t octets_repetes(std::uint8_t b) noexcept {
-  return 0x0101010101010101ull * b;
-}
-
-// Bit 7 of each byte of the result is set for the bytes of `w` that end a
-// run of plain text: a quotation mark, a backslash, a byte below 0x20 or a
-// byte from 0x80 up. Bits above the first true hit may be spurious (borrows),
-// the lowest one never is.
-inline std::uint64_t octets_speciaux(std::uint64_t w) noexcept {
-  constexpr std::uint64_t un = octets_repetes(0x01);
-  constexpr std::uint64_t haut = octets_repetes(0x80);
-  std::uint64_t guillemet = w ^ octets_repetes('"');
-  std::uint64_t barre = w ^ octets_repetes('\\');
-  std::uint64_t r = ((guillemet - un) & ~guillemet) | ((barre - un) & ~barre) |
-                    ((w - octets_repetes(0x20)) & ~w) | w;
-  return r & haut;
+// Whether the bytes form valid UTF-8: no overlong form, no surrogate,
+// nothing above U+10FFFF, no sequence cut short.
+bool utf8_valide(const unsigned char* p, const unsigned char* fin) noexcept {
+  while (p != fin) {
+    // Plain ASCII eight bytes at a time.
+    while (fin - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (w & 0x8080808080808080ull) break;
+      p += 8;
+    }
+    if (p == fin) break;
+    const unsigned char b = *p;
+    if (b < 0x80) {
+      ++p;
+      continue;
+    }
+    std::size_t n;
+    unsigned char bas = 0x80, haut = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 3;
+      if (b == 0xE0) bas = 0xA0;
+      if (b == 0xED) haut = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 4;
+      if (b == 0xF0) bas = 0x90;
+      if (b == 0xF4) haut = 0x8F;
+    } else {
+      return false;
+    }
+    if (static_cast<std::size_t>(fin - p) < n) return false;
+    if (p[1] < bas || p[1] > haut) return false;
+    for (std::size_t k = 2; k < n; ++k) {
+      if (p[k] < 0x80 || p[k] > 0xBF) return false;
+    }
+    p += n;
+  }
+  return true;
 }
 
 class Lecteur {
  public:
   Lecteur(const char* debut, std::size_t taille)
-      : debut_(debut), p_(debut), fin_(debut + taille) {}
+      : debut_(debut),
+        p_(debut),
+        fin_(debut + taille),
+        // The blocks of a document take about as much room as its text,
+        // often somewhat more; the arena grows past this first guess.
+        arene_(detail::Arene::creer(taille + taille / 2 + 256)) {}
+
+  ~Lecteur() {
+    // From here node counts are exact; what is left on the stacks (after a
+    // fault) is released before the reader's own reference.
+    arene_->valider();
+    pile_elements_.clear();
+    pile_entrees_.clear();
+    arene_->relacher();
+  }
+  Lecteur(const Lecteur&) = delete;
+  Lecteur& operator=(const Lecteur&) = delete;
 
   std::expected<Valeur, ErreurJson> document() {
     sauter_blancs();
-    Valeur v;
-    if (!valeur(v, 0)) return erreur();
+    Valeur v = valeur(0);
+    if (faute_) return erreur();
     sauter_blancs();
     if (p_ != fin_) {
       faute("des octets après la valeur");
@@ -67,10 +110,15 @@ class Lecteur {
   const char* const debut_;
   const char* p_;
   const char* const fin_;
+  detail::Arene* const arene_;
+  // The first fault ends the reading; every parsing step returns at once
+  // (with a `Nul` value) when it is set.
   const char* faute_ = nullptr;
   std::size_t position_faute_ = 0;
+  // A text with escapes is decoded here before it is placed in the arena.
+  std::string tampon_;
   // Elements and entries of the open containers, gathered here and moved
-  // into an exactly sized vector when their container closes.
+  // into the arena when their container closes.
   std::vector<Valeur> pile_elements_;
   std::vector<EntreeObjet> pile_entrees_;
 
@@ -79,73 +127,84 @@ class Lecteur {
         ErreurJson::lecture(fmt::format("{} (octet {})", faute_, position_faute_)));
   }
 
-  bool faute(const char* texte, const char* ou) {
+  void faute(const char* texte, const char* ou) {
     faute_ = texte;
     position_faute_ = static_cast<std::size_t>(ou - debut_);
-    return false;
   }
-  bool faute(const char* texte) { return faute(texte, p_); }
+  void faute(const char* texte) { faute(texte, p_); }
 
   void sauter_blancs() noexcept {
     while (p_ != fin_ && table_blancs[static_cast<unsigned char>(*p_)]) ++p_;
   }
 
-  bool valeur(Valeur& sortie, int profondeur) {
-    if (profondeur > profondeur_maximale) return faute("trop profond");
-    if (p_ == fin_) return faute("fin inattendue");
+  Valeur valeur(int profondeur) {
+    if (profondeur > profondeur_maximale) {
+      faute("trop profond");
+      return {};
+    }
+    if (p_ == fin_) {
+      faute("fin inattendue");
+      return {};
+    }
     switch (*p_) {
       case '"': {
-        std::string s;
-        if (!texte(s)) return false;
-        sortie = Valeur(std::move(s));
-        return true;
+        std::string_view t;
+        if (!texte(t)) return {};
+        return detail::Construction::texte(*arene_, t.data(), t.size());
       }
       case '[':
-        return liste(sortie, profondeur);
+        return liste(profondeur);
       case '{':
-        return objet(sortie, profondeur);
+        return objet(profondeur);
       case 'n':
-        if (!mot("null")) return false;
-        sortie = Valeur();
-        return true;
+        return mot("null") ? Valeur() : Valeur();
       case 't':
-        if (!mot("true")) return false;
-        sortie = Valeur(true);
-        return true;
+        return mot("true") ? Valeur(true) : Valeur();
       case 'f':
-        if (!mot("false")) return false;
-        sortie = Valeur(false);
-        return true;
+        return mot("false") ? Valeur(false) : Valeur();
       case '-':
       case '0': case '1': case '2': case '3': case '4':
       case '5': case '6': case '7': case '8': case '9':
-        return nombre(sortie);
+        return nombre();
       default:
-        return faute("valeur attendue");
+        faute("valeur attendue");
+        return {};
     }
   }
 
   bool mot(std::string_view m) {
     if (static_cast<std::size_t>(fin_ - p_) < m.size() ||
-        std::memcmp(p_, m.data(), m.size()) != 0)
-      return faute("mot inconnu");
+        std::memcmp(p_, m.data(), m.size()) != 0) {
+      faute("mot inconnu");
+      return false;
+    }
     p_ += m.size();
     return true;
   }
 
-  bool liste(Valeur& sortie, int profondeur) {
+  Valeur abandonner_elements(std::size_t marque, const char* texte = nullptr) {
+    pile_elements_.resize(marque);
+    if (texte) faute(texte);
+    return {};
+  }
+
+  Valeur abandonner_entrees(std::size_t marque, const char* texte = nullptr) {
+    pile_entrees_.resize(marque);
+    if (texte) faute(texte);
+    return {};
+  }
+
+  Valeur liste(int profondeur) {
     ++p_;
     sauter_blancs();
     if (p_ != fin_ && *p_ == ']') {
       ++p_;
-      sortie = Valeur(Valeur::Liste{});
-      return true;
+      return Valeur(Valeur::Liste{});
     }
     const std::size_t marque = pile_elements_.size();
     for (;;) {
-      Valeur element;
-      if (!valeur(element, profondeur + 1)) return abandonner_elements(marque);
-      pile_elements_.push_back(std::move(element));
+      pile_elements_.push_back(valeur(profondeur + 1));
+      if (faute_) return abandonner_elements(marque);
       sauter_blancs();
       if (p_ == fin_) return abandonner_elements(marque, "« , » ou « ] » attendu");
       if (*p_ == ',') {
@@ -155,46 +214,35 @@ class Lecteur {
       }
       if (*p_ == ']') {
         ++p_;
-        auto premier = pile_elements_.begin() + static_cast<std::ptrdiff_t>(marque);
-        sortie = Valeur(Valeur::Liste(std::make_move_iterator(premier),
-                                      std::make_move_iterator(pile_elements_.end())));
-        pile_elements_.erase(premier, pile_elements_.end());
-        return true;
+        Valeur l = detail::Construction::liste(*arene_, pile_elements_.data() + marque,
+                                               pile_elements_.size() - marque);
+        pile_elements_.resize(marque);
+        return l;
       }
       return abandonner_elements(marque, "« , » ou « ] » attendu");
     }
   }
 
-  bool abandonner_elements(std::size_t marque, const char* texte = nullptr) {
-    pile_elements_.resize(marque);
-    return texte ? faute(texte) : false;
-  }
-
-  bool abandonner_entrees(std::size_t marque, const char* texte = nullptr) {
-    pile_entrees_.resize(marque);
-    return texte ? faute(texte) : false;
-  }
-
-  bool objet(Valeur& sortie, int profondeur) {
+  Valeur objet(int profondeur) {
     ++p_;
     sauter_blancs();
     if (p_ != fin_ && *p_ == '}') {
       ++p_;
-      sortie = Valeur(Valeur::Objet{});
-      return true;
+      return Valeur(Valeur::Objet{});
     }
     const std::size_t marque = pile_entrees_.size();
     for (;;) {
       sauter_blancs();
       if (p_ == fin_ || *p_ != '"') return abandonner_entrees(marque, "clé attendue");
-      std::string cle;
-      if (!texte(cle)) return abandonner_entrees(marque);
+      std::string_view texte_cle;
+      if (!texte(texte_cle)) return abandonner_entrees(marque);
+      Chaine cle = detail::Construction::cle(*arene_, texte_cle.data(), texte_cle.size());
       sauter_blancs();
       if (p_ == fin_ || *p_ != ':') return abandonner_entrees(marque, "« : » attendu");
       ++p_;
       sauter_blancs();
-      Valeur v;
-      if (!valeur(v, profondeur + 1)) return abandonner_entrees(marque);
+      Valeur v = valeur(profondeur + 1);
+      if (faute_) return abandonner_entrees(marque);
       pile_entrees_.push_back(EntreeObjet{std::move(cle), std::move(v)});
       sauter_blancs();
       if (p_ == fin_) return abandonner_entrees(marque, "« , » ou « } » attendu");
@@ -205,22 +253,24 @@ class Lecteur {
       }
       if (*p_ == '}') {
         ++p_;
-        auto premier = pile_entrees_.begin() + static_cast<std::ptrdiff_t>(marque);
-        sortie = Valeur(Valeur::Objet(std::make_move_iterator(premier),
-                                      std::make_move_iterator(pile_entrees_.end())));
-        pile_entrees_.erase(premier, pile_entrees_.end());
-        return true;
+        Valeur o = detail::Construction::objet(*arene_, pile_entrees_.data() + marque,
+                                               pile_entrees_.size() - marque);
+        pile_entrees_.resize(marque);
+        return o;
       }
       return abandonner_entrees(marque, "« , » ou « } » attendu");
     }
   }
 
-  bool nombre(Valeur& sortie) {
+  Valeur nombre() {
     const char* debut = p_;
     const bool negatif = *p_ == '-';
     if (negatif) {
       ++p_;
-      if (p_ == fin_) return faute("chiffre attendu");
+      if (p_ == fin_) {
+        faute("chiffre attendu");
+        return {};
+      }
     }
     const char* debut_chiffres = p_;
     std::uint64_t cumul = 0;
@@ -229,20 +279,32 @@ class Lecteur {
       ++p_;
     }
     const auto nombre_de_chiffres = static_cast<std::size_t>(p_ - debut_chiffres);
-    if (nombre_de_chiffres == 0) return faute("chiffre attendu");
-    if (nombre_de_chiffres >= 2 && *debut_chiffres == '0') return faute("zéro de tête");
+    if (nombre_de_chiffres == 0) {
+      faute("chiffre attendu");
+      return {};
+    }
+    if (nombre_de_chiffres >= 2 && *debut_chiffres == '0') {
+      faute("zéro de tête");
+      return {};
+    }
     bool entier = true;
     if (p_ != fin_ && *p_ == '.') {
       entier = false;
       ++p_;
-      if (p_ == fin_ || !est_chiffre(*p_)) return faute("chiffre attendu après « . »");
+      if (p_ == fin_ || !est_chiffre(*p_)) {
+        faute("chiffre attendu après « . »");
+        return {};
+      }
       while (p_ != fin_ && est_chiffre(*p_)) ++p_;
     }
     if (p_ != fin_ && (*p_ == 'e' || *p_ == 'E')) {
       entier = false;
       ++p_;
       if (p_ != fin_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (p_ == fin_ || !est_chiffre(*p_)) return faute("chiffre attendu dans l'exposant");
+      if (p_ == fin_ || !est_chiffre(*p_)) {
+        faute("chiffre attendu dans l'exposant");
+        return {};
+      }
       while (p_ != fin_ && est_chiffre(*p_)) ++p_;
     }
     if (entier) {
@@ -257,58 +319,31 @@ class Lecteur {
         constexpr auto max_signe =
             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
         if (!negatif) {
-          sortie = cumul <= max_signe ? Valeur::entier(static_cast<std::int64_t>(cumul))
-                                      : Valeur::non_signe(cumul);
-          return true;
+          return cumul <= max_signe ? Valeur::entier(static_cast<std::int64_t>(cumul))
+                                    : Valeur::non_signe(cumul);
         }
         if (cumul != 0 && cumul <= max_signe + 1) {
           // -cumul computed in unsigned arithmetic, then reinterpreted.
-          sortie = Valeur::entier(static_cast<std::int64_t>(0 - cumul));
-          return true;
+          return Valeur::entier(static_cast<std::int64_t>(0 - cumul));
         }
         // "-0" and integers below the signed range are reals.
       }
     }
     auto r = reel_depuis_decimal(std::string_view(debut, static_cast<std::size_t>(p_ - debut)));
-    if (!r) return faute("nombre trop grand");
-    sortie = Valeur::reel(*r);
-    return true;
-  }
-
-  // The length of the valid UTF-8 sequence that starts at `p` (a byte from
-  // 0x80 up), or 0 when it is not valid: no overlong form, no surrogate,
-  // nothing above U+10FFFF.
-  std::size_t sequence_utf8(const char* p) const noexcept {
-    auto b = static_cast<unsigned char>(p[0]);
-    std::size_t n;
-    unsigned char bas = 0x80, haut = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      n = 3;
-      if (b == 0xE0) bas = 0xA0;
-      if (b == 0xED) haut = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      n = 4;
-      if (b == 0xF0) bas = 0x90;
-      if (b == 0xF4) haut = 0x8F;
-    } else {
-      return 0;
+    if (!r) {
+      faute("nombre trop grand");
+      return {};
     }
-    if (static_cast<std::size_t>(fin_ - p) < n) return 0;
-    auto b1 = static_cast<unsigned char>(p[1]);
-    if (b1 < bas || b1 > haut) return 0;
-    for (std::size_t k = 2; k < n; ++k) {
-      auto bk = static_cast<unsigned char>(p[k]);
-      if (bk < 0x80 || bk > 0xBF) return 0;
-    }
-    return n;
+    return Valeur::reel(*r);
   }
 
   // Four hexadecimal digits at the position, the first of which may be a
   // '+' sign.
   bool quatre_hex(std::uint32_t& sortie) {
-    if (fin_ - p_ < 4) return faute("\\u tronqué");
+    if (fin_ - p_ < 4) {
+      faute("\\u tronqué");
+      return false;
+    }
     std::uint32_t v = 0;
     for (int i = 0; i < 4; ++i) {
       char c = p_[i];
@@ -322,7 +357,8 @@ class Lecteur {
       } else if (c == '+' && i == 0) {
         continue;
       } else {
-        return faute("\\u");
+        faute("\\u");
+        return false;
       }
       v = v * 16 + d;
     }
@@ -358,7 +394,10 @@ class Lecteur {
 
   bool echappement(std::string& s) {
     ++p_;  // the backslash
-    if (p_ == fin_) return faute("échappement tronqué");
+    if (p_ == fin_) {
+      faute("échappement tronqué");
+      return false;
+    }
     char e = *p_++;
     switch (e) {
       case '"': s.push_back('"'); return true;
@@ -370,74 +409,118 @@ class Lecteur {
       case 'r': s.push_back('\r'); return true;
       case 't': s.push_back('\t'); return true;
       case 'u': break;
-      default: return faute("échappement inconnu");
+      default: faute("échappement inconnu"); return false;
     }
     std::uint32_t c;
     if (!quatre_hex(c)) return false;
     if (c >= 0xD800 && c <= 0xDBFF) {
-      if (fin_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return faute("demi-caractère seul");
+      if (fin_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') {
+        faute("demi-caractère seul");
+        return false;
+      }
       p_ += 2;
       std::uint32_t bas;
       if (!quatre_hex(bas)) return false;
-      if (bas < 0xDC00 || bas > 0xDFFF) return faute("demi-caractère invalide");
+      if (bas < 0xDC00 || bas > 0xDFFF) {
+        faute("demi-caractère invalide");
+        return false;
+      }
       c = 0x10000 + (c - 0xD800) * 0x400 + (bas - 0xDC00);
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return faute("demi-caractère seul");
+      faute("demi-caractère seul");
+      return false;
     }
     ajouter_utf8(s, c);
     return true;
   }
 
-  // Reads a text whose opening quotation mark is at the position. Runs of
-  // plain bytes are found eight at a time and copied in one piece. A byte
-  // sequence that is not UTF-8 is remembered and reported at the closing
-  // quote, so that the faults met on the way (control character, escape,
-  // end of input) come first, as a check of the whole text at its end would
-  // order them.
-  bool texte(std::string& s) {
+  // Moves the position to the next quotation mark, backslash or byte below
+  // 0x20 (or to the end), and tells whether the bytes passed over hold a
+  // byte from 0x80 up.
+  bool avancer_jusqu_au_special() noexcept {
+    bool haut = false;
+#if defined(__SSE2__)
+    const __m128i guillemet = _mm_set1_epi8('"');
+    const __m128i barre = _mm_set1_epi8('\\');
+    const __m128i controle = _mm_set1_epi8(0x1F);
+    while (fin_ - p_ >= 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+      // Bytes below 0x20: unsigned min(x, 0x1F) == x.
+      const __m128i special =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, guillemet), _mm_cmpeq_epi8(x, barre)),
+                       _mm_cmpeq_epi8(_mm_min_epu8(x, controle), x));
+      const unsigned masque = static_cast<unsigned>(_mm_movemask_epi8(special));
+      const unsigned hauts = static_cast<unsigned>(_mm_movemask_epi8(x));
+      if (masque != 0) {
+        const int n = std::countr_zero(masque);
+        haut |= (hauts & ((1u << n) - 1)) != 0;
+        p_ += n;
+        return haut;
+      }
+      haut |= hauts != 0;
+      p_ += 16;
+    }
+#endif
+    while (p_ != fin_) {
+      const auto b = static_cast<unsigned char>(*p_);
+      if (b == '"' || b == '\\' || b < 0x20) break;
+      haut |= b >= 0x80;
+      ++p_;
+    }
+    return haut;
+  }
+
+  // Reads a text whose opening quotation mark is at the position and gives
+  // its bytes: a view of the input when it holds no escape (the common
+  // case, copied once, into the arena), else of the decoding buffer. The
+  // UTF-8 check of each run of raw bytes is made only when the run holds a
+  // byte from 0x80 up, and its failure is reported at the closing quote,
+  // so that the faults met on the way (control character, escape, end of
+  // input) come first, as a check of the whole text at its end would order
+  // them. (An escape always yields whole characters, so the whole text is
+  // valid exactly when each raw run is.)
+  bool texte(std::string_view& sortie) {
     ++p_;
     const char* run = p_;
     bool utf8_invalide = false;
+    bool echappe = false;
     for (;;) {
-      while (fin_ - p_ >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p_, 8);
-        std::uint64_t m = octets_speciaux(w);
-        if (m != 0) {
-          p_ += std::countr_zero(m) / 8;
-          break;
-        }
-        p_ += 8;
+      const bool haut = avancer_jusqu_au_special();
+      if (haut && !utf8_invalide &&
+          !utf8_valide(reinterpret_cast<const unsigned char*>(run),
+                       reinterpret_cast<const unsigned char*>(p_)))
+        utf8_invalide = true;
+      if (p_ == fin_) {
+        faute("texte non fermé");
+        return false;
       }
-      while (p_ != fin_) {
-        auto b = static_cast<unsigned char>(*p_);
-        if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80) break;
-        ++p_;
-      }
-      if (p_ == fin_) return faute("texte non fermé");
-      auto b = static_cast<unsigned char>(*p_);
+      const auto b = static_cast<unsigned char>(*p_);
       if (b == '"') {
-        s.append(run, static_cast<std::size_t>(p_ - run));
+        if (echappe) {
+          tampon_.append(run, static_cast<std::size_t>(p_ - run));
+          sortie = tampon_;
+        } else {
+          sortie = std::string_view(run, static_cast<std::size_t>(p_ - run));
+        }
         ++p_;
-        if (utf8_invalide) return faute("UTF-8 invalide");
+        if (utf8_invalide) {
+          faute("UTF-8 invalide");
+          return false;
+        }
         return true;
       }
-      if (b >= 0x80) {
-        std::size_t n = sequence_utf8(p_);
-        if (n == 0) {
-          utf8_invalide = true;
-          n = 1;
-        }
-        p_ += n;
-        continue;
-      }
       if (b == '\\') {
-        s.append(run, static_cast<std::size_t>(p_ - run));
-        if (!echappement(s)) return false;
+        if (!echappe) {
+          tampon_.clear();
+          echappe = true;
+        }
+        tampon_.append(run, static_cast<std::size_t>(p_ - run));
+        if (!echappement(tampon_)) return false;
         run = p_;
         continue;
       }
-      return faute("caractère de contrôle dans un texte");
+      faute("caractère de contrôle dans un texte");
+      return false;
     }
   }
 };

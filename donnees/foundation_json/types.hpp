@@ -58,7 +58,7 @@ auto lire_dictionnaire_plat(Valeur valeur, StrategieDate strategie, ConversionCl
   using Cle = typename std::invoke_result_t<ConversionCle, Valeur, StrategieDate>::value_type;
   using Val = typename std::invoke_result_t<ConversionValeur, Valeur, StrategieDate>::value_type;
   if (!valeur.est_liste()) return std::unexpected(erreur_de_type(valeur, "une liste"));
-  auto& elements = valeur.liste();
+  auto elements = valeur.liste();
   std::vector<std::pair<Cle, Val>> paires;
   paires.reserve(elements.size() / 2);
   // An index of the keys for long lists, where a linear search for each

@@ -1,16 +1,87 @@
 #include "donnees/foundation_json/valeur.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include <fmt/format.h>
 
+#include "donnees/foundation_json/arene.hpp"
 #include "donnees/foundation_json/nombres.hpp"
 
 namespace orvath::donnees {
 
+static_assert(std::endian::native == std::endian::little, "node layout assumes little-endian");
+static_assert(sizeof(Valeur) == 16);
+static_assert(sizeof(Chaine) == 16);
+static_assert(sizeof(EntreeObjet) == 32);
+
 namespace {
+
+// Block modes, in byte 1 of a value node and byte 0 of a key.
+constexpr unsigned char mode_tas = 0;
+constexpr unsigned char mode_arene = 1;
+constexpr unsigned char mode_en_ligne = 2;  // + number of inline bytes
+
+constexpr std::size_t en_ligne_valeur = 14;
+constexpr std::size_t en_ligne_cle = 15;
+
+std::uint64_t lire_u64(const unsigned char* p) noexcept {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+void ecrire_u64(unsigned char* p, std::uint64_t v) noexcept { std::memcpy(p, &v, 8); }
+
+// 48-bit lengths in bytes 2 to 7.
+std::uint64_t lire_longueur(const unsigned char* corps) noexcept {
+  std::uint64_t v = 0;
+  std::memcpy(&v, corps + 2, 6);
+  return v;
+}
+void ecrire_longueur(unsigned char* corps, std::uint64_t n) noexcept { std::memcpy(corps + 2, &n, 6); }
+
+template <typename T>
+T* lire_pointeur(const unsigned char* corps) noexcept {
+  return reinterpret_cast<T*>(static_cast<std::uintptr_t>(lire_u64(corps + 8)));
+}
+void ecrire_pointeur(unsigned char* corps, const void* p) noexcept {
+  ecrire_u64(corps + 8, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
+}
+
+void* allouer_tas(std::size_t n) {
+  void* p = std::malloc(n);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+// The arena of an arena block: stored in the 8 bytes before it.
+detail::Arene* arene_du_bloc(const void* bloc) noexcept {
+  detail::Arene* a;
+  std::memcpy(&a, static_cast<const char*>(bloc) - 8, sizeof a);
+  return a;
+}
+
+// Heap array blocks: an 8-byte capacity, then the elements.
+template <typename T>
+T* allouer_tableau_tas(std::size_t capacite) {
+  auto* bloc = static_cast<unsigned char*>(allouer_tas(8 + capacite * sizeof(T)));
+  ecrire_u64(bloc, capacite);
+  return reinterpret_cast<T*>(bloc + 8);
+}
+template <typename T>
+std::size_t capacite_tas(const T* elements) noexcept {
+  return lire_u64(reinterpret_cast<const unsigned char*>(elements) - 8);
+}
+template <typename T>
+void liberer_tableau_tas(T* elements) noexcept {
+  if (elements) std::free(reinterpret_cast<unsigned char*>(elements) - 8);
+}
 
 // A real's diagnostic form: shortest digits, at least one decimal digit,
 // exponent form (as in 1e19, 1.5e-7) at magnitudes of 1e16 and more or
@@ -43,6 +114,8 @@ std::string affichage_reel(Reel v) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- Nombre
 
 double Nombre::en_reel() const noexcept {
   switch (genre()) {
@@ -88,6 +161,249 @@ bool operator==(const Nombre& a, const Nombre& b) noexcept {
   return false;
 }
 
+// ---------------------------------------------------------------- Chaine
+
+void Chaine::vider() noexcept {
+  std::memset(corps_.octets, 0, sizeof corps_.octets);
+  corps_.octets[0] = mode_en_ligne;
+}
+
+void Chaine::initialiser(std::string_view t) {
+  if (t.size() <= en_ligne_cle) {
+    std::memset(corps_.octets, 0, sizeof corps_.octets);
+    corps_.octets[0] = static_cast<unsigned char>(mode_en_ligne + t.size());
+    if (!t.empty()) std::memcpy(corps_.octets + 1, t.data(), t.size());
+    return;
+  }
+  auto* bloc = static_cast<char*>(allouer_tas(t.size()));
+  std::memcpy(bloc, t.data(), t.size());
+  std::memset(corps_.octets, 0, sizeof corps_.octets);
+  corps_.octets[0] = mode_tas;
+  ecrire_longueur(corps_.octets, t.size());
+  ecrire_pointeur(corps_.octets, bloc);
+}
+
+void Chaine::liberer() noexcept {
+  const unsigned char mode = corps_.octets[0];
+  if (mode == mode_tas) {
+    std::free(lire_pointeur<char>(corps_.octets));
+  } else if (mode == mode_arene) {
+    arene_du_bloc(lire_pointeur<char>(corps_.octets))->relacher();
+  }
+}
+
+std::string_view Chaine::vue() const noexcept {
+  const unsigned char mode = corps_.octets[0];
+  if (mode >= mode_en_ligne) {
+    return {reinterpret_cast<const char*>(corps_.octets + 1),
+            static_cast<std::size_t>(mode - mode_en_ligne)};
+  }
+  return {lire_pointeur<const char>(corps_.octets), lire_longueur(corps_.octets)};
+}
+
+Chaine& Chaine::operator=(const Chaine& autre) {
+  if (this != &autre) {
+    Chaine copie(autre);
+    *this = std::move(copie);
+  }
+  return *this;
+}
+
+Chaine& Chaine::operator=(Chaine&& autre) noexcept {
+  if (this != &autre) {
+    liberer();
+    corps_ = autre.corps_;
+    autre.vider();
+  }
+  return *this;
+}
+
+// ---------------------------------------------------------------- Valeur
+
+Valeur::Valeur(bool b) noexcept {
+  corps_ = Corps{};
+  corps_.octets[0] = static_cast<unsigned char>(Genre::Booleen);
+  corps_.octets[8] = b ? 1 : 0;
+}
+
+Valeur::Valeur(Nombre n) noexcept {
+  corps_ = Corps{};
+  corps_.octets[0] = static_cast<unsigned char>(Genre::Nombre);
+  corps_.octets[1] = static_cast<unsigned char>(n.genre());
+  switch (n.genre()) {
+    case Nombre::Genre::Entier:
+      ecrire_u64(corps_.octets + 8, static_cast<std::uint64_t>(n.entier()));
+      break;
+    case Nombre::Genre::NonSigne:
+      ecrire_u64(corps_.octets + 8, n.non_signe());
+      break;
+    case Nombre::Genre::Reel:
+      ecrire_u64(corps_.octets + 8, std::bit_cast<std::uint64_t>(n.reel()));
+      break;
+    case Nombre::Genre::Reel32:
+      ecrire_u64(corps_.octets + 8, std::bit_cast<std::uint32_t>(n.reel32()));
+      break;
+  }
+}
+
+Valeur::Valeur(std::string_view t) {
+  corps_ = Corps{};
+  corps_.octets[0] = static_cast<unsigned char>(Genre::Texte);
+  if (t.size() <= en_ligne_valeur) {
+    corps_.octets[1] = static_cast<unsigned char>(mode_en_ligne + t.size());
+    if (!t.empty()) std::memcpy(corps_.octets + 2, t.data(), t.size());
+    return;
+  }
+  auto* bloc = static_cast<char*>(allouer_tas(t.size()));
+  std::memcpy(bloc, t.data(), t.size());
+  corps_.octets[1] = mode_tas;
+  ecrire_longueur(corps_.octets, t.size());
+  ecrire_pointeur(corps_.octets, bloc);
+}
+
+namespace {
+
+// Moves the elements of a building vector into a new heap array.
+template <typename T>
+T* deplacer_dans_tas(std::vector<T>& source) {
+  if (source.empty()) return nullptr;
+  T* elements = allouer_tableau_tas<T>(source.size());
+  for (std::size_t i = 0; i < source.size(); ++i) new (elements + i) T(std::move(source[i]));
+  return elements;
+}
+
+}  // namespace
+
+Valeur::Valeur(Liste l) {
+  corps_ = Corps{};
+  corps_.octets[0] = static_cast<unsigned char>(Genre::Liste);
+  corps_.octets[1] = mode_tas;
+  ecrire_longueur(corps_.octets, l.size());
+  ecrire_pointeur(corps_.octets, deplacer_dans_tas(l));
+}
+
+Valeur::Valeur(Objet o) {
+  corps_ = Corps{};
+  corps_.octets[0] = static_cast<unsigned char>(Genre::Objet);
+  corps_.octets[1] = mode_tas;
+  ecrire_longueur(corps_.octets, o.size());
+  ecrire_pointeur(corps_.octets, deplacer_dans_tas(o));
+}
+
+Valeur::Valeur(const Valeur& autre) {
+  corps_ = autre.corps_;
+  switch (autre.genre()) {
+    case Genre::Texte:
+      if (autre.corps_.octets[1] < mode_en_ligne) {
+        const std::string_view t = autre.texte();
+        auto* bloc = static_cast<char*>(allouer_tas(t.size()));
+        std::memcpy(bloc, t.data(), t.size());
+        corps_.octets[1] = mode_tas;
+        ecrire_pointeur(corps_.octets, bloc);
+      }
+      break;
+    case Genre::Liste:
+    case Genre::Objet: {
+      // Copies always go to the heap: a copy is independent of the
+      // document that the source came from.
+      const std::size_t n = lire_longueur(autre.corps_.octets);
+      corps_.octets[1] = mode_tas;
+      if (n == 0) {
+        ecrire_pointeur(corps_.octets, nullptr);
+        break;
+      }
+      if (autre.est_liste()) {
+        Valeur* elements = allouer_tableau_tas<Valeur>(n);
+        const Valeur* source = autre.elements_de<Valeur>().data();
+        std::size_t i = 0;
+        try {
+          for (; i < n; ++i) new (elements + i) Valeur(source[i]);
+        } catch (...) {
+          while (i > 0) elements[--i].~Valeur();
+          liberer_tableau_tas(elements);
+          throw;
+        }
+        ecrire_pointeur(corps_.octets, elements);
+      } else {
+        EntreeObjet* entrees = allouer_tableau_tas<EntreeObjet>(n);
+        const EntreeObjet* source = autre.elements_de<EntreeObjet>().data();
+        std::size_t i = 0;
+        try {
+          for (; i < n; ++i) new (entrees + i) EntreeObjet(source[i]);
+        } catch (...) {
+          while (i > 0) entrees[--i].~EntreeObjet();
+          liberer_tableau_tas(entrees);
+          throw;
+        }
+        ecrire_pointeur(corps_.octets, entrees);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+Valeur& Valeur::operator=(const Valeur& autre) {
+  if (this != &autre) {
+    Valeur copie(autre);
+    *this = std::move(copie);
+  }
+  return *this;
+}
+
+Valeur& Valeur::operator=(Valeur&& autre) noexcept {
+  if (this != &autre) {
+    // The source may be a child of this value: detach it first.
+    Corps pris = autre.corps_;
+    autre.corps_ = Corps{};
+    if (corps_.octets[0] >= static_cast<unsigned char>(Genre::Texte)) liberer();
+    corps_ = pris;
+  }
+  return *this;
+}
+
+template <typename T>
+std::span<T> Valeur::elements_de() const noexcept {
+  return {lire_pointeur<T>(corps_.octets), lire_longueur(corps_.octets)};
+}
+
+void Valeur::liberer() noexcept {
+  const unsigned char mode = corps_.octets[1];
+  switch (genre()) {
+    case Genre::Texte:
+      if (mode == mode_tas) {
+        std::free(lire_pointeur<char>(corps_.octets));
+      } else if (mode == mode_arene) {
+        arene_du_bloc(lire_pointeur<char>(corps_.octets))->relacher();
+      }
+      break;
+    case Genre::Liste: {
+      auto elements = elements_de<Valeur>();
+      for (auto& e : elements) e.~Valeur();
+      if (mode == mode_tas) {
+        liberer_tableau_tas(elements.data());
+      } else {
+        arene_du_bloc(elements.data())->relacher();
+      }
+      break;
+    }
+    case Genre::Objet: {
+      auto entrees = elements_de<EntreeObjet>();
+      for (auto& e : entrees) e.~EntreeObjet();
+      if (mode == mode_tas) {
+        liberer_tableau_tas(entrees.data());
+      } else {
+        arene_du_bloc(entrees.data())->relacher();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  corps_ = Corps{};
+}
+
 std::string_view Valeur::nom_du_genre() const noexcept {
   switch (genre()) {
     case Genre::Nul: return "null";
@@ -100,19 +416,234 @@ std::string_view Valeur::nom_du_genre() const noexcept {
   return {};
 }
 
-void Valeur::ajouter(Valeur element) { liste().push_back(std::move(element)); }
-
-void Valeur::ajouter_entree(std::string cle, Valeur valeur) {
-  entrees().push_back(EntreeObjet{std::move(cle), std::move(valeur)});
+bool Valeur::booleen() const noexcept {
+  assert(est_booleen());
+  return corps_.octets[8] != 0;
 }
 
-bool operator==(const Valeur& a, const Valeur& b) noexcept { return a.v_ == b.v_; }
+Nombre Valeur::nombre() const noexcept {
+  assert(est_nombre());
+  const std::uint64_t bits = lire_u64(corps_.octets + 8);
+  switch (static_cast<Nombre::Genre>(corps_.octets[1])) {
+    case Nombre::Genre::Entier:
+      return Nombre::entier(static_cast<std::int64_t>(bits));
+    case Nombre::Genre::NonSigne:
+      return Nombre::non_signe(bits);
+    case Nombre::Genre::Reel:
+      return Nombre::reel(std::bit_cast<double>(bits));
+    case Nombre::Genre::Reel32:
+      return Nombre::reel32(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+  }
+  return {};
+}
+
+std::string_view Valeur::texte() const noexcept {
+  assert(est_texte());
+  const unsigned char mode = corps_.octets[1];
+  if (mode >= mode_en_ligne) {
+    return {reinterpret_cast<const char*>(corps_.octets + 2),
+            static_cast<std::size_t>(mode - mode_en_ligne)};
+  }
+  return {lire_pointeur<const char>(corps_.octets), lire_longueur(corps_.octets)};
+}
+
+std::span<const Valeur> Valeur::liste() const noexcept {
+  assert(est_liste());
+  return elements_de<const Valeur>();
+}
+std::span<Valeur> Valeur::liste() noexcept {
+  assert(est_liste());
+  return elements_de<Valeur>();
+}
+std::span<const EntreeObjet> Valeur::entrees() const noexcept {
+  assert(est_objet());
+  return elements_de<const EntreeObjet>();
+}
+std::span<EntreeObjet> Valeur::entrees() noexcept {
+  assert(est_objet());
+  return elements_de<EntreeObjet>();
+}
+
+template <typename T>
+void Valeur::ajouter_element(T element) {
+  const std::size_t n = lire_longueur(corps_.octets);
+  T* elements = lire_pointeur<T>(corps_.octets);
+  const bool tas = corps_.octets[1] == mode_tas;
+  if (!tas || !elements || capacite_tas(elements) == n) {
+    // A new heap array: the old elements are moved over bit for bit, the
+    // old block released (an arena block keeps its elements' own blocks).
+    const std::size_t capacite = n < 4 ? 4 : n * 2;
+    T* nouveaux = allouer_tableau_tas<T>(capacite);
+    if (n) std::memcpy(static_cast<void*>(nouveaux), static_cast<const void*>(elements), n * sizeof(T));
+    if (tas) {
+      liberer_tableau_tas(elements);
+    } else {
+      arene_du_bloc(elements)->relacher();
+    }
+    elements = nouveaux;
+    corps_.octets[1] = mode_tas;
+    ecrire_pointeur(corps_.octets, elements);
+  }
+  new (elements + n) T(std::move(element));
+  ecrire_longueur(corps_.octets, n + 1);
+}
+
+void Valeur::ajouter(Valeur element) {
+  assert(est_liste());
+  ajouter_element<Valeur>(std::move(element));
+}
+
+void Valeur::ajouter_entree(Chaine cle, Valeur valeur) {
+  assert(est_objet());
+  ajouter_element<EntreeObjet>(EntreeObjet{std::move(cle), std::move(valeur)});
+}
+
+bool operator==(const Valeur& a, const Valeur& b) noexcept {
+  if (a.genre() != b.genre()) return false;
+  switch (a.genre()) {
+    case Valeur::Genre::Nul:
+      return true;
+    case Valeur::Genre::Booleen:
+      return a.booleen() == b.booleen();
+    case Valeur::Genre::Nombre:
+      return a.nombre() == b.nombre();
+    case Valeur::Genre::Texte:
+      return a.texte() == b.texte();
+    case Valeur::Genre::Liste: {
+      auto x = a.liste();
+      auto y = b.liste();
+      return std::equal(x.begin(), x.end(), y.begin(), y.end());
+    }
+    case Valeur::Genre::Objet: {
+      auto x = a.entrees();
+      auto y = b.entrees();
+      return std::equal(x.begin(), x.end(), y.begin(), y.end());
+    }
+  }
+  return false;
+}
 
 Valeur envelopper_variante(std::optional<std::string_view> variante, Valeur valeur) {
   if (!variante) return valeur;
   Valeur::Objet o;
-  o.push_back(EntreeObjet{std::string(*variante), std::move(valeur)});
+  o.push_back(EntreeObjet{Chaine(*variante), std::move(valeur)});
   return Valeur(std::move(o));
 }
+
+// ---------------------------------------------------------------- Arene
+
+namespace detail {
+
+Arene* Arene::creer(std::size_t capacite) {
+  auto* a = new Arene();
+  a->taille_suivante_ = capacite < 4096 ? 4096 : capacite;
+  return a;
+}
+
+void Arene::nouveau_morceau(std::size_t n) {
+  std::size_t taille = taille_suivante_;
+  if (taille < n + sizeof(Morceau)) taille = n + sizeof(Morceau);
+  auto* m = static_cast<Morceau*>(allouer_tas(taille));
+  m->suivant = morceaux_;
+  morceaux_ = m;
+  courant_ = reinterpret_cast<char*>(m) + sizeof(Morceau);
+  fin_ = reinterpret_cast<char*>(m) + taille;
+  // Later pieces grow, so that a document read with a poor first guess
+  // still takes few pieces.
+  taille_suivante_ = taille * 2;
+}
+
+void Arene::valider() noexcept {
+  // The count now holds biais + 1 - (nodes released so far); it must hold
+  // 1 + (nodes made) - (nodes released).
+  references_.fetch_sub(biais - noeuds_construits_, std::memory_order_acq_rel);
+  noeuds_construits_ = 0;
+}
+
+void Arene::detruire() noexcept {
+  Morceau* m = morceaux_;
+  while (m) {
+    Morceau* suivant = m->suivant;
+    std::free(m);
+    m = suivant;
+  }
+  delete this;
+}
+
+Valeur Construction::texte(Arene& arene, const char* d, std::size_t n) {
+  if (n <= en_ligne_valeur) return Valeur(std::string_view(d, n));
+  auto* bloc = static_cast<char*>(arene.allouer(8 + n));
+  Arene* a = &arene;
+  std::memcpy(bloc, &a, 8);
+  std::memcpy(bloc + 8, d, n);
+  arene.compter_noeud();
+  Valeur v;
+  v.corps_.octets[0] = static_cast<unsigned char>(Valeur::Genre::Texte);
+  v.corps_.octets[1] = mode_arene;
+  ecrire_longueur(v.corps_.octets, n);
+  ecrire_pointeur(v.corps_.octets, bloc + 8);
+  return v;
+}
+
+Chaine Construction::cle(Arene& arene, const char* d, std::size_t n) {
+  if (n <= en_ligne_cle) return Chaine(std::string_view(d, n));
+  auto* bloc = static_cast<char*>(arene.allouer(8 + n));
+  Arene* a = &arene;
+  std::memcpy(bloc, &a, 8);
+  std::memcpy(bloc + 8, d, n);
+  arene.compter_noeud();
+  Chaine c;
+  c.corps_.octets[0] = mode_arene;
+  ecrire_longueur(c.corps_.octets, n);
+  ecrire_pointeur(c.corps_.octets, bloc + 8);
+  return c;
+}
+
+namespace {
+
+template <typename T>
+T* tableau_arene(Arene& arene, T* source, std::size_t n) {
+  auto* bloc = static_cast<char*>(arene.allouer(8 + n * sizeof(T)));
+  Arene* a = &arene;
+  std::memcpy(bloc, &a, 8);
+  T* elements = reinterpret_cast<T*>(bloc + 8);
+  std::memcpy(static_cast<void*>(elements), static_cast<const void*>(source), n * sizeof(T));
+  arene.compter_noeud();
+  return elements;
+}
+
+}  // namespace
+
+Valeur Construction::liste(Arene& arene, Valeur* elements, std::size_t n) {
+  Valeur v;
+  v.corps_.octets[0] = static_cast<unsigned char>(Valeur::Genre::Liste);
+  if (n == 0) {
+    v.corps_.octets[1] = mode_tas;
+    return v;
+  }
+  Valeur* places = tableau_arene(arene, elements, n);
+  for (std::size_t i = 0; i < n; ++i) oublier(elements[i]);
+  v.corps_.octets[1] = mode_arene;
+  ecrire_longueur(v.corps_.octets, n);
+  ecrire_pointeur(v.corps_.octets, places);
+  return v;
+}
+
+Valeur Construction::objet(Arene& arene, EntreeObjet* entrees, std::size_t n) {
+  Valeur v;
+  v.corps_.octets[0] = static_cast<unsigned char>(Valeur::Genre::Objet);
+  if (n == 0) {
+    v.corps_.octets[1] = mode_tas;
+    return v;
+  }
+  EntreeObjet* places = tableau_arene(arene, entrees, n);
+  for (std::size_t i = 0; i < n; ++i) oublier(entrees[i]);
+  v.corps_.octets[1] = mode_arene;
+  ecrire_longueur(v.corps_.octets, n);
+  ecrire_pointeur(v.corps_.octets, places);
+  return v;
+}
+
+}  // namespace detail
 
 }  // namespace orvath::donnees

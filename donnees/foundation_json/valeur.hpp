@@ -11,10 +11,21 @@
 //   level hashes, sorts or looks up keys; what a repeated key means is the
 //   business of whoever interprets the object (the typed object reader keeps
 //   the first occurrence).
-// A value owns its children; copying it copies the whole tree.
+//
+// Ownership. A value owns its children: destroying it destroys them, moving
+// it moves them (the source becomes `Nul`), copying it copies the whole
+// tree. A value is a 16-byte node; short texts and keys (up to 14 and 15
+// bytes) live inside it, longer ones and the elements of lists and objects
+// in a block that the node owns. The text reader puts all the blocks of a
+// document in one reference-counted arena, so that reading and releasing a
+// document cost a handful of allocations; every node holding an arena block
+// keeps the arena alive, wherever it is moved. Values built in memory use
+// ordinary heap blocks. Nothing of this shows in the interface.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +33,11 @@
 #include <vector>
 
 namespace orvath::donnees {
+
+namespace detail {
+class Arene;
+class Construction;
+}  // namespace detail
 
 // A dialect number. The kind survives from reading to writing and decides
 // how the number is written. The reader never gives `Reel32`; values built
@@ -67,31 +83,82 @@ class Nombre {
   std::variant<std::int64_t, std::uint64_t, double, float> v_;
 };
 
+// A text owned by a value (an object's key): UTF-8 bytes, any byte allowed
+// (NUL included). Converts to std::string_view; compares as bytes.
+class Chaine {
+ public:
+  Chaine() noexcept { vider(); }
+  Chaine(std::string_view t) { initialiser(t); }
+  Chaine(const char* t) : Chaine(std::string_view(t)) {}
+  Chaine(const std::string& t) : Chaine(std::string_view(t)) {}
+  Chaine(const Chaine& autre) : Chaine(autre.vue()) {}
+  Chaine(Chaine&& autre) noexcept : corps_(autre.corps_) { autre.vider(); }
+  Chaine& operator=(const Chaine& autre);
+  Chaine& operator=(Chaine&& autre) noexcept;
+  ~Chaine() { liberer(); }
+
+  std::string_view vue() const noexcept;
+  operator std::string_view() const noexcept { return vue(); }
+  const char* data() const noexcept { return vue().data(); }
+  std::size_t size() const noexcept { return vue().size(); }
+  bool empty() const noexcept { return size() == 0; }
+
+  friend bool operator==(const Chaine& a, const Chaine& b) noexcept { return a.vue() == b.vue(); }
+  friend bool operator==(const Chaine& a, std::string_view b) noexcept { return a.vue() == b; }
+  friend bool operator==(const Chaine& a, const char* b) noexcept { return a.vue() == b; }
+  friend auto operator<=>(const Chaine& a, const Chaine& b) noexcept { return a.vue() <=> b.vue(); }
+  friend auto operator<=>(const Chaine& a, std::string_view b) noexcept { return a.vue() <=> b; }
+
+ private:
+  friend class detail::Construction;
+  // Byte 0: 0 heap block, 1 arena block, 2 + n for n inline bytes (n <= 15,
+  // in bytes 1 to 15). Blocks: length in bytes 2 to 7, pointer in 8 to 15.
+  struct Corps {
+    alignas(8) unsigned char octets[16];
+  };
+  Corps corps_;
+
+  void vider() noexcept;
+  void initialiser(std::string_view t);
+  void liberer() noexcept;
+};
+
 struct EntreeObjet;
 
 class Valeur {
  public:
   // The kinds, in their index order.
   enum class Genre : std::uint8_t { Nul, Booleen, Nombre, Texte, Liste, Objet };
+  // Building forms of lists and objects: a value takes their elements over.
   using Liste = std::vector<Valeur>;
   using Objet = std::vector<EntreeObjet>;
 
-  Valeur() noexcept = default;  // Nul
-  explicit Valeur(bool b) noexcept : v_(b) {}
-  explicit Valeur(Nombre n) noexcept : v_(n) {}
-  explicit Valeur(std::string t) noexcept : v_(std::move(t)) {}
-  explicit Valeur(Liste l) noexcept : v_(std::move(l)) {}
-  explicit Valeur(Objet o) noexcept;
+  Valeur() noexcept { corps_ = Corps{}; }  // Nul
+  explicit Valeur(bool b) noexcept;
+  explicit Valeur(Nombre n) noexcept;
+  explicit Valeur(std::string_view t);
+  explicit Valeur(const std::string& t) : Valeur(std::string_view(t)) {}
+  explicit Valeur(const char* t) : Valeur(std::string_view(t)) {}
+  explicit Valeur(Liste l);
+  explicit Valeur(Objet o);
+
+  Valeur(const Valeur& autre);
+  Valeur(Valeur&& autre) noexcept : corps_(autre.corps_) { autre.corps_ = Corps{}; }
+  Valeur& operator=(const Valeur& autre);
+  Valeur& operator=(Valeur&& autre) noexcept;
+  ~Valeur() {
+    if (corps_.octets[0] >= static_cast<unsigned char>(Genre::Texte)) liberer();
+  }
 
   static Valeur entier(std::int64_t n) noexcept { return Valeur(Nombre::entier(n)); }
   static Valeur non_signe(std::uint64_t n) noexcept { return Valeur(Nombre::non_signe(n)); }
   static Valeur reel(double r) noexcept { return Valeur(Nombre::reel(r)); }
   static Valeur reel32(float r) noexcept { return Valeur(Nombre::reel32(r)); }
-  static Valeur de_texte(std::string_view t) { return Valeur(std::string(t)); }
-  static Valeur nouvelle_liste() noexcept { return Valeur(Liste{}); }
-  static Valeur nouvel_objet() noexcept;
+  static Valeur de_texte(std::string_view t) { return Valeur(t); }
+  static Valeur nouvelle_liste() { return Valeur(Liste{}); }
+  static Valeur nouvel_objet() { return Valeur(Objet{}); }
 
-  Genre genre() const noexcept { return static_cast<Genre>(v_.index()); }
+  Genre genre() const noexcept { return static_cast<Genre>(corps_.octets[0]); }
   bool est_nul() const noexcept { return genre() == Genre::Nul; }
   bool est_booleen() const noexcept { return genre() == Genre::Booleen; }
   bool est_nombre() const noexcept { return genre() == Genre::Nombre; }
@@ -104,41 +171,51 @@ class Valeur {
   std::string_view nom_du_genre() const noexcept;
 
   // Payload accessors; the value must be of the named kind (calling one on
-  // another kind is a programming error). The mutable forms let readers move
-  // texts and lists out rather than copy them.
-  bool booleen() const { return std::get<bool>(v_); }
-  const Nombre& nombre() const { return std::get<Nombre>(v_); }
-  const std::string& texte() const { return std::get<std::string>(v_); }
-  std::string& texte() { return std::get<std::string>(v_); }
-  const Liste& liste() const { return std::get<Liste>(v_); }
-  Liste& liste() { return std::get<Liste>(v_); }
-  const Objet& entrees() const;
-  Objet& entrees();
+  // another kind is a programming error, caught by an assertion in debug
+  // builds). Texts stay valid as long as the value is not changed.
+  bool booleen() const noexcept;
+  Nombre nombre() const noexcept;
+  std::string_view texte() const noexcept;
+  // The elements of a list and the entries of an object; the mutable forms
+  // allow changing elements in place (moving them out, for instance).
+  std::span<const Valeur> liste() const noexcept;
+  std::span<Valeur> liste() noexcept;
+  std::span<const EntreeObjet> entrees() const noexcept;
+  std::span<EntreeObjet> entrees() noexcept;
 
   // Appends an element to a `Liste`.
   void ajouter(Valeur element);
   // Appends an entry to an `Objet`, without looking for an existing key.
-  void ajouter_entree(std::string cle, Valeur valeur);
+  void ajouter_entree(Chaine cle, Valeur valeur);
 
   // Same kind, same payload, same entries in the same order.
   friend bool operator==(const Valeur& a, const Valeur& b) noexcept;
 
  private:
-  std::variant<std::monostate, bool, Nombre, std::string, Liste, Objet> v_;
+  friend class detail::Construction;
+  // Byte 0: the kind. Byte 1: for numbers their kind; for texts, lists and
+  // objects 0 (heap block) or 1 (arena block), or for a text 2 + n with n
+  // inline bytes (n <= 14, in bytes 2 to 15). Blocks: length or count in
+  // bytes 2 to 7, pointer in 8 to 15. Scalars: payload in bytes 8 to 15.
+  struct Corps {
+    alignas(8) unsigned char octets[16];
+  };
+  Corps corps_;
+
+  void liberer() noexcept;
+  template <typename T>
+  std::span<T> elements_de() const noexcept;
+  template <typename T>
+  void ajouter_element(T element);
 };
 
 // One entry of an `Objet`: a key and its value.
 struct EntreeObjet {
-  std::string cle;
+  Chaine cle;
   Valeur valeur;
 
   friend bool operator==(const EntreeObjet&, const EntreeObjet&) = default;
 };
-
-inline Valeur::Valeur(Objet o) noexcept : v_(std::move(o)) {}
-inline Valeur Valeur::nouvel_objet() noexcept { return Valeur(Objet{}); }
-inline const Valeur::Objet& Valeur::entrees() const { return std::get<Objet>(v_); }
-inline Valeur::Objet& Valeur::entrees() { return std::get<Objet>(v_); }
 
 // The variant shape of an enumeration: with a variant name, a new `Objet`
 // holding the single entry (name, value); without one, the value unchanged.

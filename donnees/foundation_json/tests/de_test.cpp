@@ -94,7 +94,7 @@ TEST(LectureTypee, GrandObjetGardeLaPremiereOccurrence) {
   for (int i = 1; i <= 30; ++i) {
     o.push_back({i == 29 ? std::string("k3") : "k" + std::to_string(i), Valeur::entier(i)});
   }
-  AccesObjet acces(o, {});
+  AccesObjet acces(Valeur(o), {});
   std::vector<std::pair<std::string, std::int64_t>> lus;
   while (auto cle = acces.membre_suivant()) {
     std::string k(*cle);
@@ -108,14 +108,12 @@ TEST(LectureTypee, GrandObjetGardeLaPremiereOccurrence) {
   // exact bytes.
   Valeur::Objet petit = {{"a", Valeur::entier(1)}, {"A", Valeur::entier(2)},
                          {"a", Valeur::entier(3)}, {"a ", Valeur::entier(4)}};
-  retirer_cles_repetees(petit);
-  ASSERT_EQ(petit.size(), 3u);
-  EXPECT_EQ(petit[0].valeur, Valeur::entier(1));
-  EXPECT_EQ(petit[2].cle, "a ");
+  EXPECT_EQ(marquer_cles_repetees(petit), (std::vector<bool>{false, false, true, false}));
+  EXPECT_TRUE(marquer_cles_repetees(std::span(petit).first(2)).empty());
 }
 
 TEST(LectureTypee, ValeurEnAttente) {
-  AccesObjet acces(lire(R"({"a":"x"})").entrees(), {});
+  AccesObjet acces(lire(R"({"a":"x"})"), {});
   EXPECT_EQ(message(champ_texte(acces)), "valeur sans clé");
   ASSERT_EQ(acces.membre_suivant(), "a");
   EXPECT_EQ(champ_texte(acces).value(), "x");
@@ -187,7 +185,7 @@ TEST(LectureTypee, ErreursDeGenre) {
     Valeur v = lire(c.valeur);
     Valeur::Objet o;
     o.push_back({"k", std::move(v)});
-    AccesObjet acces(std::move(o), {});
+    AccesObjet acces(Valeur(std::move(o)), {});
     ASSERT_TRUE(acces.membre_suivant().has_value());
     auto r = c.lecteur(acces);
     EXPECT_EQ(r.has_value() ? std::string("ok") : r.error().message(), c.attendu) << c.nom;

@@ -80,7 +80,7 @@ TEST(PetiteCarte, DefinirEtRetirer) {
 
 std::expected<std::string, ErreurJson> textes_cle(Valeur v, StrategieDate) {
   if (!v.est_texte()) return std::unexpected(erreur_de_type(v, "un texte"));
-  return std::move(v.texte());
+  return std::string(v.texte());
 }
 
 TEST(DictionnairePlat, PairesEtErreurs) {
