@@ -6,6 +6,7 @@
 
 #include "protocole/pq/effacement.hpp"
 #include "protocole/pq/tours_keccak.hpp"
+#include "protocole/pq/voie_calcul.hpp"
 
 namespace orvath::protocole::pq {
 
@@ -52,7 +53,26 @@ static_assert(constantes == detail::constantes_keccak);
 
 }  // namespace
 
-void permuter_keccak(EtatKeccak& etat) noexcept { detail::tours_keccak(etat.data()); }
+namespace {
+
+void permuter_portable(std::uint64_t* etat) noexcept { detail::tours_keccak(etat); }
+
+#if ORVATH_PQ_AVX2
+// andn and rorx save about a quarter of the instructions.
+ORVATH_CIBLE_BMI void permuter_bmi(std::uint64_t* etat) noexcept { detail::tours_keccak(etat); }
+#endif
+
+}  // namespace
+
+void permuter_keccak(EtatKeccak& etat) noexcept {
+#if ORVATH_PQ_AVX2
+  if (bmi_actif()) {
+    permuter_bmi(etat.data());
+    return;
+  }
+#endif
+  permuter_portable(etat.data());
+}
 
 EpongeKeccak::EpongeKeccak(std::size_t taux, std::uint8_t suffixe) noexcept
     : taux_(taux), suffixe_(suffixe) {

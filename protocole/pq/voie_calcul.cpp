@@ -17,6 +17,15 @@ bool avx2_present() noexcept {
 #endif
 }
 
+bool bmi_present() noexcept {
+#if ORVATH_PQ_AVX2
+  static const bool present = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return present;
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 void choisir_voie_calcul(VoieCalcul voie) noexcept {
@@ -25,6 +34,14 @@ void choisir_voie_calcul(VoieCalcul voie) noexcept {
 
 bool avx2_actif() noexcept {
   return avx2_present() && !portable_impose.load(std::memory_order_relaxed);
+}
+
+}  // namespace orvath::protocole::pq
+
+namespace orvath::protocole::pq {
+
+bool bmi_actif() noexcept {
+  return bmi_present() && !portable_impose.load(std::memory_order_relaxed);
 }
 
 }  // namespace orvath::protocole::pq

@@ -10,6 +10,7 @@
 
 #include "protocole/pq/keccak_x4.hpp"
 #include "protocole/pq/sha3.hpp"
+#include "protocole/pq/tests/par_voie.hpp"
 #include "protocole/pq/voie_calcul.hpp"
 #include "protocole/pq/shake.hpp"
 
@@ -57,7 +58,9 @@ std::vector<std::size_t> longueurs_limites() {
   return l;
 }
 
-TEST(Keccak, Sha3EgaleOpenSslAutourDesBlocs) {
+using KeccakParVoie = tests::ParVoie;
+
+TEST_P(KeccakParVoie, Sha3EgaleOpenSslAutourDesBlocs) {
   std::mt19937_64 alea(1);
   for (std::size_t n : longueurs_limites()) {
     const auto entree = octets_aleatoires(alea, n);
@@ -117,9 +120,9 @@ void verifier_xof_par_morceaux(const EVP_MD* algo) {
   }
 }
 
-TEST(Keccak, Shake128ParMorceauxEgaleOpenSsl) { verifier_xof_par_morceaux<Shake128>(EVP_shake128()); }
+TEST_P(KeccakParVoie, Shake128ParMorceauxEgaleOpenSsl) { verifier_xof_par_morceaux<Shake128>(EVP_shake128()); }
 
-TEST(Keccak, Shake256ParMorceauxEgaleOpenSsl) { verifier_xof_par_morceaux<Shake256>(EVP_shake256()); }
+TEST_P(KeccakParVoie, Shake256ParMorceauxEgaleOpenSsl) { verifier_xof_par_morceaux<Shake256>(EVP_shake256()); }
 
 // The four-way sponge gives, stream by stream, what the single sponge
 // gives, on the AVX2 path (when the processor has it) and the portable one.
@@ -158,6 +161,8 @@ TEST(Keccak, QuatreFluxEgalentQuatreEponges) {
   }
   choisir_voie_calcul(VoieCalcul::Automatique);
 }
+
+ORVATH_PQ_SUR_CHAQUE_VOIE(KeccakParVoie);
 
 }  // namespace
 }  // namespace orvath::protocole::pq
