@@ -544,26 +544,40 @@ namespace {
 
 // RejNTTPoly's loop over a piece of the XOF output (a multiple of 3 bytes).
 void accepter_ntt(Polynome& p, int& rempli, std::span<const std::uint8_t> octets) noexcept {
+  // Store every candidate and advance past the accepted ones: no branch to
+  // mispredict.
   for (std::size_t o = 0; o + 3 <= octets.size() && rempli < n; o += 3) {
     const std::int32_t v = octets[o] | (octets[o + 1] << 8) | ((octets[o + 2] & 0x7F) << 16);
-    if (v < q) {
-      p.c[rempli++] = v;
-    }
+    p.c[rempli] = v;
+    rempli += v < q;
   }
 }
 
-// RejBoundedPoly's loop for eta = 2 over a piece of the XOF output.
+// RejBoundedPoly's loop for eta = 2 over a piece of the XOF output. The
+// number of rejections is the standard's; which half-bytes are rejected
+// does not steer any branch: each candidate is stored, and the position
+// advances by the comparison.
 void accepter_borne(Polynome& p, int& rempli, std::span<const std::uint8_t> octets) noexcept {
-  for (std::size_t o = 0; o < octets.size() && rempli < n; ++o) {
-    const std::int32_t demi[2] = {octets[o] & 0x0F, octets[o] >> 4};
-    for (const std::int32_t b : demi) {
-      // CoeffFromHalfByte: b < 15 gives 2 - (b mod 5). The rejection is the
-      // standard's; the value is computed without a division.
-      if (b < 15 && rempli < n) {
-        const std::int32_t modulo_5 = b - 5 * ((205 * b) >> 10);
-        p.c[rempli++] = 2 - modulo_5;
-      }
-    }
+  auto valeur = [](std::int32_t b) {
+    // CoeffFromHalfByte: 2 - (b mod 5), the remainder without a division.
+    return 2 - (b - 5 * ((205 * b) >> 10));
+  };
+  std::size_t o = 0;
+  for (; o < octets.size() && rempli <= n - 2; ++o) {
+    const std::int32_t b0 = octets[o] & 0x0F;
+    const std::int32_t b1 = octets[o] >> 4;
+    p.c[rempli] = valeur(b0);
+    rempli += b0 < 15;
+    p.c[rempli] = valeur(b1);
+    rempli += b1 < 15;
+  }
+  // The last coefficient: at most one more fits.
+  for (; o < octets.size() && rempli < n; ++o) {
+    const std::int32_t b0 = octets[o] & 0x0F;
+    const std::int32_t b1 = octets[o] >> 4;
+    const std::int32_t premier = -static_cast<std::int32_t>(b0 < 15);  // all ones when b0 is taken
+    p.c[rempli] = (valeur(b0) & premier) | (valeur(b1) & ~premier);
+    rempli += (b0 < 15) | (b1 < 15);
   }
 }
 

@@ -501,7 +501,18 @@ namespace {
 // SampleNTT's loop over a piece of the XOF output (a multiple of 3 bytes):
 // takes the 12-bit candidates below q until the polynomial is full.
 void accepter_ntt(Polynome& p, int& rempli, std::span<const std::uint8_t> octets) noexcept {
-  for (std::size_t o = 0; o + 3 <= octets.size() && rempli < n; o += 3) {
+  std::size_t o = 0;
+  // While two more coefficients fit, store both candidates and advance
+  // past the accepted ones: no branch to mispredict.
+  for (; o + 3 <= octets.size() && rempli <= n - 2; o += 3) {
+    const int d1 = octets[o] | ((octets[o + 1] & 0x0F) << 8);
+    const int d2 = (octets[o + 1] >> 4) | (octets[o + 2] << 4);
+    p.c[rempli] = static_cast<std::int16_t>(d1);
+    rempli += d1 < q;
+    p.c[rempli] = static_cast<std::int16_t>(d2);
+    rempli += d2 < q;
+  }
+  for (; o + 3 <= octets.size() && rempli < n; o += 3) {
     const int d1 = octets[o] | ((octets[o + 1] & 0x0F) << 8);
     const int d2 = (octets[o + 1] >> 4) | (octets[o + 2] << 4);
     if (d1 < q) {
