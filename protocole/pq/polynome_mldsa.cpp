@@ -597,20 +597,6 @@ std::array<std::array<std::uint8_t, 66>, 4> messages_indexes(std::span<const std
 
 }  // namespace
 
-void echantillonner_ntt(Polynome& p, std::span<const std::uint8_t, 32> rho, std::uint8_t s,
-                        std::uint8_t r) noexcept {
-  Shake128 xof;
-  const std::array<std::uint8_t, 2> indices{s, r};
-  xof.absorber(rho);
-  xof.absorber(indices);
-  std::array<std::uint8_t, Shake128::taux_octets> tampon;
-  int rempli = 0;
-  while (rempli < n) {
-    xof.extraire(tampon);
-    accepter_ntt(p, rempli, tampon);
-  }
-}
-
 void generer_matrice(Matrice& a, std::span<const std::uint8_t, 32> rho) noexcept {
   // Four entries at a time, each from its own SHAKE128 stream; five blocks
   // cover the 768 bytes a polynomial takes unless many are rejected.
@@ -650,22 +636,6 @@ void generer_matrice(Matrice& a, std::span<const std::uint8_t, 32> rho) noexcept
   }
 }
 
-void echantillonner_borne(Polynome& p, std::span<const std::uint8_t, 64> rho_prime,
-                          std::uint16_t indice) noexcept {
-  Shake256 xof;
-  const std::array<std::uint8_t, 2> octets_indice{static_cast<std::uint8_t>(indice),
-                                                  static_cast<std::uint8_t>(indice >> 8)};
-  xof.absorber(rho_prime);
-  xof.absorber(octets_indice);
-  std::array<std::uint8_t, Shake256::taux_octets> tampon;
-  int rempli = 0;
-  while (rempli < n) {
-    xof.extraire(tampon);
-    accepter_borne(p, rempli, tampon);
-  }
-  effacer(tampon.data(), tampon.size());
-}
-
 void echantillonner_borne_x4(const std::array<Polynome*, 4>& p,
                              std::span<const std::uint8_t, 64> rho_prime, std::uint16_t premier,
                              int nombre) noexcept {
@@ -688,19 +658,6 @@ void echantillonner_borne_x4(const std::array<Polynome*, 4>& p,
   effacer(entrees.data(), sizeof entrees);
   effacer(tampons.data(), sizeof tampons);
   effacer(&inutile, sizeof inutile);
-}
-
-void echantillonner_masque(Polynome& p, std::span<const std::uint8_t, 64> rho_seconde,
-                           std::uint16_t indice) noexcept {
-  Shake256 xof;
-  const std::array<std::uint8_t, 2> octets_indice{static_cast<std::uint8_t>(indice),
-                                                  static_cast<std::uint8_t>(indice >> 8)};
-  xof.absorber(rho_seconde);
-  xof.absorber(octets_indice);
-  std::array<std::uint8_t, taille_z> tampon;
-  xof.extraire(tampon);
-  depaqueter_z(p, tampon);
-  effacer(tampon.data(), tampon.size());
 }
 
 void echantillonner_masque_x4(const std::array<Polynome*, 4>& p,

@@ -117,23 +117,18 @@ void depaqueter_z(Polynome& z, std::span<const std::uint8_t, taille_z> entree) n
 void empaqueter_indices(std::span<std::uint8_t, omega + k> sortie, const VecteurK& h) noexcept;
 bool depaqueter_indices(VecteurK& h, std::span<const std::uint8_t, omega + k> entree) noexcept;
 
-// RejNTTPoly(rho || s || r) (Algorithm 30): Â[r, s].
-void echantillonner_ntt(Polynome& p, std::span<const std::uint8_t, 32> rho, std::uint8_t s,
-                        std::uint8_t r) noexcept;
+// ExpandA: Â[r, s] = RejNTTPoly(rho || s || r) (Algorithm 30), four
+// entries at a time.
 void generer_matrice(Matrice& a, std::span<const std::uint8_t, 32> rho) noexcept;
-// RejBoundedPoly(rho' || IntegerToBytes(indice, 2)) (Algorithm 31), eta = 2.
-void echantillonner_borne(Polynome& p, std::span<const std::uint8_t, 64> rho_prime,
-                          std::uint16_t indice) noexcept;
-// The same for indices premier .. premier + nombre - 1 (nombre <= 4) into
-// p[0] .. p[nombre - 1], four streams in step.
+// RejBoundedPoly(rho' || IntegerToBytes(i, 2)) (Algorithm 31, eta = 2) for
+// i = premier .. premier + nombre - 1 (nombre <= 4) into p[0] .. p[nombre - 1],
+// four streams in step.
 void echantillonner_borne_x4(const std::array<Polynome*, 4>& p,
                              std::span<const std::uint8_t, 64> rho_prime, std::uint16_t premier,
                              int nombre) noexcept;
-// Polynomial r of ExpandMask(rho'', kappa) (Algorithm 34): coefficients in
-// (-gamma1, gamma1], from SHAKE256(rho'' || IntegerToBytes(kappa + r, 2)).
-void echantillonner_masque(Polynome& p, std::span<const std::uint8_t, 64> rho_seconde,
-                           std::uint16_t indice) noexcept;
-// The same for indices premier .. premier + nombre - 1 (nombre <= 4).
+// Polynomials of ExpandMask(rho'', kappa) (Algorithm 34): coefficients in
+// (-gamma1, gamma1], from SHAKE256(rho'' || IntegerToBytes(i, 2)), for
+// i = premier .. premier + nombre - 1 (nombre <= 4).
 void echantillonner_masque_x4(const std::array<Polynome*, 4>& p,
                               std::span<const std::uint8_t, 64> rho_seconde, std::uint16_t premier,
                               int nombre) noexcept;

@@ -542,20 +542,6 @@ void cbd2(Polynome& p, const std::uint8_t* octets) noexcept {
 
 }  // namespace
 
-void echantillonner_ntt(Polynome& p, std::span<const std::uint8_t, 32> rho, std::uint8_t j,
-                        std::uint8_t i) noexcept {
-  Shake128 xof;
-  const std::array<std::uint8_t, 2> indices{j, i};
-  xof.absorber(rho);
-  xof.absorber(indices);
-  std::array<std::uint8_t, 3 * Shake128::taux_octets> tampon;
-  int rempli = 0;
-  while (rempli < n) {
-    xof.extraire(tampon);
-    accepter_ntt(p, rempli, tampon);
-  }
-}
-
 void generer_matrice(Matrice& a, std::span<const std::uint8_t, 32> rho) noexcept {
   // Four entries at a time, each from its own SHAKE128 stream.
   static_assert(k * k % 4 == 0);

@@ -93,10 +93,8 @@ void vers_message(std::span<std::uint8_t, 32> m, const Polynome& p) noexcept;
 // Compress_d(x) for x in [0, q), without a division instruction.
 std::uint32_t compresser(std::uint32_t x, int d) noexcept;
 
-// SampleNTT(rho || j || i) (Algorithm 7): rejection sampling from SHAKE128.
-void echantillonner_ntt(Polynome& p, std::span<const std::uint8_t, 32> rho, std::uint8_t j,
-                        std::uint8_t i) noexcept;
-// The whole matrix Â (Â[i][j] from rho || j || i).
+// The matrix Â: Â[i][j] = SampleNTT(rho || j || i) (Algorithm 7),
+// rejection sampling from SHAKE128, four entries at a time.
 void generer_matrice(Matrice& a, std::span<const std::uint8_t, 32> rho) noexcept;
 // SamplePolyCBD_2(PRF_2(s, b)) (Algorithms 8 and PRF of 4.1).
 void echantillonner_cbd2(Polynome& p, std::span<const std::uint8_t, 32> s,
