@@ -236,12 +236,12 @@ constexpr SpecOptions noms_a_un_tiret(std::span<const std::string_view> longs) {
   return {{}, {}, longs, false, false, ModeOptions::noms_a_un_tiret};
 }
 
-struct EntreeDeSpec {
+struct EntreeDOptions {
   std::string_view commande;
-  SpecOptions spec;
+  SpecOptions options;
 };
 
-const EntreeDeSpec specs[] = {
+const EntreeDOptions options_des_commandes[] = {
     {"ls", lettres("aAlhrRtSdF1GTpiogn", "", {}, false, true)},
     {"wc", lettres("lwcmL", "", {}, false, true)},
     {"rg", lettres("ivnlcwxFHhqsoIaSuU", "egtTABCm", liste_r, false, true)},
@@ -277,7 +277,7 @@ const EntreeDeSpec specs[] = {
     // "echo", "true", "false" and "cd" have no entry: mode `aucune`.
 };
 
-const EntreeDeSpec specs_de_git[] = {
+const EntreeDOptions options_des_sous_commandes_git[] = {
     {"log", lettres("pz", "n", liste_l, true, true)},
     {"show", lettres("pz", "n", liste_l, true, true)},
     {"diff", lettres("pwbRz", "U", liste_t, false, true)},
@@ -362,16 +362,16 @@ std::span<const std::string_view> options_a_motif(std::string_view commande) {
   return {};
 }
 
-SpecOptions spec_options(std::string_view commande) {
-  for (const EntreeDeSpec& e : specs) {
-    if (e.commande == commande) return e.spec;
+SpecOptions options_de_commande(std::string_view commande) {
+  for (const EntreeDOptions& e : options_des_commandes) {
+    if (e.commande == commande) return e.options;
   }
   return {};
 }
 
 SpecOptions options_de_git(std::string_view sous_commande) {
-  for (const EntreeDeSpec& e : specs_de_git) {
-    if (e.commande == sous_commande) return e.spec;
+  for (const EntreeDOptions& e : options_des_sous_commandes_git) {
+    if (e.commande == sous_commande) return e.options;
   }
   return {};
 }

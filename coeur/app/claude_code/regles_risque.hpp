@@ -67,7 +67,7 @@ struct SpecOptions {
 // The option specification of an accepted command other than "git" (for
 // "pytest" also under "python -m pytest"); mode `aucune` for "echo",
 // "true", "false", "cd" and any command without an entry.
-SpecOptions spec_options(std::string_view commande);
+SpecOptions options_de_commande(std::string_view commande);
 
 // The option specification of a git subcommand; mode `aucune` for a
 // subcommand without an entry.

@@ -18,8 +18,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The mark that the request's detail text was cut (Part of the request
-// reading): a cut command cannot be judged whole.
+// The mark left in a request's detail text when it was cut for being too
+// long: a cut command cannot be judged whole.
 constexpr std::string_view marque_de_coupure = "… texte coupé";
 
 constexpr std::array outils_connus{"LS"sv,       "Bash"sv,     "Read"sv,      "Glob"sv,        "Grep"sv,
@@ -67,9 +67,9 @@ VerdictDeRisque dangereux(std::string libelle) { return {std::move(libelle), tru
 
 // The user folder named by a path under "/home", as written in it.
 std::optional<std::string> utilisateur_sous_home(std::string_view chemin) {
-  const std::string forme = en_minuscules(unifier_separateurs(chemin));
-  if (!commence_par(forme, "/home/")) return std::nullopt;
-  const std::string_view reste = chemin.substr(6);
+  const std::string unifie = unifier_separateurs(chemin);
+  if (!commence_par(en_minuscules(unifie), "/home/")) return std::nullopt;
+  const std::string_view reste = std::string_view(unifie).substr(6);
   const std::string_view nom = reste.substr(0, reste.find('/'));
   if (nom.empty() || nom == "." || nom == "..") return std::nullopt;
   return std::string(nom);

@@ -84,18 +84,18 @@ bool destination_acceptee(std::string_view valeur) {
   }
 }
 
-bool option_dans_la_spec(const SpecOptions& spec, std::string_view mot, std::string_view option) {
-  if (commence_par(option, "--")) return contient(spec.noms_longs, option);
-  if (spec.mode == ModeOptions::noms_a_un_tiret) {
-    return contient(spec.noms_longs, option) || contient(spec.noms_longs, option.substr(0, option.find(':')));
+bool option_permise(const SpecOptions& permises, std::string_view mot, std::string_view option) {
+  if (commence_par(option, "--")) return contient(permises.noms_longs, option);
+  if (permises.mode == ModeOptions::noms_a_un_tiret) {
+    return contient(permises.noms_longs, option) || contient(permises.noms_longs, option.substr(0, option.find(':')));
   }
   const std::string_view lettres = mot.substr(1);
-  if (spec.nombres && std::all_of(lettres.begin(), lettres.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (permises.nombres && std::all_of(lettres.begin(), lettres.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return true;
   }
   for (const char c : lettres) {
-    if (spec.lettres_a_valeur.find(c) != std::string_view::npos) return true;
-    if (spec.lettres_simples.find(c) == std::string_view::npos) return false;
+    if (permises.lettres_a_valeur.find(c) != std::string_view::npos) return true;
+    if (permises.lettres_simples.find(c) == std::string_view::npos) return false;
   }
   return true;
 }
@@ -106,16 +106,16 @@ std::optional<VerdictDeRisque> verifier_commande(const std::vector<std::string>&
                                                  const std::set<std::size_t>& motifs, std::string_view dossier,
                                                  std::string_view projet) {
   const std::string& w0 = mots[0];
-  SpecOptions spec;
+  SpecOptions permises;
   std::size_t debut = 1;
   if (w0 == "git") {
-    spec = options_de_git(mots.size() > 1 ? std::string_view(mots[1]) : std::string_view());
+    permises = options_de_git(mots.size() > 1 ? std::string_view(mots[1]) : std::string_view());
     debut = 2;
   } else if (est_pytest_en_module(mots)) {
-    spec = spec_options("pytest");
+    permises = options_de_commande("pytest");
     debut = 3;
   } else {
-    spec = spec_options(w0);
+    permises = options_de_commande(w0);
   }
 
   std::optional<VerdictDeRisque> premier;
@@ -159,13 +159,13 @@ std::optional<VerdictDeRisque> verifier_commande(const std::vector<std::string>&
     }
 
     const bool operande = apres_double_tiret || x.empty() || !commence_par(x, "-");
-    if (spec.mode != ModeOptions::aucune && !apres_double_tiret && !operande && x != "-") {
+    if (permises.mode != ModeOptions::aucune && !apres_double_tiret && !operande && x != "-") {
       bool acceptee;
       if (x == "--") {
-        acceptee = spec.double_tiret || contient(spec.noms_longs, "--");
-        apres_double_tiret = spec.double_tiret;
+        acceptee = permises.double_tiret || contient(permises.noms_longs, "--");
+        apres_double_tiret = permises.double_tiret;
       } else {
-        acceptee = option_dans_la_spec(spec, x, o);
+        acceptee = option_permise(permises, x, o);
       }
       if (!acceptee) noter(fmt::format("option hors de la liste sûre ({} {})", w0, o));
     }

@@ -28,6 +28,8 @@ struct CasAccepte {
   std::vector<std::set<std::size_t>> motifs;  // empty: no word marked anywhere
 };
 
+void PrintTo(const CasAccepte& cas, std::ostream* os) { *os << testing::PrintToString(cas.ligne); }
+
 class Accepte : public testing::TestWithParam<CasAccepte> {};
 
 TEST_P(Accepte, DonneLaStructure) {

@@ -186,9 +186,9 @@ TEST(Regles, TablesDesCommandes) {
   EXPECT_FALSE(sous_commandes_sures("ls").has_value());
   EXPECT_EQ(options_a_risque("git").size(), 14u);
   EXPECT_TRUE(options_a_risque("ls").empty());
-  EXPECT_EQ(spec_options("find").mode, ModeOptions::noms_a_un_tiret);
-  EXPECT_EQ(spec_options("echo").mode, ModeOptions::aucune);
-  EXPECT_EQ(spec_options("cargo").lettres_a_valeur, "pDW");
+  EXPECT_EQ(options_de_commande("find").mode, ModeOptions::noms_a_un_tiret);
+  EXPECT_EQ(options_de_commande("echo").mode, ModeOptions::aucune);
+  EXPECT_EQ(options_de_commande("cargo").lettres_a_valeur, "pDW");
   EXPECT_EQ(options_de_git("log").lettres_a_valeur, "n");
   EXPECT_TRUE(options_de_git("log").nombres);
   EXPECT_EQ(options_de_git("push").mode, ModeOptions::aucune);
