@@ -159,6 +159,7 @@ SignatureMldsa signer_interne(const DonneesSignature& s, std::span<const std::ui
   VecteurK h;
   Polynome c;
   Polynome produit;
+  Polynome r0;
   Effaceur<std::array<std::uint8_t, 64>> e1{rho_seconde};
   Effaceur<VecteurL> e2{y};
   Effaceur<VecteurL> e3{y_ntt};
@@ -167,6 +168,7 @@ SignatureMldsa signer_interne(const DonneesSignature& s, std::span<const std::ui
   Effaceur<VecteurK> e6{w_moins_cs2};
   Effaceur<VecteurK> e7{w_moins_cs2_plus_ct0};
   Effaceur<Polynome> e8{produit};
+  Effaceur<Polynome> e9{r0};
 
   SignatureMldsa signature;
   const auto c_tilde = std::span(signature).first<taille_c_tilde>();
@@ -213,7 +215,6 @@ SignatureMldsa signer_interne(const DonneesSignature& s, std::span<const std::ui
     for (int i = 0; i < k; ++i) {
       produit_ntt(produit, c, s.s2_ntt[i]);
       ntt_inverse(produit);
-      Polynome r0;
       for (int t = 0; t < n; ++t) {
         w_moins_cs2[i].c[t] = normaliser(w[i].c[t] - centrer(produit.c[t]));
         std::int32_t haut;

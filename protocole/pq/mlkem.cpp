@@ -321,6 +321,7 @@ std::expected<SecretMlkem, ErreurPq> decapsuler_mlkem(const CleDecapsulationMlke
   chiffrer(reprise, dk.publique, m, std::span(kr).subspan<32, 32>());
   // K' when c re-encrypts to itself, K̄ otherwise, without a branch.
   selectionner(secret, std::span(kr).first(32), masque_egalite(c, reprise));
+  effacer(reprise.data(), reprise.size());
   effacer(m.data(), m.size());
   effacer(kr.data(), kr.size());
   return secret;
