@@ -17,14 +17,6 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view libelle_reglages = "fichier de sécurité ou de réglages";
 
-// The folders where the user's sensitive files are named, in the syntax of
-// the expressions; the home folder in use is added by
-// `regles_du_dossier_personnel`.
-#define ORVATH_DOSSIERS_PERSONNELS R"re((~|\$HOME|/Users/[^/\s]+|/home/[^/\s]+))re"
-#define ORVATH_FICHIERS_SURS R"re(/\.(ssh|gnupg|aws|claude/settings))re"
-#define ORVATH_FICHIERS_DE_REGLAGES \
-  R"re(/\.(netrc|git-credentials|docker|kube|npmrc|zshrc|zshenv|zprofile|zlogin|bashrc|bash_profile|bash_login|profile)\b)re"
-
 constexpr std::array<RegleDeRisque, 18> regles{{
     {R"re((^|[;&|(\s])sudo\s)re", "commande avec sudo"},
     {R"re((^|[;&|(\s])rm\s+(-[a-zA-Z]*[rRf]|--recursive|--force))re", "suppression récursive ou forcée"},
@@ -46,8 +38,11 @@ constexpr std::array<RegleDeRisque, 18> regles{{
     {R"re(>\s*/dev/(disk|rdisk|sd[a-z]|hd[a-z]|vd[a-z]|xvd[a-z]|nvme[0-9]|mmcblk[0-9]|md[0-9]|dm-[0-9]|loop[0-9]|mapper/))re",
      "écriture directe sur un disque"},
     {R"re(:\(\)\s*\{)re", "commande destructrice"},
-    {ORVATH_DOSSIERS_PERSONNELS ORVATH_FICHIERS_SURS, libelle_reglages},
-    {ORVATH_DOSSIERS_PERSONNELS ORVATH_FICHIERS_DE_REGLAGES, libelle_reglages},
+    // The user's sensitive files under "~", "$HOME", "/Users/…" and
+    // "/home/…"; the home folder in use is added by `nomme_sous_la_maison`.
+    {R"re((~|\$HOME|/Users/[^/\s]+|/home/[^/\s]+)/\.(ssh|gnupg|aws|claude/settings))re", libelle_reglages},
+    {R"re((~|\$HOME|/Users/[^/\s]+|/home/[^/\s]+)/\.(netrc|git-credentials|docker|kube|npmrc|zshrc|zshenv|zprofile|zlogin|bashrc|bash_profile|bash_login|profile)\b)re",
+     libelle_reglages},
     {R"re((^|[;&|(\s])(curl|wget|nc|ncat|netcat|ssh|scp|sftp|rsync|ftp|telnet|socat)\b)re", "commande réseau"},
 }};
 
@@ -73,38 +68,35 @@ const std::vector<ExpressionReguliere>& expressions_des_regles() {
   return expressions;
 }
 
-// The home folder as a literal of the expressions: every ASCII character
-// that is not a letter or a digit escaped, other bytes as they are.
-std::string litteral(std::string_view texte) {
-  std::string r;
-  for (const char c : texte) {
-    const auto u = static_cast<unsigned char>(c);
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (u < 0x80 && !alnum) r += '\\';
-    r += c;
-  }
-  return r;
+// The sensitive files of rules 16 and 17 as they follow "/." under a home
+// folder.
+constexpr std::array fichiers_surs{"ssh"sv, "gnupg"sv, "aws"sv, "claude/settings"sv};
+constexpr std::array fichiers_de_reglages{"netrc"sv,    "git-credentials"sv, "docker"sv,       "kube"sv,
+                                          "npmrc"sv,    "zshrc"sv,           "zshenv"sv,       "zprofile"sv,
+                                          "zlogin"sv,   "bashrc"sv,          "bash_profile"sv, "bash_login"sv,
+                                          "profile"sv};
+
+bool caractere_de_mot(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The two sensitive-file rules written for one home folder. The home folder
-// changes seldom: each thread keeps the expressions of the last one.
-struct ReglesDuDossierPersonnel {
-  std::string maison;
-  std::optional<ExpressionReguliere> surs;
-  std::optional<ExpressionReguliere> reglages;
-};
-
-const ReglesDuDossierPersonnel& regles_du_dossier_personnel(std::string_view maison) {
-  thread_local ReglesDuDossierPersonnel cache;
-  if (!cache.surs || cache.maison != maison) {
-    std::string dossier(maison);
-    while (dossier.size() > 1 && dossier.back() == '/') dossier.pop_back();
-    const std::string l = litteral(dossier);
-    cache.surs = compiler_ou_arreter(l + ORVATH_FICHIERS_SURS);
-    cache.reglages = compiler_ou_arreter(l + ORVATH_FICHIERS_DE_REGLAGES);
-    cache.maison = std::string(maison);
+// The line names one of the files under the home folder written out in
+// full: the folder, "/.", then a name; with `borne`, a name that ends a
+// word (what "\b" asks of the same rule written for "~").
+template <std::size_t N>
+bool nomme_sous_la_maison(std::string_view ligne, std::string_view maison, const std::array<std::string_view, N>& noms,
+                          bool borne) {
+  while (maison.size() > 1 && maison.back() == '/') maison.remove_suffix(1);
+  std::string debut(maison);
+  debut += "/.";
+  for (std::size_t p = ligne.find(debut); p != std::string_view::npos; p = ligne.find(debut, p + 1)) {
+    const std::string_view suite = ligne.substr(p + debut.size());
+    for (const std::string_view nom : noms) {
+      if (!suite.starts_with(nom)) continue;
+      if (!borne || suite.size() == nom.size() || !caractere_de_mot(suite[nom.size()])) return true;
+    }
   }
-  return cache;
+  return false;
 }
 
 template <std::size_t N>
@@ -314,10 +306,10 @@ std::optional<std::string_view> chercher_regle_de_risque(std::string_view ligne,
   const bool avec_maison = !maison.empty() && maison.find_first_not_of('/') != std::string_view::npos;
   for (std::size_t i = 0; i < regles.size(); ++i) {
     if (expressions[i].trouve(ligne)) return regles[i].libelle;
-    if (avec_maison && (i == regle_fichiers_surs || i == regle_fichiers_de_reglages)) {
-      const ReglesDuDossierPersonnel& r = regles_du_dossier_personnel(maison);
-      const ExpressionReguliere& e = i == regle_fichiers_surs ? *r.surs : *r.reglages;
-      if (e.trouve(ligne)) return regles[i].libelle;
+    if (avec_maison && ((i == regle_fichiers_surs && nomme_sous_la_maison(ligne, maison, fichiers_surs, false)) ||
+                        (i == regle_fichiers_de_reglages &&
+                         nomme_sous_la_maison(ligne, maison, fichiers_de_reglages, true)))) {
+      return regles[i].libelle;
     }
   }
   return std::nullopt;
