@@ -14,7 +14,7 @@ using EtatKeccak = std::array<std::uint64_t, 25>;
 void permuter_keccak(EtatKeccak& etat) noexcept;
 
 // A Keccak sponge of capacity 1600 - 8 * taux bits with a domain suffix
-// (0x1F for SHAKE, 0x06 for SHA-3), absorbed and squeezed in pieces of any
+// (0x1F for SHAKE, 0x06 for SHA-3), absorbed and squeezed in chunks of any
 // size. Absorbing after the first squeeze is a programming error. The state
 // is wiped when the sponge is dropped, since it may hold secret input.
 class EpongeKeccak {

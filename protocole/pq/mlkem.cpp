@@ -156,7 +156,7 @@ const CleEncapsulationMlkemOctets& CleEncapsulationMlkem::octets() const noexcep
 }
 
 CleEncapsulationMlkem CleDecapsulationMlkem::cle_encapsulation() const noexcept {
-  // Shares the secret block's ownership: the public part lives inside it.
+  // Shares the secret block's ownership: the public key lives inside it.
   return CleEncapsulationMlkem(
       std::shared_ptr<const mlkem::DonneesPubliques>(donnees_, &donnees_->publique));
 }

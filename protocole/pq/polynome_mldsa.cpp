@@ -542,7 +542,7 @@ bool depaqueter_indices(VecteurK& h, std::span<const std::uint8_t, omega + k> en
 
 namespace {
 
-// RejNTTPoly's loop over a piece of the XOF output (a multiple of 3 bytes).
+// RejNTTPoly's loop over a chunk of the XOF output (a multiple of 3 bytes).
 void accepter_ntt(Polynome& p, int& rempli, std::span<const std::uint8_t> octets) noexcept {
   // Store every candidate and advance past the accepted ones: no branch to
   // mispredict.
@@ -553,7 +553,7 @@ void accepter_ntt(Polynome& p, int& rempli, std::span<const std::uint8_t> octets
   }
 }
 
-// RejBoundedPoly's loop for eta = 2 over a piece of the XOF output. The
+// RejBoundedPoly's loop for eta = 2 over a chunk of the XOF output. The
 // number of rejections is the standard's; which half-bytes are rejected
 // does not steer any branch: each candidate is stored, and the position
 // advances by the comparison.

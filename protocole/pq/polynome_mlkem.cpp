@@ -230,7 +230,7 @@ void produit_scalaire_portable(Polynome& r, const std::array<const Polynome*, k>
 #if ORVATH_PQ_AVX2
 // The AVX2 path: sixteen 16-bit lanes a vector. Its narrow layers (spans
 // 8, 4 and 2) work inside blocks of 16 coefficients, the sixteen blocks
-// side by side; their zetas by block B (and part s): forward span 8:
+// side by side; their zetas by block B (and index s): forward span 8:
 // zetas[16 + B], span 4: zetas[32 + 2B + s], span 2: zetas[64 + 4B + s];
 // inverse span 2: zetas[127 - (4B + s)], span 4: zetas[63 - (2B + s)],
 // span 8: zetas[31 - B].
@@ -498,7 +498,7 @@ void vers_message(std::span<std::uint8_t, 32> m, const Polynome& p) noexcept {
 
 namespace {
 
-// SampleNTT's loop over a piece of the XOF output (a multiple of 3 bytes):
+// SampleNTT's loop over a chunk of the XOF output (a multiple of 3 bytes):
 // takes the 12-bit candidates below q until the polynomial is full.
 void accepter_ntt(Polynome& p, int& rempli, std::span<const std::uint8_t> octets) noexcept {
   std::size_t o = 0;

@@ -8,7 +8,7 @@
 namespace orvath::protocole::pq {
 
 // SHA3-256 and SHA3-512 (FIPS 202) of the concatenation of the given
-// pieces, so callers hash "a || b" without building the joined buffer.
+// chunks, so callers hash "a || b" without building the joined buffer.
 std::array<std::uint8_t, 32> sha3_256(
     std::initializer_list<std::span<const std::uint8_t>> morceaux) noexcept;
 std::array<std::uint8_t, 64> sha3_512(

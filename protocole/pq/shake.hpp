@@ -10,7 +10,7 @@
 namespace orvath::protocole::pq {
 
 // SHAKE128 and SHAKE256 (FIPS 202) as incremental extendable-output
-// functions: absorb in pieces, then squeeze as many pieces as wanted.
+// functions: absorb in chunks, then squeeze as many chunks as wanted.
 class Shake128 : public EpongeKeccak {
  public:
   static constexpr std::size_t taux_octets = 168;

@@ -1,5 +1,5 @@
 // SHA-3 and SHAKE checked against OpenSSL's one-shot digests, with input
-// lengths around the rate boundaries and the XOF fed and drained in pieces.
+// lengths around the rate boundaries and the XOF fed and drained in chunks.
 #include <openssl/evp.h>
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ TEST_P(KeccakParVoie, Sha3EgaleOpenSslAutourDesBlocs) {
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin(), b.end()),
               digest_openssl(EVP_sha3_512(), entree, 64))
         << "longueur " << n;
-    // The pieces form is the hash of their concatenation.
+    // The multi-chunk form is the hash of their concatenation.
     const std::size_t coupe = n / 3;
     const auto c = sha3_256({std::span(entree).first(coupe), std::span(entree).subspan(coupe)});
     EXPECT_EQ(c, a);
@@ -94,7 +94,7 @@ void verifier_xof_par_morceaux(const EVP_MD* algo) {
     const std::size_t longueur_sortie = 3 * Xof::taux_octets + 5;
     const auto attendu = digest_openssl(algo, entree, longueur_sortie);
 
-    // Absorb and squeeze in pieces of random sizes, zero included.
+    // Absorb and squeeze in chunks of random sizes, zero included.
     Xof xof;
     std::size_t pos = 0;
     while (pos < entree.size()) {
