@@ -5,9 +5,13 @@
 // transform, rounding (Power2Round, Decompose, hints), bit packing and the
 // samplers. Internal to the ML-DSA implementation; exposed for its tests.
 //
-// Coefficients are int32. Functions that see secret values (everything but
-// the matrix and SampleInBall, and the hint unpacking of verification) use
-// no branch and no memory index that depends on a coefficient.
+// Coefficients are int32. Functions that see secret values use no branch
+// and no memory index that depends on a coefficient. The exceptions are the
+// standard's own: the matrix and SampleInBall work on public data, hint
+// packing on the finished (public) signature, and the bounded sampler of
+// the secret vectors rejects candidates, so the position where the next
+// coefficient goes follows the count of rejections (which candidates are
+// rejected steers no branch).
 
 #include <array>
 #include <cstddef>
