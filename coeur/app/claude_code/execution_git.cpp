@@ -65,10 +65,13 @@ void tuer_et_attendre(pid_t pid) {
 
 }  // namespace
 
-std::optional<std::string> trouver_git() {
+std::optional<std::string> trouver_git(std::optional<std::string_view> chemin_de_recherche) {
   std::vector<std::string> dossiers;
-  if (const char* path = std::getenv("PATH"); path != nullptr) {
-    const std::string_view texte(path);
+  if (!chemin_de_recherche) {
+    if (const char* path = std::getenv("PATH"); path != nullptr) chemin_de_recherche = path;
+  }
+  if (chemin_de_recherche) {
+    const std::string_view texte = *chemin_de_recherche;
     // A PATH that is not UTF-8 counts as empty.
     if (utf8_avec_remplacement(texte) == texte) {
       std::size_t debut = 0;

@@ -34,8 +34,9 @@ struct ErreurGit {
 // "/usr/bin", "/usr/local/bin" and "/bin", that holds a regular file "git"
 // with an execute bit. Relative entries of PATH (and the empty entry, the
 // current folder) are passed over: a folder being inspected must never
-// supply the program that inspects it.
-std::optional<std::string> trouver_git();
+// supply the program that inspects it. `chemin_de_recherche` stands for
+// PATH when given; an absent or non-UTF-8 PATH counts as empty.
+std::optional<std::string> trouver_git(std::optional<std::string_view> chemin_de_recherche = std::nullopt);
 
 // The environment of the process, in the order the system gives it.
 Environnement environnement_du_processus();

@@ -306,19 +306,15 @@ TEST(TrouverGit, CheminAbsoluSeulement) {
   fs::permissions(executable, fs::perms::owner_all);
   racine.dossier("c/git");
 
-  const char* ancien = std::getenv("PATH");
-  const std::string sauve = ancien != nullptr ? ancien : "";
-  ::setenv("PATH", ("relatif:" + racine / "a" + "::" + racine / "c" + ":" + racine / "b").c_str(), 1);
-  const std::optional<std::string> trouve = trouver_git();
-  ::setenv("PATH", sauve.c_str(), 1);
-  EXPECT_EQ(trouve, executable);
-
-  ::setenv("PATH", "relatif", 1);
-  const std::optional<std::string> repli = trouver_git();
-  ::setenv("PATH", sauve.c_str(), 1);
+  const std::string path = "relatif:" + racine / "a" + "::" + racine / "c" + ":" + racine / "b";
+  EXPECT_EQ(trouver_git(path), executable);
+  // Relative entries only: the fixed folders, never the current one.
+  const std::optional<std::string> repli = trouver_git("relatif:.:");
   if (repli) {
     EXPECT_TRUE(repli->starts_with("/")) << *repli;
   }
+  // A PATH that is not UTF-8 counts as empty.
+  EXPECT_NE(trouver_git(racine / "b" + "\xFF"), executable);
 }
 
 TEST(ExecuterGit, ProgrammeRelatifRefuse) {
