@@ -164,18 +164,19 @@ export function lire_json_octets(octets) {
 
 const ECHAPPEMENTS = 'uuuuuuuubtnufruuuuuuuuuuuuuuuuuu';
 
+const A_ECHAPPER = /["\\\u0000-\u001f]/g;
+
+function echapper(caractere) {
+  if (caractere === '"') return '\\"';
+  if (caractere === '\\') return '\\\\';
+  const c = caractere.charCodeAt(0);
+  const e = ECHAPPEMENTS[c];
+  return e === 'u' ? '\\u00' + c.toString(16).padStart(2, '0') : '\\' + e;
+}
+
+// Runs between escapes are copied whole; non-ASCII characters stay as they are.
 function ecrire_chaine(texte) {
-  let sortie = '"';
-  for (const caractere of texte) {
-    const c = caractere.codePointAt(0);
-    if (c === 0x22) sortie += '\\"';
-    else if (c === 0x5c) sortie += '\\\\';
-    else if (c < 0x20) {
-      const e = ECHAPPEMENTS[c];
-      sortie += e === 'u' ? '\\u00' + c.toString(16).padStart(2, '0') : '\\' + e;
-    } else sortie += caractere;
-  }
-  return sortie + '"';
+  return '"' + texte.replace(A_ECHAPPER, echapper) + '"';
 }
 
 function ecrire_reel(v) {
