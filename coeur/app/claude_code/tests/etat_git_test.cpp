@@ -314,7 +314,7 @@ TEST(TrouverGit, CheminAbsoluSeulement) {
     EXPECT_TRUE(repli->starts_with("/")) << *repli;
   }
   // A PATH that is not UTF-8 counts as empty.
-  EXPECT_NE(trouver_git(racine / "b" + "\xFF"), executable);
+  EXPECT_NE(trouver_git(racine / "b" + ":\xFF"), executable);
 }
 
 TEST(ExecuterGit, ProgrammeRelatifRefuse) {
