@@ -4,10 +4,13 @@
 // checked like a signed request: the agreement opens, the seal opens under
 // the time it names, the time lies within the clock window, the key
 // agreement and the nonce are new, and both signatures of the mailbox's
-// keys cover the handshake message. The relay then sends "pret", a
-// "battement" now and then, and "releve" or "courrier" when something is
-// deposited. Every relay frame is a binary frame sealed under k_resp with
-// the count of frames sent before it on this connection.
+// keys cover the handshake message. The relay then sends "pret" ("releve"
+// too when the mailbox already holds envelopes), a "battement" now and
+// then, and "courrier" (the envelope whole, up to 64 KiB) or "releve" when
+// something is deposited. A refused handshake gets a sealed "refus" with
+// the reason when the relay could open it, then the close code 1008.
+// Every relay frame is a binary frame sealed under k_resp with the count of
+// frames sent before it on this connection.
 import { en_base64, depuis_base64 } from './base64.mjs';
 import { FENETRE_HORLOGE_MS } from './etat_du_relais.mjs';
 import { json_canonique_octets, lire_json_octets } from './json_canonique.mjs';
@@ -128,6 +131,8 @@ export class ConnexionDirecte {
     if (!etat.connexions.has(this.boite)) etat.connexions.set(this.boite, new Set());
     etat.connexions.get(this.boite).add(this);
     this.envoyer({ type: 'pret' });
+    // What waited in the mailbox before the device connected is announced at once.
+    if (boite.enveloppes.length > 0) this.envoyer({ type: 'releve' });
     const periode = etat.reglages.battement_ms;
     if (periode > 0) {
       this.battement = setInterval(() => {

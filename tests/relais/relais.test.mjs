@@ -672,6 +672,11 @@ async function suites() {
       assert.equal(etat.connexions, 1);
       assert.equal(c.n, 4n);
       c.fermer();
+      // A device that connects while envelopes wait is told to fetch.
+      const seconde = client.direct(a);
+      assert.deepEqual(await seconde.prochain(), { notice: { type: 'pret' } });
+      assert.deepEqual(await seconde.prochain(), { notice: { type: 'releve' } });
+      seconde.fermer();
       await client.requete('/v1/boite/accuse', { rangs: etat.enveloppes }, a);
     });
 
