@@ -1,0 +1,91 @@
+#pragma once
+
+// Boost 1.74 wants <utility> before its awaitable header.
+#include <utility>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "coeur/fil/contexte_du_maitre.hpp"
+
+namespace orvath::donnees {
+class Magasin;
+}
+
+namespace orvath::coeur {
+
+struct AppPartagee;
+class ClientRelais;
+class EtatClaude;
+class EtatMail;
+class EtatModeration;
+class PartageDePosition;
+class PlateformeDuBureau;
+
+// One named request of the bridge, as `requete_nommee` hands it over.
+struct RequeteNommee {
+  std::string nom;
+  std::string arguments;  // JSON text; "{}" when the caller gave none
+  bool drapeau = true;    // the request flag of the `Maitre`
+};
+
+// What `obtenir_app` hands to the application context's builder.
+struct EntreesDeLApp {
+  std::shared_ptr<PlateformeDuBureau> plateforme;
+  std::filesystem::path dossier;
+  std::shared_ptr<donnees::Magasin> magasin;
+  std::int64_t decalage_utc = 0;
+};
+
+// What `etat_claude_du_maitre` collects from the master state for the
+// coding-agent state's builder.
+struct EntreesDeClaude {
+  std::filesystem::path dossier;
+  std::shared_ptr<donnees::Magasin> magasin;
+  std::shared_ptr<PlateformeDuBureau> plateforme;
+  std::shared_ptr<AppPartagee> app;
+};
+
+// The services that the master state reaches but that other modules of the
+// core provide: the bridge's request task and account opening, and the
+// builders of the services built on first use. Each module fills its slot
+// when the program wires the core; a slot used while still empty is a
+// fatal error naming it (a wiring fault, never a silent answer).
+struct BranchementsDuMaitre {
+  // The bridge's request task: runs one named request on the master thread
+  // and answers with its JSON text.
+  std::function<boost::asio::awaitable<std::string>(ContexteDuMaitre, RequeteNommee)> tache_de_requete;
+
+  // The bridge's core start task: opens the account on this device with the
+  // master's relay client and installs the messaging engine.
+  std::function<boost::asio::awaitable<void>(ContexteDuMaitre, std::shared_ptr<const ClientRelais>)>
+      ouvrir_le_compte;
+
+  // Builds the application context (with its "reglages.plist" record read
+  // through the store). Called with the master state held: it must not
+  // reach the master state.
+  std::function<std::shared_ptr<AppPartagee>(const EntreesDeLApp&)> construire_app;
+
+  // Build the services named after them from the application context.
+  // Called with the master state given back.
+  std::function<std::shared_ptr<PartageDePosition>(AppPartagee&)> construire_position;
+  std::function<std::shared_ptr<EtatModeration>(AppPartagee&)> construire_moderation;
+
+  // Builds the coding-agent state and places its watcher task.
+  std::function<std::shared_ptr<EtatClaude>(const EntreesDeClaude&, const ContexteDuMaitre&)>
+      construire_claude;
+
+  // Loads the mail accounts and builds the mail state; its error text is
+  // handed back unchanged. Places the scheduled sends and wake-up timers.
+  std::function<std::expected<std::shared_ptr<EtatMail>, std::string>(
+      const std::filesystem::path& dossier, std::shared_ptr<PlateformeDuBureau>, const ContexteDuMaitre&)>
+      construire_mail;
+};
+
+}  // namespace orvath::coeur

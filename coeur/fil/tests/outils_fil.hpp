@@ -1,0 +1,113 @@
+#pragma once
+
+// Helpers of the thread tests: a real network thread started and joined by
+// the test, and a way to run an asynchronous operation to its end on a
+// runtime of the test's own thread.
+
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <chrono>
+#include <exception>
+#include <optional>
+
+#include "coeur/fil/boucle_du_reseau.hpp"
+#include "coeur/fil/fil_nomme.hpp"
+
+namespace orvath::coeur::essais {
+
+// A network thread for one test; stopped and joined when the test ends.
+class ReseauDeTest {
+ public:
+  ReseauDeTest() {
+    auto [remise, attente] = fil::CanalBloquant<PoigneeReseau>::creer();
+    auto [arret, arret_attente] = fil::Signal::creer();
+    arret_ = std::move(arret);
+    auto fil = lancer_fil("orvath-reseau", pile_des_fils_du_coeur,
+                          [depart = DepartDuReseau{std::move(remise), std::move(arret_attente)}]() mutable {
+                            boucle_du_reseau(std::move(depart));
+                          });
+    fil_ = std::move(*fil);
+    poignee_ = std::move(*attente.recevoir());
+  }
+  ~ReseauDeTest() { arreter(); }
+
+  const PoigneeReseau& poignee() const { return poignee_; }
+  IdentiteDeFil identite() const { return fil_.identite(); }
+
+  void arreter() {
+    if (arret_.valide()) arret_.envoyer({});
+    fil_.joindre();
+  }
+  // Ends the thread by dropping the stop signal's sender instead of sending.
+  void lacher_l_arret() {
+    arret_ = fil::Signal::Envoyeur();
+    fil_.joindre();
+  }
+
+ private:
+  FilNomme fil_;
+  PoigneeReseau poignee_;
+  fil::Signal::Envoyeur arret_;
+};
+
+// Runs `operation` on a fresh runtime of the calling thread until it ends.
+template <class T>
+T executer(boost::asio::awaitable<T> operation) {
+  boost::asio::io_context contexte(1);
+  std::optional<T> resultat;
+  std::exception_ptr erreur;
+  boost::asio::co_spawn(contexte, std::move(operation), [&](std::exception_ptr e, T valeur) {
+    erreur = e;
+    if (!e) resultat.emplace(std::move(valeur));
+  });
+  contexte.run();
+  if (erreur) std::rethrow_exception(erreur);
+  return std::move(*resultat);
+}
+
+inline void executer(boost::asio::awaitable<void> operation) {
+  boost::asio::io_context contexte(1);
+  std::exception_ptr erreur;
+  boost::asio::co_spawn(contexte, std::move(operation), [&](std::exception_ptr e) { erreur = e; });
+  contexte.run();
+  if (erreur) std::rethrow_exception(erreur);
+}
+
+inline boost::asio::awaitable<void> dormir(std::chrono::steady_clock::duration duree) {
+  boost::asio::steady_timer minuterie(co_await boost::asio::this_coro::executor, duree);
+  co_await minuterie.async_wait(boost::asio::use_awaitable);
+}
+
+}  // namespace orvath::coeur::essais
+
+#include "coeur/maitre.hpp"
+
+namespace orvath::coeur::essais {
+
+// A started core for one test, joined when the test ends.
+class MaitreDeTest {
+ public:
+  explicit MaitreDeTest(BranchementsDuMaitre branchements = {}, AbonneDuFil abonne = {}) {
+    Maitre::Parametres p;
+    p.dossier = "/nulle-part";
+    p.abonne = std::move(abonne);
+    p.branchements = std::make_shared<const BranchementsDuMaitre>(std::move(branchements));
+    maitre_ = Maitre::lancer(std::move(p));
+  }
+  ~MaitreDeTest() {
+    if (maitre_) maitre_->arreter_et_joindre();
+  }
+  Maitre& operator*() const { return *maitre_; }
+  Maitre* operator->() const { return maitre_.get(); }
+  const std::shared_ptr<Maitre>& partage() const { return maitre_; }
+
+ private:
+  std::shared_ptr<Maitre> maitre_;
+};
+
+}  // namespace orvath::coeur::essais
