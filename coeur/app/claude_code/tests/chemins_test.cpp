@@ -26,7 +26,7 @@ struct CasDeTexte {
   std::string_view attendu;
 };
 
-TEST(Chemins, FormesLexicales) {
+TEST(CheminsClaude, FormesLexicales) {
   const CasDeTexte derniers[] = {{"a/b/", "b"}, {"///", "/"}, {"", ""}, {"/a", "a"}, {"a", "a"}};
   for (const auto& c : derniers) EXPECT_EQ(dernier_composant(c.entree), c.attendu) << c.entree;
 
@@ -47,7 +47,7 @@ TEST(Chemins, FormesLexicales) {
   EXPECT_EQ(joindre_chemin("/a", "x"), "/a/x");
 }
 
-TEST(Chemins, InclusionDesDossiers) {
+TEST(CheminsClaude, InclusionDesDossiers) {
   const struct {
     std::string_view a, b;
     bool dans, sous;
@@ -62,7 +62,7 @@ TEST(Chemins, InclusionDesDossiers) {
   }
 }
 
-TEST(Chemins, ListesEtDossierPersonnelSansCasse) {
+TEST(CheminsClaude, ListesEtDossierPersonnelSansCasse) {
   const std::vector<std::string> dossiers{"/home/u/.ssh", "C:\\Users\\U\\AppData\\Local\\Orvath"};
   EXPECT_TRUE(est_dans_une_liste("/home/u/.SSH/config", dossiers));
   EXPECT_TRUE(est_dans_une_liste("/home/u/.ssh", dossiers));
@@ -80,7 +80,7 @@ TEST(Chemins, ListesEtDossierPersonnelSansCasse) {
   for (const auto& c : cas) EXPECT_EQ(contient_le_dossier(c.dossier, c.chemin), c.attendu) << c.dossier << " " << c.chemin;
 }
 
-TEST(Chemins, CheminsWindows) {
+TEST(CheminsClaude, CheminsWindows) {
   EXPECT_TRUE(commence_par_un_lecteur_windows("C:\\x"));
   EXPECT_TRUE(commence_par_un_lecteur_windows("z:/"));
   EXPECT_FALSE(commence_par_un_lecteur_windows("C:x"));
@@ -89,7 +89,7 @@ TEST(Chemins, CheminsWindows) {
   EXPECT_FALSE(commence_par_un_chemin_windows("\\x"));
 }
 
-class Resolution : public testing::Test {
+class ResolutionClaude : public testing::Test {
  protected:
   void SetUp() override {
     projet_ = racine_.dossier("projet");
@@ -104,7 +104,7 @@ class Resolution : public testing::Test {
   std::string projet_;
 };
 
-TEST_F(Resolution, SuitLesLiensEtGardeLaFinManquante) {
+TEST_F(ResolutionClaude, SuitLesLiensEtGardeLaFinManquante) {
   EXPECT_EQ(resoudre_chemin(projet_ + "/sortie/x/y"), racine_ / "dehors/x/y");
   EXPECT_EQ(resoudre_chemin(racine_ / "dehors/retour/a.rs"), projet_ + "/src/a.rs");
   EXPECT_EQ(resoudre_chemin(projet_ + "/src/../src/./m.rs"), projet_ + "/src/m.rs");
@@ -117,7 +117,7 @@ TEST_F(Resolution, SuitLesLiensEtGardeLaFinManquante) {
   EXPECT_TRUE(boucle == racine_ / "boucle_a/x" || boucle == racine_ / "boucle_b/x") << boucle;
 }
 
-TEST_F(Resolution, LiensMortsEtLiensVersUnFichier) {
+TEST_F(ResolutionClaude, LiensMortsEtLiensVersUnFichier) {
   racine_.fichier("fichier.txt", "x");
   fs::create_symlink(racine_ / "absent/cible", racine_ / "projet/mort");
   fs::create_symlink(racine_ / "fichier.txt", racine_ / "projet/vers_fichier");
@@ -132,7 +132,7 @@ TEST_F(Resolution, LiensMortsEtLiensVersUnFichier) {
   EXPECT_EQ(etapes.back(), (EtapeDeChemin{racine_ / "absent/cible/x", false}));
 }
 
-TEST_F(Resolution, UnLienFaitApresUneResolutionEstVu) {
+TEST_F(ResolutionClaude, UnLienFaitApresUneResolutionEstVu) {
   const std::string chemin = projet_ + "/lib/x";
   {
     const PorteeDeResolution portee;
@@ -144,7 +144,7 @@ TEST_F(Resolution, UnLienFaitApresUneResolutionEstVu) {
   EXPECT_EQ(resoudre_chemin(chemin), racine_ / "dehors/x");
 }
 
-TEST_F(Resolution, LesEtapesNotentLePassageParUnLien) {
+TEST_F(ResolutionClaude, LesEtapesNotentLePassageParUnLien) {
   const std::vector<EtapeDeChemin> etapes = resoudre_etapes(projet_ + "/sortie/../src");
   ASSERT_GE(etapes.size(), 3u);
   const auto n = etapes.size();
@@ -154,7 +154,7 @@ TEST_F(Resolution, LesEtapesNotentLePassageParUnLien) {
   EXPECT_EQ(etapes[n - 1], (EtapeDeChemin{racine_ / "src", false}));
 }
 
-TEST_F(Resolution, CleDeDossierEtCheminDeLOutil) {
+TEST_F(ResolutionClaude, CleDeDossierEtCheminDeLOutil) {
   EXPECT_EQ(cle_de_dossier("  " + projet_ + "/sortie/  "), racine_ / "dehors");
   EXPECT_EQ(cle_de_dossier("a\\b\\"), "a/b");
   EXPECT_EQ(chemin_de_l_outil(" src/x.rs\n", "/home/u", projet_), projet_ + "/src/x.rs");
@@ -229,7 +229,7 @@ std::vector<EtapeDeChemin> resoudre_etapes(const std::string& p) {
 
 }  // namespace reference
 
-TEST(ResolutionRapide, MemesEtapesQueLaResolutionPartieParPartie) {
+TEST(ResolutionRapideClaude, MemesEtapesQueLaResolutionPartieParPartie) {
   essais::DossierTemporaire r;
   r.dossier("p/src/profond/plus");
   r.dossier("dehors/sous");

@@ -30,9 +30,9 @@ struct CasAccepte {
 
 void PrintTo(const CasAccepte& cas, std::ostream* os) { *os << testing::PrintToString(cas.ligne); }
 
-class Accepte : public testing::TestWithParam<CasAccepte> {};
+class DecoupageAccepte : public testing::TestWithParam<CasAccepte> {};
 
-TEST_P(Accepte, DonneLaStructure) {
+TEST_P(DecoupageAccepte, DonneLaStructure) {
   const CasAccepte& cas = GetParam();
   const auto r = decouper_commande_shell(cas.ligne);
   ASSERT_TRUE(r.has_value()) << cas.ligne;
@@ -48,7 +48,7 @@ TEST_P(Accepte, DonneLaStructure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Decoupage, Accepte,
+    DecoupageShell, DecoupageAccepte,
     testing::Values(
         CasAccepte{"ls -la; git status", {{"ls", "-la"}, {"git", "status"}}, {}, {}, {}},
         CasAccepte{R"(echo 'a;b' "c d" > out.txt)", {{"echo", "a;b", "c d"}}, {{"out.txt", 0}}, {}, {}},
@@ -81,12 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         CasAccepte{"ls ;\xCC\x81 python3 evil.py", {{"ls"}, {"\xCC\x81", "python3", "evil.py"}}, {}, {}, {}}));
 
-class Refuse : public testing::TestWithParam<std::string> {};
+class DecoupageRefuse : public testing::TestWithParam<std::string> {};
 
-TEST_P(Refuse, NeDonneRien) { EXPECT_FALSE(decouper_commande_shell(GetParam()).has_value()) << GetParam(); }
+TEST_P(DecoupageRefuse, NeDonneRien) { EXPECT_FALSE(decouper_commande_shell(GetParam()).has_value()) << GetParam(); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Decoupage, Refuse,
+    DecoupageShell, DecoupageRefuse,
     testing::Values(
         "cat <<EOF", "echo $HOME", "ls `pwd`", "echo \"$x\"", "cd ~", "a # note", "echo hi >", "echo > *.log",
         "echo (a)", "{ ls; }", "ls \\; rm x", "echo !x", "echo \"a\\\"b\"", "echo 'open", "echo \"open",
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         "ls src\r\npython3 evil.py", "ls src\rpython3 evil.py", std::string("ls\0; rm -rf x", 13), "ls \x1b[2K",
         "echo 'a\rb'", "ls\x0bx", "ls\x7f"));
 
-TEST(Decoupage, LeMotDeChiffresDevientNumeroDeDescripteur) {
+TEST(DecoupageShell, LeMotDeChiffresDevientNumeroDeDescripteur) {
   const auto r = decouper_commande_shell("cmd 2>err.log 10<in 2>&1");
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->commandes, (std::vector<Mots>{{"cmd"}}));
@@ -105,7 +105,7 @@ TEST(Decoupage, LeMotDeChiffresDevientNumeroDeDescripteur) {
   EXPECT_EQ(r->cibles_d_entree, (Cibles{{"in", 0}}));
 }
 
-TEST(Decoupage, CouperAuPremier) {
+TEST(DecoupageShell, CouperAuPremier) {
   const struct {
     std::string_view texte;
     std::vector<std::string_view> attendu;
@@ -114,7 +114,7 @@ TEST(Decoupage, CouperAuPremier) {
   for (const auto& c : cas) EXPECT_EQ(couper_au_premier(c.texte, '='), c.attendu) << c.texte;
 }
 
-TEST(Decoupage, CommenceParUnChiffre) {
+TEST(DecoupageShell, CommenceParUnChiffre) {
   const struct {
     std::string_view texte;
     bool attendu;
@@ -129,7 +129,7 @@ TEST(Decoupage, CommenceParUnChiffre) {
 // (empty PATH), so the shell hands each simple command with its words to a
 // handler that writes them to a journal; glob expansion is off and the
 // usual builtins are disabled. Output redirections create their files.
-class ContreLeShell : public testing::TestWithParam<std::string> {};
+class DecoupageContreLeShell : public testing::TestWithParam<std::string> {};
 
 std::vector<Mots> lire_journal(const std::string& chemin) {
   std::ifstream f(chemin, std::ios::binary);
@@ -152,7 +152,7 @@ std::vector<Mots> lire_journal(const std::string& chemin) {
   return commandes;
 }
 
-TEST_P(ContreLeShell, MemesCommandesEtMemesFichiers) {
+TEST_P(DecoupageContreLeShell, MemesCommandesEtMemesFichiers) {
   const std::string bash = "/bin/bash";
   if (!std::filesystem::exists(bash)) GTEST_SKIP() << "bash absent : comparaison avec le shell sautée";
   const std::string& ligne = GetParam();
@@ -194,7 +194,7 @@ TEST_P(ContreLeShell, MemesCommandesEtMemesFichiers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Decoupage, ContreLeShell,
+    DecoupageShell, DecoupageContreLeShell,
     testing::Values("ls -la; git status", R"(echo 'a;b' "c d" > out.txt)", "make 2>&1 | tee log",
                     "a && b | c & d", "rm *.o", "ls src/[ab]? x '*'", "cat < in.txt | sort >> out.txt",
                     "cmd &> all.log; cmd2 &>> all2.log", "echo x >| clob; echo y >&2; echo z >&-", "echo a>b",

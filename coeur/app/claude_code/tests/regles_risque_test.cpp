@@ -23,9 +23,9 @@ struct CasDeRegle {
 
 void PrintTo(const CasDeRegle& cas, std::ostream* os) { *os << cas.ligne; }
 
-class Regle : public testing::TestWithParam<CasDeRegle> {};
+class RegleShell : public testing::TestWithParam<CasDeRegle> {};
 
-TEST_P(Regle, DonneLeLibelleDeLaPremiereRegle) {
+TEST_P(RegleShell, DonneLeLibelleDeLaPremiereRegle) {
   const CasDeRegle& cas = GetParam();
   EXPECT_EQ(chercher_regle_de_risque(cas.ligne, maison), cas.libelle) << cas.ligne;
 }
@@ -36,7 +36,7 @@ constexpr std::string_view systeme = "réglage du système";
 constexpr std::string_view reseau = "commande réseau";
 
 INSTANTIATE_TEST_SUITE_P(
-    Regles, Regle,
+    ReglesShell, RegleShell,
     testing::Values(
         CasDeRegle{"echo ok; sudo ls", "commande avec sudo"}, CasDeRegle{"(sudo\tx)", "commande avec sudo"},
         CasDeRegle{"pseudo ls", std::nullopt}, CasDeRegle{"rm -rf build", "suppression récursive ou forcée"},
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasDeRegle{"ping host", std::nullopt}, CasDeRegle{"ssh host", reseau}, CasDeRegle{"ls|nc -l 80", reseau},
         CasDeRegle{"sshfoo", std::nullopt}));
 
-TEST(Regles, LeDossierPersonnelEstLuCommeTexteLitteral) {
+TEST(ReglesShell, LeDossierPersonnelEstLuCommeTexteLitteral) {
   // Characters of the folder name that mean something in an expression
   // stay themselves.
   EXPECT_EQ(chercher_regle_de_risque("cat /srv/a.b+c/.ssh/k", "/srv/a.b+c"), reglages);
@@ -91,7 +91,7 @@ TEST(Regles, LeDossierPersonnelEstLuCommeTexteLitteral) {
   EXPECT_EQ(chercher_regle_de_risque("cat /.ssh/k", "/"), std::nullopt);
 }
 
-TEST(Regles, LeFichierDOptionsRendLeNomAvantLEgal) {
+TEST(ReglesShell, LeFichierDOptionsRendLeNomAvantLEgal) {
   const struct {
     std::string_view mot, attendu;
   } cas[] = {{"--glob=*.rs", "--glob"}, {"-x", "-x"}, {"=a=b", "a"}, {"==", "=="}, {"", ""}, {"a=", "a"}};
@@ -103,7 +103,7 @@ struct CasDeMots {
   bool attendu;
 };
 
-TEST(Regles, ModifieDesFichiers) {
+TEST(ReglesShell, ModifieDesFichiers) {
   const CasDeMots cas[] = {
       {{}, false},
       {{"ls", "-la"}, false},
@@ -132,7 +132,7 @@ TEST(Regles, ModifieDesFichiers) {
   for (const auto& c : cas) EXPECT_EQ(modifie_des_fichiers(c.mots), c.attendu) << testing::PrintToString(c.mots);
 }
 
-TEST(Regles, FichierQuiLanceDesCommandes) {
+TEST(ReglesShell, FichierQuiLanceDesCommandes) {
   const struct {
     std::string_view chemin;
     bool attendu;
@@ -158,7 +158,7 @@ TEST(Regles, FichierQuiLanceDesCommandes) {
   for (const auto& c : cas) EXPECT_EQ(fichier_qui_lance_des_commandes(c.chemin), c.attendu) << c.chemin;
 }
 
-TEST(Regles, CompilationOuEssai) {
+TEST(ReglesShell, CompilationOuEssai) {
   const CasDeMots cas[] = {{{"cargo", "run"}, false},           {{"cargo", "clippy"}, true},
                            {{"git", "commit", "-m", "x"}, true}, {{"go", "test", "./..."}, true},
                            {{"go", "vet"}, false},               {{"npm", "run", "lint"}, true},
@@ -170,7 +170,7 @@ TEST(Regles, CompilationOuEssai) {
   }
 }
 
-TEST(Regles, EffaceLaRemise) {
+TEST(ReglesShell, EffaceLaRemise) {
   EXPECT_TRUE(efface_la_remise(Mots{"git", "stash", "pop"}));
   EXPECT_TRUE(efface_la_remise(Mots{"git", "stash", "drop", "stash@{1}"}));
   EXPECT_TRUE(efface_la_remise(Mots{"git", "stash", "-q", "clear"}));
@@ -178,7 +178,7 @@ TEST(Regles, EffaceLaRemise) {
   EXPECT_FALSE(efface_la_remise(Mots{"git", "pop"}));
 }
 
-TEST(Regles, TablesDesCommandes) {
+TEST(ReglesShell, TablesDesCommandes) {
   EXPECT_TRUE(est_commande_sure("pytest"));
   EXPECT_FALSE(est_commande_sure("rm"));
   ASSERT_TRUE(sous_commandes_sures("git").has_value());

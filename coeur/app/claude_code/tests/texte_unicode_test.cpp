@@ -8,7 +8,7 @@
 namespace orvath::coeur::claude_code {
 namespace {
 
-TEST(TexteUnicode, ClustersDeGraphemes) {
+TEST(TexteUnicodeClaude, ClustersDeGraphemes) {
   const std::string famille = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 👨‍👩‍👧
   const struct {
     std::string texte;
@@ -24,7 +24,7 @@ TEST(TexteUnicode, ClustersDeGraphemes) {
   EXPECT_EQ(sauter_graphemes("ab", 5), "");
 }
 
-TEST(TexteUnicode, EspacesUnicodeAuxDeuxBouts) {
+TEST(TexteUnicodeClaude, EspacesUnicodeAuxDeuxBouts) {
   EXPECT_EQ(rogner_espaces(" \t\n a b \r\n"), "a b");
   EXPECT_EQ(rogner_espaces("\xC2\xA0x\xE3\x80\x80"), "x");         // no-break and ideographic spaces
   EXPECT_EQ(rogner_espaces("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");     // a zero-width space is not white space
@@ -32,14 +32,14 @@ TEST(TexteUnicode, EspacesUnicodeAuxDeuxBouts) {
   EXPECT_EQ(rogner_espaces("\xFFx "), "\xFFx");
 }
 
-TEST(TexteUnicode, MinusculesCompletes) {
+TEST(TexteUnicodeClaude, MinusculesCompletes) {
   EXPECT_EQ(en_minuscules("/Users/ME/.SSH"), "/users/me/.ssh");
   EXPECT_EQ(en_minuscules("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");            // ÉTÉ
   EXPECT_EQ(en_minuscules("\xC4\xB0"), "i\xCC\x87");                              // İ: two code points
   EXPECT_EQ(en_minuscules("\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCF\x82");              // ΟΣ: final sigma
 }
 
-TEST(TexteUnicode, RemplacementDesSequencesInvalides) {
+TEST(TexteUnicodeClaude, RemplacementDesSequencesInvalides) {
   const std::string r = "\xEF\xBF\xBD";
   EXPECT_EQ(utf8_avec_remplacement("ok"), "ok");
   EXPECT_EQ(utf8_avec_remplacement("a\xFF" "b"), "a" + r + "b");

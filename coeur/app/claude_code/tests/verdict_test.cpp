@@ -19,7 +19,7 @@ std::optional<VerdictDeRisque> dangereux(std::string libelle) { return VerdictDe
 const std::string coupe = "cargo test\n… texte coupé : encore 3 lignes";
 const std::string dans_la_maison = "session lancée dans le dossier personnel : pas de dossier de projet à suivre";
 
-class Verdict : public testing::Test {
+class VerdictClaude : public testing::Test {
  protected:
   void SetUp() override {
     maison_ = racine_.dossier("maison");
@@ -44,7 +44,7 @@ class Verdict : public testing::Test {
   ReglagesGitDesDossiers reglages_;
 };
 
-TEST_F(Verdict, OutilsExternesEtInconnus) {
+TEST_F(VerdictClaude, OutilsExternesEtInconnus) {
   EXPECT_EQ(evaluer("mcp__github__create_issue", "x", maison_), sur("outil externe (mcp__github__create_issue)"));
   EXPECT_EQ(evaluer("mcp__", "x"), sur("outil externe (mcp__)"));
   EXPECT_EQ(evaluer("mcp_", "x"), sur("outil inconnu (mcp_)"));
@@ -52,20 +52,20 @@ TEST_F(Verdict, OutilsExternesEtInconnus) {
   EXPECT_EQ(evaluer("bash", "ls"), sur("outil inconnu (bash)"));
 }
 
-TEST_F(Verdict, DetailCoupe) {
+TEST_F(VerdictClaude, DetailCoupe) {
   EXPECT_EQ(evaluer("TodoWrite", coupe), dangereux("commande trop longue pour être vérifiée"));
   EXPECT_EQ(evaluer("Bash", coupe), dangereux("commande trop longue pour être vérifiée"));
   EXPECT_EQ(evaluer("TodoWrite", "x", maison_), std::nullopt);
   EXPECT_EQ(evaluer("Task", "x", maison_), std::nullopt);
 }
 
-TEST_F(Verdict, OutilsDeRechercheEtDuWeb) {
+TEST_F(VerdictClaude, OutilsDeRechercheEtDuWeb) {
   EXPECT_EQ(evaluer("Glob", "src/**/*.rs"), sur("recherche hors du dossier du projet"));
   EXPECT_EQ(evaluer("Grep", "/etc"), sur("recherche hors du dossier du projet"));
   EXPECT_EQ(evaluer("WebFetch", "https://x"), sur("accès au web"));
 }
 
-TEST_F(Verdict, Lecture) {
+TEST_F(VerdictClaude, Lecture) {
   const auto sensible = dangereux("lecture d'un dossier sensible");
   EXPECT_EQ(evaluer("Read", "~/.ssh/id_ed25519"), sensible);
   EXPECT_EQ(evaluer("Read", "~/.SSH/config"), sensible);
@@ -82,7 +82,7 @@ TEST_F(Verdict, Lecture) {
   EXPECT_EQ(evaluer("Read", donnees_ + "/comptes.json"), sensible);
 }
 
-TEST_F(Verdict, Ecriture) {
+TEST_F(VerdictClaude, Ecriture) {
   const auto sensible = dangereux("écriture dans un dossier sensible");
   EXPECT_EQ(evaluer("Write", "/etc/hosts"), sensible);
   EXPECT_EQ(evaluer("Edit", "~/.bashrc"), sensible);
@@ -96,7 +96,7 @@ TEST_F(Verdict, Ecriture) {
   EXPECT_EQ(evaluer("Write", "sortie/x"), dangereux("écriture hors du dossier du projet"));
 }
 
-TEST_F(Verdict, SessionDansLeDossierPersonnel) {
+TEST_F(VerdictClaude, SessionDansLeDossierPersonnel) {
   EXPECT_EQ(evaluer("Read", "notes.txt", maison_), sur(dans_la_maison));
   EXPECT_EQ(evaluer("Bash", "ls", maison_), sur(dans_la_maison));
   EXPECT_EQ(evaluer("Bash", "ls", maison_ + "/"), sur(dans_la_maison));
@@ -104,7 +104,7 @@ TEST_F(Verdict, SessionDansLeDossierPersonnel) {
   EXPECT_EQ(evaluer("Bash", "ls"), std::nullopt);
 }
 
-TEST_F(Verdict, CommandesShell) {
+TEST_F(VerdictClaude, CommandesShell) {
   EXPECT_EQ(evaluer("Bash", "ls -la src | grep foo"), std::nullopt);
   EXPECT_EQ(evaluer("Bash", "rm -rf build"), dangereux("suppression récursive ou forcée"));
   // The home folder in use names the user's sensitive files.
@@ -116,7 +116,7 @@ TEST_F(Verdict, CommandesShell) {
             dangereux("réglages git du dépôt qui lancent des commandes (réglages git non vérifiés)"));
 }
 
-TEST_F(Verdict, LaMemoireDonneLesAvisDeCompilation) {
+TEST_F(VerdictClaude, LaMemoireDonneLesAvisDeCompilation) {
   EXPECT_EQ(evaluer("Bash", "cargo test"),
             sur("première compilation ou premiers essais de la session : le code du projet s'exécutera"));
   memoire_.dossiers_compiles["s1"].insert(projet_);

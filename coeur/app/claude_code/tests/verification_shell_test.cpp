@@ -66,7 +66,7 @@ TEST_P(VerificationShell, DonneLeVerdictAttendu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Verification, VerificationShell,
+    VerificationClaude, VerificationShell,
     testing::Values(
         CasShell{"ls -la src | grep foo", std::nullopt},
         CasShell{"ls -la /etc", sur("chemin hors du dossier du projet (/etc)")},
