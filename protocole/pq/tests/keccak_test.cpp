@@ -129,7 +129,7 @@ TEST_P(KeccakParVoie, Shake256ParMorceauxEgaleOpenSsl) { verifier_xof_par_morcea
 TEST(Keccak, QuatreFluxEgalentQuatreEponges) {
   std::mt19937_64 alea(3);
   for (const auto voie : {VoieCalcul::Automatique, VoieCalcul::Portable}) {
-    choisir_voie_calcul(voie);
+    const tests::VoieImposee imposee(voie);
     for (std::size_t taux : {Shake128::taux_octets, Shake256::taux_octets}) {
       for (std::size_t longueur : {std::size_t{0}, std::size_t{33}, std::size_t{34}, std::size_t{66},
                                    taux - 1}) {
@@ -159,7 +159,6 @@ TEST(Keccak, QuatreFluxEgalentQuatreEponges) {
       }
     }
   }
-  choisir_voie_calcul(VoieCalcul::Automatique);
 }
 
 ORVATH_PQ_SUR_CHAQUE_VOIE(KeccakParVoie);

@@ -16,7 +16,9 @@
 
 #include "protocole/pq/mldsa.hpp"
 #include "protocole/pq/mlkem.hpp"
+#include "protocole/pq/tests/par_voie.hpp"
 #include "protocole/pq/tests/vecteurs_pq.hpp"
+#include "protocole/pq/voie_calcul.hpp"
 
 namespace orvath::protocole::pq {
 namespace {
@@ -102,26 +104,31 @@ TEST(Noble, MlkemIdentiqueSurDesGrainesAleatoires) {
   }
   const auto reponses = executer_noble(lignes);
   ASSERT_EQ(reponses.size(), cas.size());
-  int differences = 0;
-  for (int i = 0; i < nombre && differences < 5; ++i) {
-    const auto attendu = champs(reponses[i]);
-    ASSERT_EQ(attendu.size(), 5u);
-    const auto cle = kem_cles_depuis_graine(cas[i].graine);
-    ASSERT_TRUE(cle.has_value());
-    const auto resultat = encapsuler_mlkem(cle->cle_encapsulation(), std::span(cas[i].m).first<32>());
-    auto altere = resultat.chiffre;
-    altere[cas[i].octet] ^= static_cast<std::uint8_t>(1 << cas[i].bit);
-    const auto retrouve = decapsuler_mlkem(*cle, resultat.chiffre);
-    const auto rejete = decapsuler_mlkem(*cle, altere);
-    const std::vector<std::string> obtenu{vers_hex(cle->cle_encapsulation().octets()),
-                                          vers_hex(resultat.chiffre), vers_hex(resultat.secret),
-                                          vers_hex(*retrouve), vers_hex(*rejete)};
-    if (obtenu != attendu) {
-      ++differences;
-      ADD_FAILURE() << "graine " << vers_hex(cas[i].graine) << " m " << vers_hex(cas[i].m);
+  // Our side on each code path against the same answers.
+  for (const auto voie : {VoieCalcul::Automatique, VoieCalcul::Portable}) {
+    const tests::VoieImposee imposee(voie);
+    SCOPED_TRACE(voie == VoieCalcul::Portable ? "voie portable" : "voie automatique");
+    int differences = 0;
+    for (int i = 0; i < nombre && differences < 5; ++i) {
+      const auto attendu = champs(reponses[i]);
+      ASSERT_EQ(attendu.size(), 5u);
+      const auto cle = kem_cles_depuis_graine(cas[i].graine);
+      ASSERT_TRUE(cle.has_value());
+      const auto resultat = encapsuler_mlkem(cle->cle_encapsulation(), std::span(cas[i].m).first<32>());
+      auto altere = resultat.chiffre;
+      altere[cas[i].octet] ^= static_cast<std::uint8_t>(1 << cas[i].bit);
+      const auto retrouve = decapsuler_mlkem(*cle, resultat.chiffre);
+      const auto rejete = decapsuler_mlkem(*cle, altere);
+      const std::vector<std::string> obtenu{vers_hex(cle->cle_encapsulation().octets()),
+                                            vers_hex(resultat.chiffre), vers_hex(resultat.secret),
+                                            vers_hex(*retrouve), vers_hex(*rejete)};
+      if (obtenu != attendu) {
+        ++differences;
+        ADD_FAILURE() << "graine " << vers_hex(cas[i].graine) << " m " << vers_hex(cas[i].m);
+      }
+      EXPECT_EQ(obtenu[2], obtenu[3]);
+      EXPECT_NE(obtenu[3], obtenu[4]);
     }
-    EXPECT_EQ(obtenu[2], obtenu[3]);
-    EXPECT_NE(obtenu[3], obtenu[4]);
   }
 }
 
@@ -144,6 +151,16 @@ TEST(Noble, MldsaIdentiqueEtMemesVerdicts) {
   }
   const auto reponses = executer_noble(lignes);
   ASSERT_EQ(reponses.size(), cas.size());
+
+  // The portable path signs the same bytes.
+  for (int i = 0; i < nombre; i += 4) {
+    const tests::VoieImposee portable(VoieCalcul::Portable);
+    const auto cle = mldsa_cles_depuis_graine(std::span(cas[i].graine).first<32>());
+    const auto attendu = champs(reponses[i]);
+    ASSERT_EQ(attendu.size(), 2u);
+    ASSERT_EQ(vers_hex(cle.cle_verification().octets()), attendu[0]) << "voie portable, cas " << i;
+    ASSERT_EQ(vers_hex(signer_mldsa(cle, cas[i].message)), attendu[1]) << "voie portable, cas " << i;
+  }
 
   // Our signatures, some altered, for the verification round.
   std::vector<std::string> verifications;

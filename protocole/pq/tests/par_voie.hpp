@@ -17,6 +17,15 @@ class ParVoie : public ::testing::TestWithParam<VoieCalcul> {
   void TearDown() override { choisir_voie_calcul(VoieCalcul::Automatique); }
 };
 
+// Selects a path for the rest of a scope, then the automatic choice again.
+class VoieImposee {
+ public:
+  explicit VoieImposee(VoieCalcul voie) noexcept { choisir_voie_calcul(voie); }
+  ~VoieImposee() { choisir_voie_calcul(VoieCalcul::Automatique); }
+  VoieImposee(const VoieImposee&) = delete;
+  VoieImposee& operator=(const VoieImposee&) = delete;
+};
+
 inline std::string nom_voie(const ::testing::TestParamInfo<VoieCalcul>& info) {
   return info.param == VoieCalcul::Portable ? "Portable" : "Automatique";
 }
