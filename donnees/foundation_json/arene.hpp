@@ -42,8 +42,8 @@ class Arene {
   void valider() noexcept;
 
   void retenir() noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
-  void relacher() noexcept {
-    if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) detruire();
+  void relacher(std::uint64_t n = 1) noexcept {
+    if (references_.fetch_sub(n, std::memory_order_acq_rel) == n) detruire();
   }
 
  private:
@@ -62,6 +62,28 @@ class Arene {
   char* courant_ = nullptr;
   char* fin_ = nullptr;
   std::size_t taille_suivante_ = 0;
+};
+
+// References released while a tree is destroyed, gathered by arena so that
+// a whole document costs one atomic operation. A reference is counted only
+// once the node no longer needs its block, and the count is handed back at
+// the latest when the destruction ends.
+struct Liberation {
+  Arene* arene = nullptr;
+  std::uint64_t nombre = 0;
+
+  void compter(Arene* a) noexcept {
+    if (a != arene) {
+      rendre();
+      arene = a;
+    }
+    ++nombre;
+  }
+  void rendre() noexcept {
+    if (arene) arene->relacher(nombre);
+    arene = nullptr;
+    nombre = 0;
+  }
 };
 
 // Making nodes directly, for the text reader. Nodes placed in arena arrays

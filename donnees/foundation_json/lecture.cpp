@@ -31,43 +31,93 @@ constexpr std::array<bool, 256> table_blancs = [] {
 
 constexpr bool est_chiffre(char c) noexcept { return c >= '0' && c <= '9'; }
 
-// Whether the bytes form valid UTF-8: no overlong form, no surrogate,
-// nothing above U+10FFFF, no sequence cut short.
+// The length of the valid UTF-8 sequence at `p` (its first byte from 0x80
+// up), or 0 when it is not valid: no overlong form, no surrogate, nothing
+// above U+10FFFF, not cut short.
+std::size_t sequence_utf8(const unsigned char* p, const unsigned char* fin) noexcept {
+  const unsigned char b = *p;
+  std::size_t n;
+  unsigned char bas = 0x80, haut = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    if (b == 0xE0) bas = 0xA0;
+    if (b == 0xED) haut = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    if (b == 0xF0) bas = 0x90;
+    if (b == 0xF4) haut = 0x8F;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(fin - p) < n) return 0;
+  if (p[1] < bas || p[1] > haut) return 0;
+  for (std::size_t k = 2; k < n; ++k) {
+    if (p[k] < 0x80 || p[k] > 0xBF) return 0;
+  }
+  return n;
+}
+
+#if defined(__SSE2__)
+// Bytes of `x` from `bas` to `haut` (unsigned).
+inline unsigned entre(__m128i x, unsigned char bas, unsigned char haut) noexcept {
+  const __m128i b = _mm_set1_epi8(static_cast<char>(bas));
+  const __m128i h = _mm_set1_epi8(static_cast<char>(haut));
+  const __m128i dedans = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, b), x),
+                                       _mm_cmpeq_epi8(_mm_min_epu8(x, h), x));
+  return static_cast<unsigned>(_mm_movemask_epi8(dedans));
+}
+#endif
+
+// Whether the bytes form valid UTF-8. Sixteen bytes at a time, chunks of
+// ASCII are passed over and chunks whose other bytes are all two-byte
+// sequences (accented Latin letters) are checked at once; any other chunk
+// is checked sequence by sequence. A chunk always starts on a sequence
+// boundary.
 bool utf8_valide(const unsigned char* p, const unsigned char* fin) noexcept {
-  while (p != fin) {
-    // Plain ASCII eight bytes at a time.
-    while (fin - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if (w & 0x8080808080808080ull) break;
-      p += 8;
+#if defined(__SSE2__)
+  while (fin - p >= 17) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned hauts = static_cast<unsigned>(_mm_movemask_epi8(x));
+    if (hauts == 0) {
+      p += 16;
+      continue;
     }
-    if (p == fin) break;
-    const unsigned char b = *p;
-    if (b < 0x80) {
+    const unsigned tetes = entre(x, 0xC2, 0xDF);
+    const unsigned suites = entre(x, 0x80, 0xBF);
+    if ((hauts & ~(tetes | suites)) == 0) {
+      const unsigned attendues = tetes << 1;  // bit 16: the byte after the chunk
+      if ((attendues & 0xFFFF) == suites) {
+        if (attendues & 0x10000) {
+          if (p[16] < 0x80 || p[16] > 0xBF) return false;
+          p += 17;
+        } else {
+          p += 16;
+        }
+        continue;
+      }
+    }
+    // Sequence by sequence up to the end of the chunk (or a little past).
+    const unsigned char* fin_morceau = p + 16;
+    while (p < fin_morceau) {
+      if (*p < 0x80) {
+        ++p;
+        continue;
+      }
+      const std::size_t n = sequence_utf8(p, fin);
+      if (n == 0) return false;
+      p += n;
+    }
+  }
+#endif
+  while (p != fin) {
+    if (*p < 0x80) {
       ++p;
       continue;
     }
-    std::size_t n;
-    unsigned char bas = 0x80, haut = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      n = 3;
-      if (b == 0xE0) bas = 0xA0;
-      if (b == 0xED) haut = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      n = 4;
-      if (b == 0xF0) bas = 0x90;
-      if (b == 0xF4) haut = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(fin - p) < n) return false;
-    if (p[1] < bas || p[1] > haut) return false;
-    for (std::size_t k = 2; k < n; ++k) {
-      if (p[k] < 0x80 || p[k] > 0xBF) return false;
-    }
+    const std::size_t n = sequence_utf8(p, fin);
+    if (n == 0) return false;
     p += n;
   }
   return true;

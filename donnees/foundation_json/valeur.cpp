@@ -184,11 +184,17 @@ void Chaine::initialiser(std::string_view t) {
 }
 
 void Chaine::liberer() noexcept {
+  detail::Liberation l;
+  liberer_dans(l);
+  l.rendre();
+}
+
+void Chaine::liberer_dans(detail::Liberation& l) noexcept {
   const unsigned char mode = corps_.octets[0];
   if (mode == mode_tas) {
     std::free(lire_pointeur<char>(corps_.octets));
   } else if (mode == mode_arene) {
-    arene_du_bloc(lire_pointeur<char>(corps_.octets))->relacher();
+    l.compter(arene_du_bloc(lire_pointeur<char>(corps_.octets)));
   }
 }
 
@@ -369,39 +375,53 @@ std::span<T> Valeur::elements_de() const noexcept {
 }
 
 void Valeur::liberer() noexcept {
+  detail::Liberation l;
+  liberer_dans(l);
+  l.rendre();
+  corps_ = Corps{};
+}
+
+// Releases the node's blocks and its children's, without resetting the
+// node (its owner is going away or resets it).
+void Valeur::liberer_dans(detail::Liberation& l) noexcept {
   const unsigned char mode = corps_.octets[1];
   switch (genre()) {
     case Genre::Texte:
       if (mode == mode_tas) {
         std::free(lire_pointeur<char>(corps_.octets));
       } else if (mode == mode_arene) {
-        arene_du_bloc(lire_pointeur<char>(corps_.octets))->relacher();
+        l.compter(arene_du_bloc(lire_pointeur<char>(corps_.octets)));
       }
       break;
     case Genre::Liste: {
       auto elements = elements_de<Valeur>();
-      for (auto& e : elements) e.~Valeur();
+      for (auto& e : elements) {
+        if (e.corps_.octets[0] >= static_cast<unsigned char>(Genre::Texte)) e.liberer_dans(l);
+      }
       if (mode == mode_tas) {
         liberer_tableau_tas(elements.data());
       } else {
-        arene_du_bloc(elements.data())->relacher();
+        l.compter(arene_du_bloc(elements.data()));
       }
       break;
     }
     case Genre::Objet: {
       auto entrees = elements_de<EntreeObjet>();
-      for (auto& e : entrees) e.~EntreeObjet();
+      for (auto& e : entrees) {
+        e.cle.liberer_dans(l);
+        if (e.valeur.corps_.octets[0] >= static_cast<unsigned char>(Genre::Texte))
+          e.valeur.liberer_dans(l);
+      }
       if (mode == mode_tas) {
         liberer_tableau_tas(entrees.data());
       } else {
-        arene_du_bloc(entrees.data())->relacher();
+        l.compter(arene_du_bloc(entrees.data()));
       }
       break;
     }
     default:
       break;
   }
-  corps_ = Corps{};
 }
 
 std::string_view Valeur::nom_du_genre() const noexcept {

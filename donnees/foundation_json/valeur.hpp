@@ -37,6 +37,7 @@ namespace orvath::donnees {
 namespace detail {
 class Arene;
 class Construction;
+struct Liberation;
 }  // namespace detail
 
 // A dialect number. The kind survives from reading to writing and decides
@@ -111,6 +112,7 @@ class Chaine {
 
  private:
   friend class detail::Construction;
+  friend class Valeur;
   // Byte 0: 0 heap block, 1 arena block, 2 + n for n inline bytes (n <= 15,
   // in bytes 1 to 15). Blocks: length in bytes 2 to 7, pointer in 8 to 15.
   struct Corps {
@@ -121,6 +123,7 @@ class Chaine {
   void vider() noexcept;
   void initialiser(std::string_view t);
   void liberer() noexcept;
+  void liberer_dans(detail::Liberation& l) noexcept;
 };
 
 struct EntreeObjet;
@@ -203,6 +206,7 @@ class Valeur {
   Corps corps_;
 
   void liberer() noexcept;
+  void liberer_dans(detail::Liberation& l) noexcept;
   template <typename T>
   std::span<T> elements_de() const noexcept;
   template <typename T>
