@@ -8,7 +8,14 @@ import crypto from 'node:crypto';
 import { en_base64, depuis_base64 } from './base64.mjs';
 import { json_canonique, lire_json_octets } from './json_canonique.mjs';
 
+const JOURNAL_MAX = 100_000;
 const GENRES = new Set(['statut', 'sceau', 'ignorer_apres', 'coupure', 'retard']);
+
+function entier_de_commande(demande, cle) {
+  const v = demande.get(cle);
+  if (typeof v !== 'bigint' || v < -(1n << 53n) || v > 1n << 53n) throw new Error(`« ${cle} » doit être un entier`);
+  return Number(v);
+}
 
 // Faults waiting for the requests they match, first in first out.
 export class Injections {
@@ -19,7 +26,7 @@ export class Injections {
   ajouter(demande) {
     const genre = demande.get('genre');
     if (!GENRES.has(genre)) throw new Error(`genre d'injection inconnu : ${genre}`);
-    const nombre = (cle, defaut) => (demande.has(cle) ? Number(demande.get(cle)) : defaut);
+    const nombre = (cle, defaut) => (demande.has(cle) ? entier_de_commande(demande, cle) : defaut);
     const injection = {
       genre,
       chemin: demande.get('chemin') ?? null,
@@ -33,6 +40,15 @@ export class Injections {
       sceau: demande.get('sceau') ?? new Map(),
     };
     if (!(injection.fois >= 1)) throw new Error('« fois » doit être au moins 1');
+    if (typeof injection.scellee !== 'boolean') throw new Error('« scellee » doit être true ou false');
+    for (const cle of ['retry_after', 'erreur', 'chemin']) {
+      if (injection[cle] !== null && typeof injection[cle] !== 'string') throw new Error(`« ${cle} » doit être un texte`);
+    }
+    const sceau = injection.sceau;
+    if (!(sceau instanceof Map) || (sceau.has('chemin') && typeof sceau.get('chemin') !== 'string') ||
+        ['heure', 'statut'].some((c) => sceau.has(c) && (typeof sceau.get(c) !== 'bigint' || sceau.get(c) < 0n))) {
+      throw new Error('« sceau » est un objet avec "chemin" (texte), "heure" et "statut" (entiers)');
+    }
     if (genre === 'statut' && !demande.has('statut')) throw new Error('« statut » manquant');
     this.file.push(injection);
   }
@@ -55,9 +71,11 @@ export class Journal {
     this.entrees = [];
   }
 
-  // The entry is kept as given; its status is filled in when the answer goes.
+  // The entry is kept as given; its status is filled in when the answer
+  // goes. A relay left running keeps the latest entries only.
   noter(entree) {
     this.entrees.push(entree);
+    if (this.entrees.length > JOURNAL_MAX) this.entrees.splice(0, this.entrees.length - JOURNAL_MAX);
   }
 
   liste() {
@@ -103,14 +121,14 @@ function executer(contexte, demande) {
     }
     case 'regler':
       for (const cle of ['difficulte', 'capacite', 'decalage_ms', 'battement_ms']) {
-        if (demande.has(cle)) etat.reglages[cle] = Number(demande.get(cle));
+        if (demande.has(cle)) etat.reglages[cle] = entier_de_commande(demande, cle);
       }
       return { reglages: Object.fromEntries(Object.entries(etat.reglages).map(([k, v]) => [k, BigInt(v)])) };
     case 'boite':
       return etat_de_boite(etat, boite_nommee());
     case 'perdre': {
       const boite = boite_nommee();
-      const n = Math.min(Number(demande.get('nombre') ?? 1), boite.enveloppes.length);
+      const n = Math.min(demande.has('nombre') ? entier_de_commande(demande, 'nombre') : 1, boite.enveloppes.length);
       boite.enveloppes.splice(0, n);
       boite.perdues += n;
       return { perdues: BigInt(boite.perdues) };

@@ -152,7 +152,7 @@ export class ConnexionDirecte {
   // A command of the control interface: a notice to seal, a raw binary or
   // text frame, a shift of the frame count, silence, or closing.
   commander(demande) {
-    if (demande.has('decaler_n')) this.decalage_n += BigInt(demande.get('decaler_n'));
+    if (typeof demande.get('decaler_n') === 'bigint') this.decalage_n += demande.get('decaler_n');
     if (demande.has('muet')) this.muet = demande.get('muet') === true;
     if (demande.has('envoyer')) this.envoyer(demande.get('envoyer'));
     if (demande.has('brut')) this.ws.send(depuis_base64(demande.get('brut')) ?? Buffer.alloc(0), { binary: true });

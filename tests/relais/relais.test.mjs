@@ -756,7 +756,18 @@ async function suites() {
       assert.equal(sans.status, 403);
       const faux = await fetch(r.base + '/controle', { method: 'POST', headers: { 'X-Controle': 'f'.repeat(48) }, body: '{"commande":"journal"}' });
       assert.equal(faux.status, 403);
-      await assert.rejects(r.controler({ commande: 'injecter', genre: 'inconnu' }));
+      const mauvaises = [
+        { commande: 'inconnue' },
+        { commande: 'injecter', genre: 'inconnu' },
+        { commande: 'injecter', genre: 'statut' },
+        { commande: 'injecter', genre: 'statut', statut: 429, retry_after: 2 },
+        { commande: 'injecter', genre: 'sceau', sceau: { statut: 'deux cents' } },
+        { commande: 'regler', decalage_ms: new Reel(1.5) },
+        { commande: 'boite', boite: en_base64(crypto.randomBytes(32)) },
+      ];
+      for (const commande of mauvaises) await assert.rejects(r.controler(commande), undefined, JSON.stringify(simple(commande)));
+      assert.deepEqual((await r.controler({ commande: 'oublier' })), {});
+      assert.equal((await client.requete('/v1/defi', {})).statut, 200, 'aucune faute laissée en attente');
     });
 
     test('429 en clair avec Retry-After, puis la réponse normale; horodatage au relais', async () => {
