@@ -25,10 +25,12 @@ async function suites() {
   const { encapsuler, ouvrir_gcm, nouvel_appareil, simple } = await import('./client.mjs');
   const { lancer_relais } = await import('./lancement.mjs');
 
+  // A suite that hangs fails on its own, well before the CTest limit.
+  const DELAI_MAX_MS = 120_000;
   const jeton = () => crypto.randomBytes(32);
   const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
 
-  describe('JSON canonique', () => {
+  describe('JSON canonique', { timeout: DELAI_MAX_MS }, () => {
     test('écrit la forme canonique', () => {
       const cas = [
         ['{"b":1,"a":[true,null],"c":{"z":"x","y":2.5}}', '{"a":[true,null],"b":1,"c":{"y":2.5,"z":"x"}}'],
@@ -51,7 +53,7 @@ async function suites() {
     });
   });
 
-  describe('Base64 strict et champs canoniques', () => {
+  describe('Base64 strict et champs canoniques', { timeout: DELAI_MAX_MS }, () => {
     test('un seul texte accepté par suite d\'octets', () => {
       const cas = [
         ['AAEC', [0, 1, 2]],
@@ -81,7 +83,7 @@ async function suites() {
     });
   });
 
-  describe('Preuve de travail', () => {
+  describe('Preuve de travail', { timeout: DELAI_MAX_MS }, () => {
     test('bits nuls de tête', () => {
       const cas = [
         [[0x01], 7],
@@ -110,7 +112,7 @@ async function suites() {
     });
   });
 
-  describe('Accord de transport', () => {
+  describe('Accord de transport', { timeout: DELAI_MAX_MS }, () => {
     test('la clé du relais ouvre ce que le client encapsule avec une autre bibliothèque', () => {
       const paire = paire_du_relais(crypto.randomBytes(96));
       assert.equal(paire.publique.length, 1600);
@@ -132,7 +134,7 @@ async function suites() {
     });
   });
 
-  describe('Démarrage et arrêt', () => {
+  describe('Démarrage et arrêt', { timeout: DELAI_MAX_MS }, () => {
     test('annonce son port, sa clé et son jeton, et n\'écoute que 127.0.0.1', async () => {
       const r = await lancer_relais();
       try {
@@ -178,7 +180,7 @@ async function suites() {
     });
   });
 
-  describe('Requêtes scellées', () => {
+  describe('Requêtes scellées', { timeout: DELAI_MAX_MS }, () => {
     let r;
     let client;
     let appareil;
@@ -310,7 +312,7 @@ async function suites() {
     });
   });
 
-  describe('Routes', () => {
+  describe('Routes', { timeout: DELAI_MAX_MS }, () => {
     let r;
     let client;
     let a;
@@ -635,7 +637,7 @@ async function suites() {
     });
   });
 
-  describe('Connexion directe', () => {
+  describe('Connexion directe', { timeout: DELAI_MAX_MS }, () => {
     let r;
     let client;
     let a;
@@ -740,7 +742,7 @@ async function suites() {
     });
   });
 
-  describe('Injection de fautes', () => {
+  describe('Injection de fautes', { timeout: DELAI_MAX_MS }, () => {
     let r;
     let client;
     let a;
