@@ -137,7 +137,7 @@ TEST(Noble, MldsaIdentiqueEtMemesVerdicts) {
     GTEST_SKIP() << "@noble/post-quantum absent de " << ORVATH_PAIRS
                  << " (scripts/installer-pairs)";
   }
-  constexpr int nombre = 1000;
+  constexpr int nombre = 2000;
   std::mt19937_64 alea(20260204);
   struct Cas {
     std::vector<std::uint8_t> graine, message;
