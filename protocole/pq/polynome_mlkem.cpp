@@ -414,38 +414,70 @@ std::uint32_t compresser(std::uint32_t x, int d) noexcept {
   return quotient & ((1u << d) - 1);
 }
 
+namespace {
+
+// Compress_d and ByteEncode_d with d known at compile time, so that the
+// packing of each group of eight coefficients (d bytes) unrolls. The
+// accumulator never holds more than 7 + d pending bits.
+template <int D>
+void compresser_encoder_d(std::uint8_t* sortie, const Polynome& p) noexcept {
+  for (int i = 0; i < n; i += 8) {
+    std::uint32_t accumulateur = 0;
+    int en_attente = 0;
+    for (int j = 0; j < 8; ++j) {
+      accumulateur |= compresser(static_cast<std::uint32_t>(p.c[i + j]), D) << en_attente;
+      en_attente += D;
+      while (en_attente >= 8) {
+        *sortie++ = static_cast<std::uint8_t>(accumulateur);
+        accumulateur >>= 8;
+        en_attente -= 8;
+      }
+    }
+  }
+}
+
+template <int D>
+void decoder_decompresser_d(Polynome& p, const std::uint8_t* entree) noexcept {
+  for (int i = 0; i < n; i += 8) {
+    std::uint32_t accumulateur = 0;
+    int disponibles = 0;
+    for (int j = 0; j < 8; ++j) {
+      while (disponibles < D) {
+        accumulateur |= std::uint32_t{*entree++} << disponibles;
+        disponibles += 8;
+      }
+      const std::uint32_t y = accumulateur & ((1u << D) - 1);
+      accumulateur >>= D;
+      disponibles -= D;
+      // Decompress_d(y) = round(q y / 2^d).
+      p.c[i + j] = static_cast<std::int16_t>((y * q + (1u << (D - 1))) >> D);
+    }
+  }
+}
+
+}  // namespace
+
 void compresser_encoder(std::span<std::uint8_t> sortie, const Polynome& p, int d) noexcept {
   assert(sortie.size() == static_cast<std::size_t>(32 * d));
-  std::uint64_t accumulateur = 0;
-  int bits = 0;
-  std::size_t o = 0;
-  for (int i = 0; i < n; ++i) {
-    accumulateur |= std::uint64_t{compresser(static_cast<std::uint32_t>(p.c[i]), d)} << bits;
-    bits += d;
-    while (bits >= 8) {
-      sortie[o++] = static_cast<std::uint8_t>(accumulateur);
-      accumulateur >>= 8;
-      bits -= 8;
-    }
+  switch (d) {
+    case 1: return compresser_encoder_d<1>(sortie.data(), p);
+    case 4: return compresser_encoder_d<4>(sortie.data(), p);
+    case 5: return compresser_encoder_d<5>(sortie.data(), p);
+    case 10: return compresser_encoder_d<10>(sortie.data(), p);
+    case 11: return compresser_encoder_d<11>(sortie.data(), p);
+    default: assert(false && "largeur de compression non prise en charge");
   }
 }
 
 void decoder_decompresser(Polynome& p, std::span<const std::uint8_t> entree, int d) noexcept {
   assert(entree.size() == static_cast<std::size_t>(32 * d));
-  std::uint64_t accumulateur = 0;
-  int bits = 0;
-  std::size_t o = 0;
-  const std::uint32_t masque = (1u << d) - 1;
-  for (int i = 0; i < n; ++i) {
-    while (bits < d) {
-      accumulateur |= std::uint64_t{entree[o++]} << bits;
-      bits += 8;
-    }
-    const auto y = static_cast<std::uint32_t>(accumulateur) & masque;
-    accumulateur >>= d;
-    bits -= d;
-    // Decompress_d(y) = round(q y / 2^d).
-    p.c[i] = static_cast<std::int16_t>((y * q + (1u << (d - 1))) >> d);
+  switch (d) {
+    case 1: return decoder_decompresser_d<1>(p, entree.data());
+    case 4: return decoder_decompresser_d<4>(p, entree.data());
+    case 5: return decoder_decompresser_d<5>(p, entree.data());
+    case 10: return decoder_decompresser_d<10>(p, entree.data());
+    case 11: return decoder_decompresser_d<11>(p, entree.data());
+    default: assert(false && "largeur de compression non prise en charge");
   }
 }
 

@@ -75,9 +75,10 @@ void vers_montgomery(Polynome& p) noexcept;
 void ajouter(Polynome& r, const Polynome& a) noexcept;    // r += a, then Barrett
 void soustraire(Polynome& r, const Polynome& a) noexcept; // r -= a, then Barrett
 
-// Compress_d then ByteEncode_d of coefficients in [0, q) (Algorithms 4, 5).
+// Compress_d then ByteEncode_d of coefficients in [0, q) (Algorithms 4, 5),
+// for d in {1, 4, 5, 10, 11} (the widths of the ML-KEM parameter sets).
 void compresser_encoder(std::span<std::uint8_t> sortie, const Polynome& p, int d) noexcept;
-// ByteDecode_d then Decompress_d, for d < 12: always in [0, q).
+// ByteDecode_d then Decompress_d for the same widths: always in [0, q).
 void decoder_decompresser(Polynome& p, std::span<const std::uint8_t> entree, int d) noexcept;
 // ByteEncode_12 of coefficients in [0, q).
 void encoder_12(std::span<std::uint8_t, taille_poly_12> sortie, const Polynome& p) noexcept;
