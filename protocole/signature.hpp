@@ -69,6 +69,9 @@ class PaireDeSignature {
   // seed in 2^32).
   std::uint8_t compteur() const noexcept { return compteur_; }
 
+  // Secret: the P-256 private scalar, for the stores that keep a pair as
+  // its scalar and ML-DSA seed (`paire_depuis_cles`) and for the account
+  // backup key. Never to be logged.
   const Cle32& scalaire_p256() const noexcept { return scalaire_; }
   const pq::CleSignatureMldsa& cle_mldsa() const noexcept { return mldsa_; }
 
