@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "donnees/foundation_json/nombres.hpp"
 
@@ -27,42 +33,52 @@ constexpr std::array<char, 256> table_echappements = [] {
   return t;
 }();
 
-constexpr std::uint64_t octets_repetes(std::uint8_t b) noexcept {
-  return 0x0101010101010101ull * b;
-}
-
-// Bit 7 set in each byte of `w` that may need an escape; the lowest set
-// byte is always a true one (borrows only spill upwards).
-inline std::uint64_t octets_a_echapper(std::uint64_t w, bool barres) noexcept {
-  constexpr std::uint64_t un = octets_repetes(0x01);
-  std::uint64_t guillemet = w ^ octets_repetes('"');
-  std::uint64_t barre_inverse = w ^ octets_repetes('\\');
-  std::uint64_t r = ((guillemet - un) & ~guillemet) | ((barre_inverse - un) & ~barre_inverse) |
-                    ((w - octets_repetes(0x20)) & ~w);
-  if (barres) {
-    std::uint64_t barre = w ^ octets_repetes('/');
-    r |= (barre - un) & ~barre;
+// The text is first written to a buffer of the writing thread, kept from
+// one call to the next, then copied once into the caller's container: the
+// container never grows step by step (each step filling new room with
+// zeros and copying what was there). A buffer grown past 16 MiB for a large
+// document is released after the call rather than kept.
+class Brouillon {
+ public:
+  ~Brouillon() { std::free(d_); }
+  char* donnees() noexcept { return d_; }
+  std::size_t capacite() const noexcept { return capacite_; }
+  void agrandir(std::size_t minimum) {
+    std::size_t c = std::max(capacite_ * 2, minimum + 4096);
+    void* p = std::realloc(d_, c);
+    if (!p) throw std::bad_alloc();
+    d_ = static_cast<char*>(p);
+    capacite_ = c;
   }
-  return r & octets_repetes(0x80);
-}
+  void apres_usage() noexcept {
+    if (capacite_ > (std::size_t{16} << 20)) {
+      std::free(d_);
+      d_ = nullptr;
+      capacite_ = 0;
+    }
+  }
 
-// A growable output over the caller's container: the container is resized
-// ahead in large steps and trimmed to what was written at the end.
-template <typename Tampon>
+ private:
+  char* d_ = nullptr;
+  std::size_t capacite_ = 0;
+};
+
+thread_local Brouillon brouillon;
+
 class Sortie {
  public:
-  explicit Sortie(Tampon& t) : t_(t), n_(t.size()) {}
-  ~Sortie() { t_.resize(n_); }
+  Sortie() = default;
   Sortie(const Sortie&) = delete;
   Sortie& operator=(const Sortie&) = delete;
+  ~Sortie() { brouillon.apres_usage(); }
 
   // Room for k more bytes; returns where to write them.
   char* place(std::size_t k) {
-    if (t_.size() - n_ < k) t_.resize(std::max(t_.size() * 2, n_ + k + 256));
-    return reinterpret_cast<char*>(t_.data()) + n_;
+    if (brouillon.capacite() - n_ < k) brouillon.agrandir(n_ + k);
+    return brouillon.donnees() + n_;
   }
   void avancer(std::size_t k) noexcept { n_ += k; }
-  void fin_a(char* p) noexcept { n_ = static_cast<std::size_t>(p - reinterpret_cast<char*>(t_.data())); }
+  void fin_a(const char* p) noexcept { n_ = static_cast<std::size_t>(p - brouillon.donnees()); }
 
   void octet(char c) {
     *place(1) = c;
@@ -74,41 +90,72 @@ class Sortie {
   }
   void copier(std::string_view s) { copier(s.data(), s.size()); }
 
+  std::string_view ecrit() const noexcept { return {brouillon.donnees(), n_}; }
+
  private:
-  Tampon& t_;
-  std::size_t n_;
+  std::size_t n_ = 0;
 };
 
-template <typename Tampon>
-void ecrire_texte(Sortie<Tampon>& s, std::string_view texte, bool barres_non_echappees) {
+// The position of the first byte of [p, fin) that may need an escape, or
+// fin.
+inline const char* premier_a_echapper(const char* p, const char* fin, bool barres) noexcept {
+#if defined(__SSE2__)
+  const __m128i guillemet = _mm_set1_epi8('"');
+  const __m128i barre_inverse = _mm_set1_epi8('\\');
+  const __m128i barre = _mm_set1_epi8(barres ? '/' : '"');
+  const __m128i controle = _mm_set1_epi8(0x1F);
+  while (fin - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, guillemet), _mm_cmpeq_epi8(x, barre_inverse)),
+        _mm_or_si128(_mm_cmpeq_epi8(x, barre), _mm_cmpeq_epi8(_mm_min_epu8(x, controle), x)));
+    const unsigned masque = static_cast<unsigned>(_mm_movemask_epi8(special));
+    if (masque != 0) return p + std::countr_zero(masque);
+    p += 16;
+  }
+#endif
+  if (fin - p >= 8) {
+    // Eight bytes at once: bit 7 of each byte that may need an escape (the
+    // lowest such byte is always a true one; borrows only spill upwards).
+    constexpr std::uint64_t un = 0x0101010101010101ull;
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    const std::uint64_t g = w ^ (un * '"');
+    const std::uint64_t r = w ^ (un * '\\');
+    const std::uint64_t b = w ^ (un * (barres ? '/' : '"'));
+    const std::uint64_t m = (((g - un) & ~g) | ((r - un) & ~r) | ((b - un) & ~b) |
+                             ((w - un * 0x20) & ~w)) &
+                            (un * 0x80);
+    if (m != 0) return p + std::countr_zero(m) / 8;
+    p += 8;
+  }
+  for (; p != fin; ++p) {
+    const char e = table_echappements[static_cast<unsigned char>(*p)];
+    if (e != 0 && (e != '/' || barres)) return p;
+  }
+  return fin;
+}
+
+void ecrire_texte(Sortie& s, std::string_view texte, bool barres_non_echappees) {
   static constexpr char hex[] = "0123456789abcdef";
   const bool barres = !barres_non_echappees;
   const char* p = texte.data();
   const char* const fin = p + texte.size();
-  s.octet('"');
+  // The text, its quotes and a few escapes in one go; more room is taken
+  // when escapes are many.
+  char* o = s.place(texte.size() + 8);
+  *o++ = '"';
   for (;;) {
-    const char* run = p;
-    while (fin - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      std::uint64_t m = octets_a_echapper(w, barres);
-      if (m != 0) {
-        p += std::countr_zero(m) / 8;
-        goto trouve;
-      }
-      p += 8;
-    }
-    while (p != fin) {
-      char e = table_echappements[static_cast<unsigned char>(*p)];
-      if (e != 0 && (e != '/' || barres)) break;
-      ++p;
-    }
-  trouve:
-    s.copier(run, static_cast<std::size_t>(p - run));
-    if (p == fin) break;
-    auto b = static_cast<unsigned char>(*p++);
-    char e = table_echappements[b];
-    char* o = s.place(6);
+    const char* q = premier_a_echapper(p, fin, barres);
+    std::memcpy(o, p, static_cast<std::size_t>(q - p));
+    o += q - p;
+    if (q == fin) break;
+    const auto b = static_cast<unsigned char>(*q);
+    p = q + 1;
+    // Room for this escape (6 bytes at most) and the rest of the text.
+    s.fin_a(o);
+    o = s.place(static_cast<std::size_t>(fin - p) + 8);
+    const char e = table_echappements[b];
     o[0] = '\\';
     if (e == 'u') {
       o[1] = 'u';
@@ -116,19 +163,19 @@ void ecrire_texte(Sortie<Tampon>& s, std::string_view texte, bool barres_non_ech
       o[3] = '0';
       o[4] = hex[b >> 4];
       o[5] = hex[b & 0xF];
-      s.avancer(6);
+      o += 6;
     } else {
       o[1] = e;
-      s.avancer(2);
+      o += 2;
     }
   }
-  s.octet('"');
+  *o++ = '"';
+  s.fin_a(o);
 }
 
-template <typename Tampon>
 class Ecrivain {
  public:
-  Ecrivain(Sortie<Tampon>& s, OptionsEcriture o) : s_(s), o_(o) {}
+  Ecrivain(Sortie& s, OptionsEcriture o) : s_(s), o_(o) {}
 
   bool valeur(const Valeur& v, std::size_t d) {
     switch (v.genre()) {
@@ -156,7 +203,7 @@ class Ecrivain {
   }
 
  private:
-  Sortie<Tampon>& s_;
+  Sortie& s_;
   OptionsEcriture o_;
   std::vector<const EntreeObjet*> pile_tri_;
 
@@ -252,12 +299,19 @@ class Ecrivain {
   }
 };
 
+// Writes the value and appends what was written (up to a fault) to the
+// caller's container.
 template <typename Tampon>
 std::expected<void, ErreurJson> ecrire_dans(Tampon& tampon, const Valeur& valeur,
                                             OptionsEcriture options, std::size_t profondeur) {
-  Sortie<Tampon> s(tampon);
-  Ecrivain<Tampon> e(s, options);
-  if (!e.valeur(valeur, profondeur)) return std::unexpected(ErreurJson::nombre_invalide());
+  Sortie s;
+  Ecrivain e(s, options);
+  const bool reussi = e.valeur(valeur, profondeur);
+  const std::string_view ecrit = s.ecrit();
+  using Octet = typename Tampon::value_type;
+  const auto* debut = reinterpret_cast<const Octet*>(ecrit.data());
+  tampon.insert(tampon.end(), debut, debut + ecrit.size());
+  if (!reussi) return std::unexpected(ErreurJson::nombre_invalide());
   return {};
 }
 
@@ -276,29 +330,35 @@ std::expected<void, ErreurJson> ecrire_valeur(std::string& tampon, const Valeur&
 
 std::expected<std::vector<std::uint8_t>, ErreurJson> ecrire_valeur_octets(
     const Valeur& valeur, OptionsEcriture options) {
-  std::vector<std::uint8_t> tampon;
-  tampon.reserve(256);
-  if (auto r = ecrire_valeur(tampon, valeur, options, 0); !r) return std::unexpected(r.error());
-  return tampon;
+  Sortie s;
+  Ecrivain e(s, options);
+  if (!e.valeur(valeur, 0)) return std::unexpected(ErreurJson::nombre_invalide());
+  const std::string_view ecrit = s.ecrit();
+  const auto* debut = reinterpret_cast<const std::uint8_t*>(ecrit.data());
+  return std::vector<std::uint8_t>(debut, debut + ecrit.size());
 }
 
 std::expected<std::string, ErreurJson> ecrire_valeur_texte(const Valeur& valeur,
                                                           OptionsEcriture options) {
-  std::string tampon;
-  tampon.reserve(256);
-  if (auto r = ecrire_valeur(tampon, valeur, options, 0); !r) return std::unexpected(r.error());
-  return tampon;
+  Sortie s;
+  Ecrivain e(s, options);
+  if (!e.valeur(valeur, 0)) return std::unexpected(ErreurJson::nombre_invalide());
+  return std::string(s.ecrit());
 }
 
 void escape_string(std::vector<std::uint8_t>& tampon, std::string_view texte,
                    bool barres_non_echappees) {
-  Sortie s(tampon);
+  Sortie s;
   ecrire_texte(s, texte, barres_non_echappees);
+  const std::string_view ecrit = s.ecrit();
+  const auto* debut = reinterpret_cast<const std::uint8_t*>(ecrit.data());
+  tampon.insert(tampon.end(), debut, debut + ecrit.size());
 }
 
 void escape_string(std::string& tampon, std::string_view texte, bool barres_non_echappees) {
-  Sortie s(tampon);
+  Sortie s;
   ecrire_texte(s, texte, barres_non_echappees);
+  tampon.append(s.ecrit());
 }
 
 }  // namespace orvath::donnees

@@ -198,14 +198,6 @@ void Chaine::liberer_dans(detail::Liberation& l) noexcept {
   }
 }
 
-std::string_view Chaine::vue() const noexcept {
-  const unsigned char mode = corps_.octets[0];
-  if (mode >= mode_en_ligne) {
-    return {reinterpret_cast<const char*>(corps_.octets + 1),
-            static_cast<std::size_t>(mode - mode_en_ligne)};
-  }
-  return {lire_pointeur<const char>(corps_.octets), lire_longueur(corps_.octets)};
-}
 
 Chaine& Chaine::operator=(const Chaine& autre) {
   if (this != &autre) {
@@ -369,10 +361,6 @@ Valeur& Valeur::operator=(Valeur&& autre) noexcept {
   return *this;
 }
 
-template <typename T>
-std::span<T> Valeur::elements_de() const noexcept {
-  return {lire_pointeur<T>(corps_.octets), lire_longueur(corps_.octets)};
-}
 
 void Valeur::liberer() noexcept {
   detail::Liberation l;
@@ -436,53 +424,6 @@ std::string_view Valeur::nom_du_genre() const noexcept {
   return {};
 }
 
-bool Valeur::booleen() const noexcept {
-  assert(est_booleen());
-  return corps_.octets[8] != 0;
-}
-
-Nombre Valeur::nombre() const noexcept {
-  assert(est_nombre());
-  const std::uint64_t bits = lire_u64(corps_.octets + 8);
-  switch (static_cast<Nombre::Genre>(corps_.octets[1])) {
-    case Nombre::Genre::Entier:
-      return Nombre::entier(static_cast<std::int64_t>(bits));
-    case Nombre::Genre::NonSigne:
-      return Nombre::non_signe(bits);
-    case Nombre::Genre::Reel:
-      return Nombre::reel(std::bit_cast<double>(bits));
-    case Nombre::Genre::Reel32:
-      return Nombre::reel32(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
-  }
-  return {};
-}
-
-std::string_view Valeur::texte() const noexcept {
-  assert(est_texte());
-  const unsigned char mode = corps_.octets[1];
-  if (mode >= mode_en_ligne) {
-    return {reinterpret_cast<const char*>(corps_.octets + 2),
-            static_cast<std::size_t>(mode - mode_en_ligne)};
-  }
-  return {lire_pointeur<const char>(corps_.octets), lire_longueur(corps_.octets)};
-}
-
-std::span<const Valeur> Valeur::liste() const noexcept {
-  assert(est_liste());
-  return elements_de<const Valeur>();
-}
-std::span<Valeur> Valeur::liste() noexcept {
-  assert(est_liste());
-  return elements_de<Valeur>();
-}
-std::span<const EntreeObjet> Valeur::entrees() const noexcept {
-  assert(est_objet());
-  return elements_de<const EntreeObjet>();
-}
-std::span<EntreeObjet> Valeur::entrees() noexcept {
-  assert(est_objet());
-  return elements_de<EntreeObjet>();
-}
 
 template <typename T>
 void Valeur::ajouter_element(T element) {

@@ -22,8 +22,10 @@
 // keeps the arena alive, wherever it is moved. Values built in memory use
 // ordinary heap blocks. Nothing of this shows in the interface.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +40,19 @@ namespace detail {
 class Arene;
 class Construction;
 struct Liberation;
+
+// Reading the fields of a node's 16 bytes (little-endian layout).
+inline std::size_t longueur_du_corps(const unsigned char* corps) noexcept {
+  std::uint64_t v = 0;
+  std::memcpy(&v, corps + 2, 6);
+  return static_cast<std::size_t>(v);
+}
+template <typename T>
+T* pointeur_du_corps(const unsigned char* corps) noexcept {
+  std::uintptr_t v;
+  std::memcpy(&v, corps + 8, sizeof v);
+  return reinterpret_cast<T*>(v);
+}
 }  // namespace detail
 
 // A dialect number. The kind survives from reading to writing and decides
@@ -98,7 +113,12 @@ class Chaine {
   Chaine& operator=(Chaine&& autre) noexcept;
   ~Chaine() { liberer(); }
 
-  std::string_view vue() const noexcept;
+  std::string_view vue() const noexcept {
+    const unsigned char mode = corps_.octets[0];
+    if (mode >= 2) return {reinterpret_cast<const char*>(corps_.octets + 1), mode - 2u};
+    return {detail::pointeur_du_corps<const char>(corps_.octets),
+            detail::longueur_du_corps(corps_.octets)};
+  }
   operator std::string_view() const noexcept { return vue(); }
   const char* data() const noexcept { return vue().data(); }
   std::size_t size() const noexcept { return vue().size(); }
@@ -176,15 +196,36 @@ class Valeur {
   // Payload accessors; the value must be of the named kind (calling one on
   // another kind is a programming error, caught by an assertion in debug
   // builds). Texts stay valid as long as the value is not changed.
-  bool booleen() const noexcept;
-  Nombre nombre() const noexcept;
-  std::string_view texte() const noexcept;
+  bool booleen() const noexcept { return corps_.octets[8] != 0; }
+  Nombre nombre() const noexcept {
+    std::uint64_t bits;
+    std::memcpy(&bits, corps_.octets + 8, 8);
+    switch (static_cast<Nombre::Genre>(corps_.octets[1])) {
+      case Nombre::Genre::Entier:
+        return Nombre::entier(static_cast<std::int64_t>(bits));
+      case Nombre::Genre::NonSigne:
+        return Nombre::non_signe(bits);
+      case Nombre::Genre::Reel:
+        return Nombre::reel(std::bit_cast<double>(bits));
+      case Nombre::Genre::Reel32:
+        break;
+    }
+    return Nombre::reel32(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+  }
+  std::string_view texte() const noexcept {
+    const unsigned char mode = corps_.octets[1];
+    if (mode >= 2) return {reinterpret_cast<const char*>(corps_.octets + 2), mode - 2u};
+    return {detail::pointeur_du_corps<const char>(corps_.octets),
+            detail::longueur_du_corps(corps_.octets)};
+  }
   // The elements of a list and the entries of an object; the mutable forms
   // allow changing elements in place (moving them out, for instance).
-  std::span<const Valeur> liste() const noexcept;
-  std::span<Valeur> liste() noexcept;
-  std::span<const EntreeObjet> entrees() const noexcept;
-  std::span<EntreeObjet> entrees() noexcept;
+  std::span<const Valeur> liste() const noexcept { return elements_de<const Valeur>(); }
+  std::span<Valeur> liste() noexcept { return elements_de<Valeur>(); }
+  std::span<const EntreeObjet> entrees() const noexcept {
+    return elements_de<const EntreeObjet>();
+  }
+  std::span<EntreeObjet> entrees() noexcept { return elements_de<EntreeObjet>(); }
 
   // Appends an element to a `Liste`.
   void ajouter(Valeur element);
@@ -208,7 +249,9 @@ class Valeur {
   void liberer() noexcept;
   void liberer_dans(detail::Liberation& l) noexcept;
   template <typename T>
-  std::span<T> elements_de() const noexcept;
+  std::span<T> elements_de() const noexcept {
+    return {detail::pointeur_du_corps<T>(corps_.octets), detail::longueur_du_corps(corps_.octets)};
+  }
   template <typename T>
   void ajouter_element(T element);
 };
