@@ -34,16 +34,15 @@ function(orvath_bibliotheque cible dossier)
 endfunction()
 
 # orvath_tests(<target> <folder> LIENS <libs...>)
-# Every tests/*_test.cpp under <folder> goes into one test program;
-# other files under tests/ (fixtures, helpers) are compiled in with it.
+# Every .cpp file in a tests/ folder at any depth under <folder> goes into
+# one test program (the *_test.cpp files and their helpers).
 function(orvath_tests cible dossier)
   if(NOT ORVATH_TESTS)
     return()
   endif()
   cmake_parse_arguments(A "" "" "LIENS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/${dossier}/*/tests/*.cpp ${CMAKE_SOURCE_DIR}/${dossier}/tests/*.cpp)
-  list(REMOVE_DUPLICATES sources)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dossier}/*.cpp)
+  list(FILTER sources INCLUDE REGEX "/tests/[^/]*\\.cpp$")
   if(NOT sources)
     return()
   endif()
