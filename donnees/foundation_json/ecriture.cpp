@@ -96,79 +96,111 @@ class Sortie {
   std::size_t n_ = 0;
 };
 
-// The position of the first byte of [p, fin) that may need an escape, or
-// fin.
-inline const char* premier_a_echapper(const char* p, const char* fin, bool barres) noexcept {
+// Copies n < 16 bytes with a few overlapping moves instead of a call.
+inline void copie_courte(char* o, const char* p, std::size_t n) noexcept {
+  if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    std::memcpy(o, &a, 8);
+    std::memcpy(o + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    std::memcpy(o, &a, 4);
+    std::memcpy(o + n - 4, &b, 4);
+  } else if (n > 0) {
+    o[0] = p[0];
+    o[n / 2] = p[n / 2];
+    o[n - 1] = p[n - 1];
+  }
+}
+
+// Writes one escape for byte b at o; returns the end.
+inline char* ecrire_echappement(char* o, unsigned char b) noexcept {
+  static constexpr char hex[] = "0123456789abcdef";
+  const char e = table_echappements[b];
+  o[0] = '\\';
+  if (e == 'u') {
+    o[1] = 'u';
+    o[2] = '0';
+    o[3] = '0';
+    o[4] = hex[b >> 4];
+    o[5] = hex[b & 0xF];
+    return o + 6;
+  }
+  o[1] = e;
+  return o + 2;
+}
+
+// The output always keeps 16 bytes of room past what a step means to
+// write, so that chunks are stored whole and only the meaningful part is
+// counted.
+void ecrire_texte(Sortie& s, std::string_view texte, bool barres_non_echappees) {
+  const bool barres = !barres_non_echappees;
+  const char* p = texte.data();
+  const char* const fin = p + texte.size();
+  char* o = s.place(texte.size() + 24);
+  *o++ = '"';
 #if defined(__SSE2__)
   const __m128i guillemet = _mm_set1_epi8('"');
   const __m128i barre_inverse = _mm_set1_epi8('\\');
   const __m128i barre = _mm_set1_epi8(barres ? '/' : '"');
   const __m128i controle = _mm_set1_epi8(0x1F);
-  while (fin - p >= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  for (;;) {
+    const std::size_t reste = static_cast<std::size_t>(fin - p);
+    __m128i x;
+    unsigned valides;
+    if (reste >= 16) {
+      x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      valides = 0xFFFF;
+    } else {
+      alignas(16) char court[16] = {};
+      copie_courte(court, p, reste);
+      x = _mm_load_si128(reinterpret_cast<const __m128i*>(court));
+      valides = (1u << reste) - 1;
+    }
     const __m128i special = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(x, guillemet), _mm_cmpeq_epi8(x, barre_inverse)),
         _mm_or_si128(_mm_cmpeq_epi8(x, barre), _mm_cmpeq_epi8(_mm_min_epu8(x, controle), x)));
-    const unsigned masque = static_cast<unsigned>(_mm_movemask_epi8(special));
-    if (masque != 0) return p + std::countr_zero(masque);
-    p += 16;
+    const unsigned masque = static_cast<unsigned>(_mm_movemask_epi8(special)) & valides;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+    if (masque == 0) {
+      if (reste <= 16) {
+        o += reste;
+        break;
+      }
+      o += 16;
+      p += 16;
+      continue;
+    }
+    const unsigned k = static_cast<unsigned>(std::countr_zero(masque));
+    o += k;
+    p += k;
+    const auto b = static_cast<unsigned char>(*p++);
+    // Room for the escape (6 bytes at most) and the rest of the text.
+    s.fin_a(o);
+    o = s.place(static_cast<std::size_t>(fin - p) + 24);
+    o = ecrire_echappement(o, b);
   }
-#endif
-  if (fin - p >= 8) {
-    // Eight bytes at once: bit 7 of each byte that may need an escape (the
-    // lowest such byte is always a true one; borrows only spill upwards).
-    constexpr std::uint64_t un = 0x0101010101010101ull;
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    const std::uint64_t g = w ^ (un * '"');
-    const std::uint64_t r = w ^ (un * '\\');
-    const std::uint64_t b = w ^ (un * (barres ? '/' : '"'));
-    const std::uint64_t m = (((g - un) & ~g) | ((r - un) & ~r) | ((b - un) & ~b) |
-                             ((w - un * 0x20) & ~w)) &
-                            (un * 0x80);
-    if (m != 0) return p + std::countr_zero(m) / 8;
-    p += 8;
-  }
-  for (; p != fin; ++p) {
-    const char e = table_echappements[static_cast<unsigned char>(*p)];
-    if (e != 0 && (e != '/' || barres)) return p;
-  }
-  return fin;
-}
-
-void ecrire_texte(Sortie& s, std::string_view texte, bool barres_non_echappees) {
-  static constexpr char hex[] = "0123456789abcdef";
-  const bool barres = !barres_non_echappees;
-  const char* p = texte.data();
-  const char* const fin = p + texte.size();
-  // The text, its quotes and a few escapes in one go; more room is taken
-  // when escapes are many.
-  char* o = s.place(texte.size() + 8);
-  *o++ = '"';
+#else
   for (;;) {
-    const char* q = premier_a_echapper(p, fin, barres);
+    const char* q = p;
+    for (; q != fin; ++q) {
+      const char e = table_echappements[static_cast<unsigned char>(*q)];
+      if (e != 0 && (e != '/' || barres)) break;
+    }
     std::memcpy(o, p, static_cast<std::size_t>(q - p));
     o += q - p;
     if (q == fin) break;
     const auto b = static_cast<unsigned char>(*q);
     p = q + 1;
-    // Room for this escape (6 bytes at most) and the rest of the text.
     s.fin_a(o);
-    o = s.place(static_cast<std::size_t>(fin - p) + 8);
-    const char e = table_echappements[b];
-    o[0] = '\\';
-    if (e == 'u') {
-      o[1] = 'u';
-      o[2] = '0';
-      o[3] = '0';
-      o[4] = hex[b >> 4];
-      o[5] = hex[b & 0xF];
-      o += 6;
-    } else {
-      o[1] = e;
-      o += 2;
-    }
+    o = s.place(static_cast<std::size_t>(fin - p) + 24);
+    o = ecrire_echappement(o, b);
   }
+#endif
   *o++ = '"';
   s.fin_a(o);
 }
