@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "donnees/foundation_json/valeur.hpp"
@@ -41,6 +42,18 @@ class Arene {
   // Ends building: from now on the count is exact.
   void valider() noexcept;
 
+  // The bounds of the piece holding `bloc`, one of this arena's blocks.
+  void morceau_de(std::uintptr_t bloc, std::uintptr_t& debut, std::uintptr_t& fin) const noexcept {
+    for (const Morceau* m = morceaux_; m; m = m->suivant) {
+      const auto d = reinterpret_cast<std::uintptr_t>(m);
+      if (bloc >= d && bloc < d + m->taille) {
+        debut = d;
+        fin = d + m->taille;
+        return;
+      }
+    }
+  }
+
   void retenir() noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
   void relacher(std::uint64_t n = 1) noexcept {
     if (references_.fetch_sub(n, std::memory_order_acq_rel) == n) detruire();
@@ -49,6 +62,7 @@ class Arene {
  private:
   struct Morceau {
     Morceau* suivant;
+    std::size_t taille;
   };
   static constexpr std::uint64_t biais = std::uint64_t{1} << 62;
 
@@ -68,21 +82,36 @@ class Arene {
 // a whole document costs one atomic operation. A reference is counted only
 // once the node no longer needs its block, and the count is handed back at
 // the latest when the destruction ends.
+//
+// The arena of a block is written in the 8 bytes before it; to spare the
+// walk a memory access per block, the bounds of the last piece met are
+// kept, and a block inside them is counted at once.
 struct Liberation {
   Arene* arene = nullptr;
   std::uint64_t nombre = 0;
+  std::uintptr_t debut = 0;
+  std::uintptr_t fin = 0;
 
-  void compter(Arene* a) noexcept {
+  void compter_bloc(const void* bloc) noexcept {
+    const auto b = reinterpret_cast<std::uintptr_t>(bloc);
+    if (b >= debut && b < fin) {
+      ++nombre;
+      return;
+    }
+    Arene* a;
+    std::memcpy(&a, static_cast<const char*>(bloc) - 8, sizeof a);
     if (a != arene) {
       rendre();
       arene = a;
     }
+    a->morceau_de(b, debut, fin);
     ++nombre;
   }
   void rendre() noexcept {
     if (arene) arene->relacher(nombre);
     arene = nullptr;
     nombre = 0;
+    debut = fin = 0;
   }
 };
 

@@ -70,55 +70,61 @@ inline unsigned entre(__m128i x, unsigned char bas, unsigned char haut) noexcept
 }
 #endif
 
-// Whether the bytes form valid UTF-8. Sixteen bytes at a time, chunks of
-// ASCII are passed over and chunks whose other bytes are all two-byte
-// sequences (accented Latin letters) are checked at once; any other chunk
-// is checked sequence by sequence. A chunk always starts on a sequence
-// boundary.
-bool utf8_valide(const unsigned char* p, const unsigned char* fin) noexcept {
+// Whether the bytes of [p, fin) form valid UTF-8. Bytes up to `limite`
+// (at or past fin) may be read, never counted. Sixteen bytes at a time,
+// chunks of ASCII are passed over and chunks whose other bytes are all
+// two-byte sequences (accented Latin letters) are checked at once; any
+// other chunk is checked sequence by sequence. A chunk always starts on a
+// sequence boundary.
+bool utf8_valide(const unsigned char* p, const unsigned char* fin,
+                 const unsigned char* limite) noexcept {
 #if defined(__SSE2__)
-  while (fin - p >= 17) {
+  while (p < fin && limite - p >= 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned hauts = static_cast<unsigned>(_mm_movemask_epi8(x));
+    const std::size_t n = static_cast<std::size_t>(fin - p) < 16 ? static_cast<std::size_t>(fin - p) : 16;
+    const unsigned valides = n == 16 ? 0xFFFFu : (1u << n) - 1;
+    const unsigned hauts = static_cast<unsigned>(_mm_movemask_epi8(x)) & valides;
     if (hauts == 0) {
-      p += 16;
+      p += n;
       continue;
     }
-    const unsigned tetes = entre(x, 0xC2, 0xDF);
-    const unsigned suites = entre(x, 0x80, 0xBF);
+    const unsigned tetes = entre(x, 0xC2, 0xDF) & valides;
+    const unsigned suites = entre(x, 0x80, 0xBF) & valides;
     if ((hauts & ~(tetes | suites)) == 0) {
-      const unsigned attendues = tetes << 1;  // bit 16: the byte after the chunk
-      if ((attendues & 0xFFFF) == suites) {
-        if (attendues & 0x10000) {
-          if (p[16] < 0x80 || p[16] > 0xBF) return false;
-          p += 17;
+      const unsigned attendues = tetes << 1;  // bit n: the byte after the chunk
+      if ((attendues & valides) == suites) {
+        if (attendues & (1u << n)) {
+          // A lead byte ends the chunk: its continuation comes next.
+          if (fin - p <= static_cast<std::ptrdiff_t>(n)) return false;
+          if (p[n] < 0x80 || p[n] > 0xBF) return false;
+          p += n + 1;
         } else {
-          p += 16;
+          p += n;
         }
         continue;
       }
     }
     // Sequence by sequence up to the end of the chunk (or a little past).
-    const unsigned char* fin_morceau = p + 16;
+    const unsigned char* fin_morceau = p + n;
     while (p < fin_morceau) {
       if (*p < 0x80) {
         ++p;
         continue;
       }
-      const std::size_t n = sequence_utf8(p, fin);
-      if (n == 0) return false;
-      p += n;
+      const std::size_t k = sequence_utf8(p, fin);
+      if (k == 0) return false;
+      p += k;
     }
   }
 #endif
-  while (p != fin) {
+  while (p < fin) {
     if (*p < 0x80) {
       ++p;
       continue;
     }
-    const std::size_t n = sequence_utf8(p, fin);
-    if (n == 0) return false;
-    p += n;
+    const std::size_t k = sequence_utf8(p, fin);
+    if (k == 0) return false;
+    p += k;
   }
   return true;
 }
@@ -293,7 +299,7 @@ class Lecteur {
       sauter_blancs();
       Valeur v = valeur(profondeur + 1);
       if (faute_) return abandonner_entrees(marque);
-      pile_entrees_.push_back(EntreeObjet{std::move(cle), std::move(v)});
+      pile_entrees_.emplace_back(std::move(cle), std::move(v));
       sauter_blancs();
       if (p_ == fin_) return abandonner_entrees(marque, "« , » ou « } » attendu");
       if (*p_ == ',') {
@@ -538,7 +544,8 @@ class Lecteur {
       const bool haut = avancer_jusqu_au_special();
       if (haut && !utf8_invalide &&
           !utf8_valide(reinterpret_cast<const unsigned char*>(run),
-                       reinterpret_cast<const unsigned char*>(p_)))
+                       reinterpret_cast<const unsigned char*>(p_),
+                       reinterpret_cast<const unsigned char*>(fin_)))
         utf8_invalide = true;
       if (p_ == fin_) {
         faute("texte non fermé");

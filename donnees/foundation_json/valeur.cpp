@@ -60,6 +60,46 @@ void* allouer_tas(std::size_t n) {
   return p;
 }
 
+// Copies with a few wide moves for the short texts that make most of a
+// document, memcpy beyond.
+inline void copier_texte(char* o, const char* p, std::size_t n) noexcept {
+  if (n > 64) {
+    std::memcpy(o, p, n);
+  } else if (n > 32) {
+    char a[16], b[16], c[16], d[16];
+    std::memcpy(a, p, 16);
+    std::memcpy(b, p + 16, 16);
+    std::memcpy(c, p + n - 32, 16);
+    std::memcpy(d, p + n - 16, 16);
+    std::memcpy(o, a, 16);
+    std::memcpy(o + 16, b, 16);
+    std::memcpy(o + n - 32, c, 16);
+    std::memcpy(o + n - 16, d, 16);
+  } else if (n >= 16) {
+    char a[16], b[16];
+    std::memcpy(a, p, 16);
+    std::memcpy(b, p + n - 16, 16);
+    std::memcpy(o, a, 16);
+    std::memcpy(o + n - 16, b, 16);
+  } else if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    std::memcpy(o, &a, 8);
+    std::memcpy(o + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    std::memcpy(o, &a, 4);
+    std::memcpy(o + n - 4, &b, 4);
+  } else if (n > 0) {
+    o[0] = p[0];
+    o[n / 2] = p[n / 2];
+    o[n - 1] = p[n - 1];
+  }
+}
+
 // The arena of an arena block: stored in the 8 bytes before it.
 detail::Arene* arene_du_bloc(const void* bloc) noexcept {
   detail::Arene* a;
@@ -163,16 +203,11 @@ bool operator==(const Nombre& a, const Nombre& b) noexcept {
 
 // ---------------------------------------------------------------- Chaine
 
-void Chaine::vider() noexcept {
-  std::memset(corps_.octets, 0, sizeof corps_.octets);
-  corps_.octets[0] = mode_en_ligne;
-}
-
 void Chaine::initialiser(std::string_view t) {
   if (t.size() <= en_ligne_cle) {
     std::memset(corps_.octets, 0, sizeof corps_.octets);
     corps_.octets[0] = static_cast<unsigned char>(mode_en_ligne + t.size());
-    if (!t.empty()) std::memcpy(corps_.octets + 1, t.data(), t.size());
+    copier_texte(reinterpret_cast<char*>(corps_.octets + 1), t.data(), t.size());
     return;
   }
   auto* bloc = static_cast<char*>(allouer_tas(t.size()));
@@ -194,7 +229,7 @@ void Chaine::liberer_dans(detail::Liberation& l) noexcept {
   if (mode == mode_tas) {
     std::free(lire_pointeur<char>(corps_.octets));
   } else if (mode == mode_arene) {
-    l.compter(arene_du_bloc(lire_pointeur<char>(corps_.octets)));
+    l.compter_bloc(lire_pointeur<char>(corps_.octets));
   }
 }
 
@@ -249,7 +284,7 @@ Valeur::Valeur(std::string_view t) {
   corps_.octets[0] = static_cast<unsigned char>(Genre::Texte);
   if (t.size() <= en_ligne_valeur) {
     corps_.octets[1] = static_cast<unsigned char>(mode_en_ligne + t.size());
-    if (!t.empty()) std::memcpy(corps_.octets + 2, t.data(), t.size());
+    copier_texte(reinterpret_cast<char*>(corps_.octets + 2), t.data(), t.size());
     return;
   }
   auto* bloc = static_cast<char*>(allouer_tas(t.size()));
@@ -378,7 +413,7 @@ void Valeur::liberer_dans(detail::Liberation& l) noexcept {
       if (mode == mode_tas) {
         std::free(lire_pointeur<char>(corps_.octets));
       } else if (mode == mode_arene) {
-        l.compter(arene_du_bloc(lire_pointeur<char>(corps_.octets)));
+        l.compter_bloc(lire_pointeur<char>(corps_.octets));
       }
       break;
     case Genre::Liste: {
@@ -389,7 +424,7 @@ void Valeur::liberer_dans(detail::Liberation& l) noexcept {
       if (mode == mode_tas) {
         liberer_tableau_tas(elements.data());
       } else {
-        l.compter(arene_du_bloc(elements.data()));
+        l.compter_bloc(elements.data());
       }
       break;
     }
@@ -403,7 +438,7 @@ void Valeur::liberer_dans(detail::Liberation& l) noexcept {
       if (mode == mode_tas) {
         liberer_tableau_tas(entrees.data());
       } else {
-        l.compter(arene_du_bloc(entrees.data()));
+        l.compter_bloc(entrees.data());
       }
       break;
     }
@@ -506,6 +541,7 @@ void Arene::nouveau_morceau(std::size_t n) {
   if (taille < n + sizeof(Morceau)) taille = n + sizeof(Morceau);
   auto* m = static_cast<Morceau*>(allouer_tas(taille));
   m->suivant = morceaux_;
+  m->taille = taille;
   morceaux_ = m;
   courant_ = reinterpret_cast<char*>(m) + sizeof(Morceau);
   fin_ = reinterpret_cast<char*>(m) + taille;
@@ -536,7 +572,7 @@ Valeur Construction::texte(Arene& arene, const char* d, std::size_t n) {
   auto* bloc = static_cast<char*>(arene.allouer(8 + n));
   Arene* a = &arene;
   std::memcpy(bloc, &a, 8);
-  std::memcpy(bloc + 8, d, n);
+  copier_texte(bloc + 8, d, n);
   arene.compter_noeud();
   Valeur v;
   v.corps_.octets[0] = static_cast<unsigned char>(Valeur::Genre::Texte);
@@ -551,7 +587,7 @@ Chaine Construction::cle(Arene& arene, const char* d, std::size_t n) {
   auto* bloc = static_cast<char*>(arene.allouer(8 + n));
   Arene* a = &arene;
   std::memcpy(bloc, &a, 8);
-  std::memcpy(bloc + 8, d, n);
+  copier_texte(bloc + 8, d, n);
   arene.compter_noeud();
   Chaine c;
   c.corps_.octets[0] = mode_arene;
