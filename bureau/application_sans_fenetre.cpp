@@ -1,0 +1,85 @@
+#include "bureau/application_sans_fenetre.hpp"
+
+#include <signal.h>
+
+#include <cstdio>
+
+#include "bureau/demarrage.hpp"
+#include "bureau/entrees_sorties.hpp"
+#include "bureau/journal.hpp"
+#include "coeur/fil/fil_nomme.hpp"
+
+namespace orvath::bureau {
+
+namespace {
+
+sigset_t signaux_de_fin() {
+  sigset_t signaux;
+  sigemptyset(&signaux);
+  sigaddset(&signaux, SIGINT);
+  sigaddset(&signaux, SIGTERM);
+  sigaddset(&signaux, SIGHUP);
+  return signaux;
+}
+
+void noter_message(const MessageDePorte& message) {
+  if (message.genre == MessageDePorte::Genre::montrer) {
+    journal().info("porte : la fenêtre principale est demandée");
+  } else {
+    journal().info("porte : lien à ouvrir {}", message.lien);
+  }
+}
+
+// Takes the door's messages for as long as a sender exists.
+void ecouter_la_porte(CanalDePorte::Recepteur porte) {
+  while (auto message = porte.recevoir()) noter_message(*message);
+}
+
+}  // namespace
+
+void bloquer_signaux_de_fin() {
+  const sigset_t signaux = signaux_de_fin();
+  ::pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
+}
+
+int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepteur porte) {
+  // The command line's own link comes before any link of the door.
+  if (options.lien) noter_message(MessageDePorte::vers(*options.lien));
+  auto ecoute = coeur::lancer_fil("orvath-ecoute-porte", coeur::pile_par_defaut,
+                                  [porte = std::move(porte)]() mutable { ecouter_la_porte(std::move(porte)); });
+  if (ecoute) {
+    ecoute->detacher();
+  } else {
+    journal().warn("les messages de la porte ne seront pas lus : {}", ecoute.error().message());
+  }
+
+  if (options.exemple) {
+    journal().info("mode exemple : les écrans d'exemple viendront avec la fenêtre");
+  } else {
+    const PreparationDuCompte preparation = preparer_le_compte(options, environnement_des_dossiers());
+    auto relais = verifier_relais_d_essai(options.relais);
+    if (!relais) {
+      ecrire_tout(2, relais.error() + "\n");
+      return 2;
+    }
+    if (preparation.erreur) {
+      journal().warn("le compte ne s'ouvre pas : {}", *preparation.erreur);
+    } else if (preparation.presence.genre == PresenceDuCompte::Genre::illisible) {
+      journal().warn("le compte ne s'ouvre pas : {}", preparation.presence.erreur);
+    } else if (preparation.presence.genre == PresenceDuCompte::Genre::absent) {
+      journal().info("pas encore de compte sur cet appareil : l'accueil viendra avec la fenêtre");
+    } else {
+      journal().info("compte présent sur cet appareil");
+    }
+  }
+
+  journal().info(texte_pret);
+  const sigset_t signaux = signaux_de_fin();
+  int recu = 0;
+  while (::sigwait(&signaux, &recu) != 0) {
+  }
+  journal().info("fin demandée par le signal {}", recu);
+  return 0;
+}
+
+}  // namespace orvath::bureau

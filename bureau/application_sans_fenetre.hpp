@@ -1,0 +1,27 @@
+#pragma once
+// The application until the window arrives: the application start's steps
+// that need no window, then a wait for the end (SIGINT, SIGTERM or SIGHUP).
+// Door messages are taken and written to the log, where the window will
+// later act on them.
+
+#include <optional>
+
+#include "bureau/instance.hpp"
+#include "bureau/ligne_de_commande.hpp"
+
+namespace orvath::bureau {
+
+// The log line, at level info and target "orvath", that says the start is
+// over and the program waits.
+inline constexpr std::string_view texte_pret = "Orvath est prête, sans fenêtre";
+
+// Blocks the end signals on the calling thread; to be called before any
+// other thread starts, so that every thread inherits the mask and only
+// `lancer_sans_fenetre` takes them.
+void bloquer_signaux_de_fin();
+
+// Runs the start and waits; the exit status (2 when the test relay is
+// refused, else 0 once an end signal came).
+int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepteur porte);
+
+}  // namespace orvath::bureau

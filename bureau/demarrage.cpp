@@ -1,0 +1,126 @@
+#include "bureau/demarrage.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "bureau/coeur/secret_scelle.hpp"
+#include "bureau/entrees_sorties.hpp"
+#include "donnees/foundation_json/base64.hpp"
+
+namespace orvath::bureau {
+
+namespace {
+
+std::atomic<const std::filesystem::path*> g_dossier_des_donnees{nullptr};
+std::atomic<const std::filesystem::path*> g_dossier_demande{nullptr};
+
+void fixer_une_fois(std::atomic<const std::filesystem::path*>& cellule, const std::filesystem::path& valeur) {
+  auto copie = std::make_unique<const std::filesystem::path>(valeur);
+  const std::filesystem::path* attendu = nullptr;
+  if (cellule.compare_exchange_strong(attendu, copie.get())) (void)copie.release();  // kept for the process
+}
+
+std::string_view trim(std::string_view texte) {
+  const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!texte.empty() && blanc(texte.front())) texte.remove_prefix(1);
+  while (!texte.empty() && blanc(texte.back())) texte.remove_suffix(1);
+  return texte;
+}
+
+// Creates `dossier` with its missing parents, 0777 before the mask.
+std::error_code creer_dossiers(const std::filesystem::path& dossier) {
+  std::error_code erreur;
+  std::filesystem::create_directories(dossier, erreur);
+  return erreur;
+}
+
+}  // namespace
+
+PreparationDuCompte preparer_le_compte(const OptionsDeDemarrage& options,
+                                       const EnvironnementDesDossiers& environnement,
+                                       const Trousseau& trousseau) {
+  PreparationDuCompte preparation;
+
+  // Folders.
+  std::optional<DossiersDeDonnees> dossiers;
+  if (options.donnees) {
+    fixer_une_fois(g_dossier_demande, *options.donnees);
+    dossiers = dossiers_personnalises(*options.donnees);
+  } else {
+    dossiers = dossiers_de_donnees(environnement);
+  }
+  if (!dossiers) {
+    preparation.erreur = std::string(texte_sans_dossier_personnel);
+    return preparation;
+  }
+  fixer_une_fois(g_dossier_des_donnees, dossiers->donnees);
+
+  // Secrets folder.
+  if (dossiers->secrets.empty()) {
+    preparation.erreur = "pas de dossier des secrets";
+    return preparation;
+  }
+  if (const std::error_code erreur = creer_dossiers(dossiers->secrets)) {
+    preparation.erreur = fmt::format("le dossier des secrets : {}", erreur.message());
+    return preparation;
+  }
+  (void)creer_dossiers(dossiers->donnees);
+  struct stat etat{};
+  if (::stat(dossiers->secrets.c_str(), &etat) == 0 && S_ISDIR(etat.st_mode) && (etat.st_mode & 077) != 0) {
+    (void)::chmod(dossiers->secrets.c_str(), 0700);
+  }
+
+  // Device key.
+  auto cle = charger_cle_de_l_appareil(dossiers->secrets, dossiers->personnalise, trousseau);
+  if (!cle) {
+    preparation.erreur = std::move(cle.error());
+    return preparation;
+  }
+
+  // Log file.
+  auto compte = std::make_shared<DossiersDuCompte>();
+  if (dossiers->journal.has_parent_path()) (void)creer_dossiers(dossiers->journal.parent_path());
+  Descripteur journal(::open(dossiers->journal.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (journal.valide()) compte->journal_ouvert.emplace(std::move(journal));
+  compte->donnees = dossiers->donnees;
+  compte->zerval = dossiers->zerval;
+  compte->journal = dossiers->journal;
+  compte->secrets = dossiers->secrets;
+  compte->personnalise = dossiers->personnalise;
+  compte->cle = *cle;
+
+  // The account's sealed secret.
+  auto entropie = lire_secret_scelle(compte->secrets, compte->cle, "entropy");
+  if (!entropie) {
+    preparation.presence = {PresenceDuCompte::Genre::illisible, std::move(entropie.error())};
+  } else if (*entropie) {
+    protocole::effacer(**entropie);
+    preparation.presence.genre = PresenceDuCompte::Genre::present;
+  }
+  preparation.dossiers = std::move(compte);
+  return preparation;
+}
+
+std::expected<std::optional<SurchargeDuRelais>, std::string> verifier_relais_d_essai(
+    const std::optional<std::pair<std::string, std::string>>& relais) {
+  if (!relais) return std::nullopt;
+  std::string_view reste = relais->first;
+  while (reste.starts_with("http://")) reste.remove_prefix(7);
+  while (reste.starts_with("https://")) reste.remove_prefix(8);
+  const std::string_view hote = reste.substr(0, reste.find_first_of(":/"));
+  if (hote != "127.0.0.1" && hote != "localhost") return std::unexpected(std::string(texte_relais_pas_local));
+  auto cle = donnees::decoder_base64(trim(relais->second), donnees::BitsRestants::DoiventEtreNuls);
+  if (!cle) return std::unexpected(std::string(texte_cle_du_relais_illisible));
+  return SurchargeDuRelais{relais->first, std::move(*cle)};
+}
+
+const std::filesystem::path* dossier_des_donnees() { return g_dossier_des_donnees.load(); }
+
+const std::filesystem::path* dossier_donnees_demande() { return g_dossier_demande.load(); }
+
+}  // namespace orvath::bureau
