@@ -56,7 +56,9 @@ struct EntreesDeClaude {
 // core provide: the bridge's request task and account opening, and the
 // builders of the services built on first use. Each module fills its slot
 // when the program wires the core; a slot used while still empty is a
-// fatal error naming it (a wiring fault, never a silent answer).
+// fatal error naming it (a wiring fault, never a silent answer). A slot that
+// answers an asynchronous operation may be a capturing lambda coroutine:
+// its callers keep the function object alive until the operation ends.
 struct BranchementsDuMaitre {
   // The bridge's request task: runs one named request on the master thread
   // and answers with its JSON text.

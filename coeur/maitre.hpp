@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -93,58 +94,93 @@ class Maitre {
   bool drapeau_de_requete_ = true;
 };
 
-// Has the master thread place the local task that `fabrique(contexte)`
-// makes, and blocks the calling thread until it is placed (not until it
-// ends). Fatal "la tâche du fil maître a paniqué" when the job is dropped
-// unrun.
+namespace detail_maitre {
+
+// Calls the builder in the job, on the master thread, and places the work it
+// made. The builder is kept on the heap for as long as the task runs, so a
+// builder that is itself a capturing lambda coroutine keeps its captures.
+template <class Fabrique, class Suite>
+void placer(Fabrique fabrique, ContexteDuMaitre contexte, Suite suite) {
+  auto constructeur = std::make_unique<Fabrique>(std::move(fabrique));
+  auto travail = (*constructeur)(std::move(contexte));
+  lancer_sur_fil_maitre(suite(std::move(constructeur), std::move(travail)));
+}
+
+template <class Fabrique>
+using ResultatDe = typename std::invoke_result_t<Fabrique&, ContexteDuMaitre>::value_type;
+
+template <class R>
+boost::asio::awaitable<R> attendre_la_reponse(typename fil::UnCoup<R>::Recepteur reception) {
+  std::optional<R> resultat = co_await reception.recevoir();
+  if (!resultat) erreur_fatale(texte_tache_du_maitre_perdue);
+  co_return std::move(*resultat);
+}
+
+}  // namespace detail_maitre
+
+// Has the master thread build, with `fabrique(contexte)`, a local task and
+// place it, and blocks the calling thread until it is placed (not until it
+// ends). The builder runs in the job: what it does before returning the task
+// is done when the poster resumes. Fatal "la tâche du fil maître a paniqué"
+// when the job is dropped unrun.
 template <class Fabrique>
 void sur_fil_maitre_bloquant(const Maitre& maitre, Fabrique fabrique) {
-  auto [accuse, attente] = fil::CanalBloquant<std::monostate>::creer();
-  maitre.poster([fabrique = std::move(fabrique), accuse = std::move(accuse)](ContexteDuMaitre contexte) mutable {
-    lancer_sur_fil_maitre([](Fabrique f, ContexteDuMaitre c) -> boost::asio::awaitable<void> {
-      co_await f(std::move(c));
-    }(std::move(fabrique), std::move(contexte)));
+  auto canal = fil::CanalBloquant<std::monostate>::creer();
+  maitre.poster([fabrique = std::move(fabrique), accuse = std::move(canal.first)](ContexteDuMaitre contexte) mutable {
+    detail_maitre::placer(std::move(fabrique), std::move(contexte),
+                          [](std::unique_ptr<Fabrique> constructeur, boost::asio::awaitable<void> travail) {
+                            return [](std::unique_ptr<Fabrique>, boost::asio::awaitable<void> t)
+                                       -> boost::asio::awaitable<void> { co_await std::move(t); }(
+                                std::move(constructeur), std::move(travail));
+                          });
     (void)accuse.envoyer({});  // a poster that left is no concern
   });
-  if (!attente.recevoir()) erreur_fatale(texte_tache_du_maitre_perdue);
+  if (!canal.second.recevoir()) erreur_fatale(texte_tache_du_maitre_perdue);
 }
 
 // Has the master thread place the work that `fabrique(contexte)` makes and
 // blocks the calling thread until the work's result comes back.
 template <class Fabrique>
-auto attendre_sur_fil_maitre(const Maitre& maitre, Fabrique fabrique)
-    -> typename std::invoke_result_t<Fabrique&, ContexteDuMaitre>::value_type {
-  using R = typename std::invoke_result_t<Fabrique&, ContexteDuMaitre>::value_type;
-  auto [envoi, attente] = fil::CanalBloquant<R>::creer();
-  maitre.poster([fabrique = std::move(fabrique), envoi = std::move(envoi)](ContexteDuMaitre contexte) mutable {
-    lancer_sur_fil_maitre([](Fabrique f, ContexteDuMaitre c,
-                             typename fil::CanalBloquant<R>::Envoyeur e) -> boost::asio::awaitable<void> {
-      (void)e.envoyer(co_await f(std::move(c)));
-    }(std::move(fabrique), std::move(contexte), std::move(envoi)));
+auto attendre_sur_fil_maitre(const Maitre& maitre, Fabrique fabrique) -> detail_maitre::ResultatDe<Fabrique> {
+  using R = detail_maitre::ResultatDe<Fabrique>;
+  using Envoyeur = typename fil::CanalBloquant<R>::Envoyeur;
+  auto canal = fil::CanalBloquant<R>::creer();
+  maitre.poster([fabrique = std::move(fabrique), envoi = std::move(canal.first)](ContexteDuMaitre contexte) mutable {
+    detail_maitre::placer(std::move(fabrique), std::move(contexte),
+                          [&envoi](std::unique_ptr<Fabrique> constructeur, boost::asio::awaitable<R> travail) {
+                            return [](std::unique_ptr<Fabrique>, boost::asio::awaitable<R> t,
+                                      Envoyeur e) -> boost::asio::awaitable<void> {
+                              R resultat = co_await std::move(t);
+                              (void)e.envoyer(std::move(resultat));
+                            }(std::move(constructeur), std::move(travail), std::move(envoi));
+                          });
   });
-  std::optional<R> resultat = attente.recevoir();
+  std::optional<R> resultat = canal.second.recevoir();
   if (!resultat) erreur_fatale(texte_tache_du_maitre_perdue);
   return std::move(*resultat);
 }
 
 // Has the master thread place the work that `fabrique(contexte)` makes and
-// awaits its result without blocking, on the caller's runtime. When the
-// caller gives up waiting (its coroutine is dropped) the work still runs to
-// its end and its result is dropped.
+// awaits its result without blocking, on the caller's runtime. The job is
+// posted at the call. When the caller gives up waiting (its coroutine is
+// dropped) the work still runs to its end and its result is dropped.
 template <class Fabrique>
 auto sur_fil_maitre(const Maitre& maitre, Fabrique fabrique)
-    -> boost::asio::awaitable<typename std::invoke_result_t<Fabrique&, ContexteDuMaitre>::value_type> {
-  using R = typename std::invoke_result_t<Fabrique&, ContexteDuMaitre>::value_type;
-  auto [envoi, reception] = fil::UnCoup<R>::creer();
-  maitre.poster([fabrique = std::move(fabrique), envoi = std::move(envoi)](ContexteDuMaitre contexte) mutable {
-    lancer_sur_fil_maitre([](Fabrique f, ContexteDuMaitre c,
-                             typename fil::UnCoup<R>::Envoyeur e) -> boost::asio::awaitable<void> {
-      e.envoyer(co_await f(std::move(c)));
-    }(std::move(fabrique), std::move(contexte), std::move(envoi)));
+    -> boost::asio::awaitable<detail_maitre::ResultatDe<Fabrique>> {
+  using R = detail_maitre::ResultatDe<Fabrique>;
+  using Envoyeur = typename fil::UnCoup<R>::Envoyeur;
+  auto canal = fil::UnCoup<R>::creer();
+  maitre.poster([fabrique = std::move(fabrique), envoi = std::move(canal.first)](ContexteDuMaitre contexte) mutable {
+    detail_maitre::placer(std::move(fabrique), std::move(contexte),
+                          [&envoi](std::unique_ptr<Fabrique> constructeur, boost::asio::awaitable<R> travail) {
+                            return [](std::unique_ptr<Fabrique>, boost::asio::awaitable<R> t,
+                                      Envoyeur e) -> boost::asio::awaitable<void> {
+                              R resultat = co_await std::move(t);
+                              e.envoyer(std::move(resultat));
+                            }(std::move(constructeur), std::move(travail), std::move(envoi));
+                          });
   });
-  std::optional<R> resultat = co_await reception.recevoir();
-  if (!resultat) erreur_fatale(texte_tache_du_maitre_perdue);
-  co_return std::move(*resultat);
+  return detail_maitre::attendre_la_reponse<R>(std::move(canal.second));
 }
 
 // Runs one named request of the bridge on the master thread and awaits its

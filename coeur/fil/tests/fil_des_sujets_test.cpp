@@ -45,9 +45,9 @@ class Abonne {
     std::vector<std::string> sujets;
   };
   // Waits until `n` topics have arrived, then a little more to see extra ones.
-  std::vector<Livraison> attendre(std::size_t n) {
+  std::vector<Livraison> attendre(std::size_t n, std::chrono::milliseconds limite = 5s) {
     std::unique_lock g(verrou_);
-    cv_.wait_for(g, 5s, [&] {
+    cv_.wait_for(g, limite, [&] {
       std::size_t total = 0;
       for (auto& l : livraisons_) total += l.sujets.size();
       return total >= n;
@@ -163,7 +163,7 @@ TEST(FilDesSujets, RienNEstLivreUneFoisLeReseauFini) {
   FilDesSujets flux(reseau.poignee(), abonne.fonction());
   reseau.arreter();
   flux.signaler("messages");
-  EXPECT_TRUE(abonne.attendre(1).empty());
+  EXPECT_TRUE(abonne.attendre(1, 100ms).empty());
 }
 
 }  // namespace
