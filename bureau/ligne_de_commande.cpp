@@ -58,6 +58,7 @@ std::optional<float> lire_reel(std::string_view texte) {
   if (!texte.empty() && (texte.front() == '+' || texte.front() == '-')) {
     negatif = texte.front() == '-';
     texte.remove_prefix(1);
+    if (!texte.empty() && (texte.front() == '+' || texte.front() == '-')) return std::nullopt;
   }
   constexpr float infini = std::numeric_limits<float>::infinity();
   if (egal_sans_casse(texte, "inf") || egal_sans_casse(texte, "infinity")) return negatif ? -infini : infini;
