@@ -96,26 +96,32 @@ class Sortie {
   std::size_t n_ = 0;
 };
 
-// Copies n < 16 bytes with a few overlapping moves instead of a call.
-inline void copie_courte(char* o, const char* p, std::size_t n) noexcept {
+#if defined(__SSE2__)
+// The n < 16 bytes at p in the low lanes of a vector (the others zero),
+// built in registers from a few overlapping loads: going through a stack
+// buffer would stall on the wide reload of narrow stores.
+inline __m128i charger_court(const char* p, std::size_t n) noexcept {
+  std::uint64_t bas = 0, haut = 0;
   if (n >= 8) {
-    std::uint64_t a, b;
-    std::memcpy(&a, p, 8);
-    std::memcpy(&b, p + n - 8, 8);
-    std::memcpy(o, &a, 8);
-    std::memcpy(o + n - 8, &b, 8);
+    std::memcpy(&bas, p, 8);
+    if (n > 8) {
+      std::uint64_t fin;
+      std::memcpy(&fin, p + n - 8, 8);
+      haut = fin >> (8 * (16 - n));
+    }
   } else if (n >= 4) {
     std::uint32_t a, b;
     std::memcpy(&a, p, 4);
     std::memcpy(&b, p + n - 4, 4);
-    std::memcpy(o, &a, 4);
-    std::memcpy(o + n - 4, &b, 4);
+    bas = std::uint64_t{a} | (std::uint64_t{b} << (8 * (n - 4)));
   } else if (n > 0) {
-    o[0] = p[0];
-    o[n / 2] = p[n / 2];
-    o[n - 1] = p[n - 1];
+    bas = std::uint64_t{static_cast<unsigned char>(p[0])} |
+          (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << (8 * (n / 2))) |
+          (std::uint64_t{static_cast<unsigned char>(p[n - 1])} << (8 * (n - 1)));
   }
+  return _mm_set_epi64x(static_cast<long long>(haut), static_cast<long long>(bas));
 }
+#endif
 
 // Writes one escape for byte b at o; returns the end.
 inline char* ecrire_echappement(char* o, unsigned char b) noexcept {
@@ -156,9 +162,7 @@ void ecrire_texte(Sortie& s, std::string_view texte, bool barres_non_echappees) 
       x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       valides = 0xFFFF;
     } else {
-      alignas(16) char court[16] = {};
-      copie_courte(court, p, reste);
-      x = _mm_load_si128(reinterpret_cast<const __m128i*>(court));
+      x = charger_court(p, reste);
       valides = (1u << reste) - 1;
     }
     const __m128i special = _mm_or_si128(

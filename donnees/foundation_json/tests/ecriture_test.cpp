@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "donnees/foundation_json/lecture.hpp"
@@ -118,6 +120,47 @@ TEST(EcritureTextes, Echappements) {
   std::vector<std::uint8_t> octets;
   escape_string(octets, "x/\n", false);
   EXPECT_EQ(std::string(octets.begin(), octets.end()), "\"x\\/\\n\"");
+}
+
+// Texts of every length up to 40 made of bytes that need escapes and bytes
+// that do not, against a plain byte-by-byte escaper: the wide steps of the
+// writer must cut nowhere.
+std::string echapper_reference(std::string_view t, bool barres_non_echappees) {
+  std::string s = "\"";
+  for (unsigned char b : t) {
+    switch (b) {
+      case '"': s += "\\\""; break;
+      case '\\': s += "\\\\"; break;
+      case '/': s += barres_non_echappees ? "/" : "\\/"; break;
+      case '\b': s += "\\b"; break;
+      case '\t': s += "\\t"; break;
+      case '\n': s += "\\n"; break;
+      case '\f': s += "\\f"; break;
+      case '\r': s += "\\r"; break;
+      default:
+        if (b < 0x20) {
+          s += fmt::format("\\u{:04x}", b);
+        } else {
+          s += static_cast<char>(b);
+        }
+    }
+  }
+  return s + "\"";
+}
+
+TEST(EcritureTextes, ToutesLongueursContreUnEchappementSimple) {
+  std::mt19937 alea(17);
+  const std::string octets = std::string("ab/\"\\\x01\x1f\x7f\xc3\xa9 \n\t") + std::string(1, '\0');
+  for (int i = 0; i < 20000; ++i) {
+    std::string t;
+    const auto n = alea() % 41;
+    for (std::size_t k = 0; k < n; ++k) t += octets[alea() % octets.size()];
+    for (bool sans_barres : {false, true}) {
+      OptionsEcriture o;
+      o.barres_non_echappees = sans_barres;
+      ASSERT_EQ(ecrit(Valeur(t), o), echapper_reference(t, sans_barres));
+    }
+  }
 }
 
 TEST(EcritureDisposition, CompacteEtIndentee) {
