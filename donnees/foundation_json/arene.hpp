@@ -121,6 +121,9 @@ struct Liberation {
 class Construction {
  public:
   static Valeur texte(Arene& arene, const char* d, std::size_t n);
+  static Valeur entier(std::int64_t n) noexcept;
+  static Valeur non_signe(std::uint64_t n) noexcept;
+  static Valeur reel(double r) noexcept;
   static Chaine cle(Arene& arene, const char* d, std::size_t n);
   // Moves `n` nodes starting at `elements` into a new arena list.
   static Valeur liste(Arene& arene, Valeur* elements, std::size_t n);

@@ -375,12 +375,13 @@ class Lecteur {
         constexpr auto max_signe =
             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
         if (!negatif) {
-          return cumul <= max_signe ? Valeur::entier(static_cast<std::int64_t>(cumul))
-                                    : Valeur::non_signe(cumul);
+          return cumul <= max_signe
+                     ? detail::Construction::entier(static_cast<std::int64_t>(cumul))
+                     : detail::Construction::non_signe(cumul);
         }
         if (cumul != 0 && cumul <= max_signe + 1) {
           // -cumul computed in unsigned arithmetic, then reinterpreted.
-          return Valeur::entier(static_cast<std::int64_t>(0 - cumul));
+          return detail::Construction::entier(static_cast<std::int64_t>(0 - cumul));
         }
         // "-0" and integers below the signed range are reals.
       }
@@ -390,7 +391,7 @@ class Lecteur {
       faute("nombre trop grand");
       return {};
     }
-    return Valeur::reel(*r);
+    return detail::Construction::reel(*r);
   }
 
   // Four hexadecimal digits at the position, the first of which may be a

@@ -9,6 +9,10 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fmt/format.h>
 
 #include "donnees/foundation_json/arene.hpp"
@@ -98,6 +102,47 @@ inline void copier_texte(char* o, const char* p, std::size_t n) noexcept {
     o[n / 2] = p[n / 2];
     o[n - 1] = p[n - 1];
   }
+}
+
+// Writes a node's 16 bytes with one store: a node is often read back at
+// once as a whole (moved), and a wide load of narrower stores stalls.
+inline void poser(unsigned char* corps, std::uint64_t a, std::uint64_t b) noexcept {
+#if defined(__SSE2__)
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(corps),
+                   _mm_set_epi64x(static_cast<long long>(b), static_cast<long long>(a)));
+#else
+  std::memcpy(corps, &a, 8);
+  std::memcpy(corps + 8, &b, 8);
+#endif
+}
+
+// The n <= 15 bytes at p as two little-endian words (bytes 0-7, 8-15),
+// zero past n, from a few overlapping loads.
+inline void octets_courts(const char* p, std::size_t n, std::uint64_t& bas,
+                          std::uint64_t& haut) noexcept {
+  bas = haut = 0;
+  if (n >= 8) {
+    std::memcpy(&bas, p, 8);
+    if (n > 8) {
+      std::uint64_t fin;
+      std::memcpy(&fin, p + n - 8, 8);
+      haut = fin >> (8 * (16 - n));
+    }
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    bas = std::uint64_t{a} | (std::uint64_t{b} << (8 * (n - 4)));
+  } else if (n > 0) {
+    bas = std::uint64_t{static_cast<unsigned char>(p[0])} |
+          (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << (8 * (n / 2))) |
+          (std::uint64_t{static_cast<unsigned char>(p[n - 1])} << (8 * (n - 1)));
+  }
+}
+
+// First word of a node: kind, mode, 48-bit length.
+constexpr std::uint64_t tete(unsigned char genre, unsigned char mode, std::uint64_t longueur = 0) noexcept {
+  return std::uint64_t{genre} | (std::uint64_t{mode} << 8) | (longueur << 16);
 }
 
 // The arena of an arena block: stored in the 8 bytes before it.
@@ -205,17 +250,15 @@ bool operator==(const Nombre& a, const Nombre& b) noexcept {
 
 void Chaine::initialiser(std::string_view t) {
   if (t.size() <= en_ligne_cle) {
-    std::memset(corps_.octets, 0, sizeof corps_.octets);
-    corps_.octets[0] = static_cast<unsigned char>(mode_en_ligne + t.size());
-    copier_texte(reinterpret_cast<char*>(corps_.octets + 1), t.data(), t.size());
+    std::uint64_t bas, haut;
+    octets_courts(t.data(), t.size(), bas, haut);
+    poser(corps_.octets, (mode_en_ligne + t.size()) | (bas << 8), (bas >> 56) | (haut << 8));
     return;
   }
   auto* bloc = static_cast<char*>(allouer_tas(t.size()));
   std::memcpy(bloc, t.data(), t.size());
-  std::memset(corps_.octets, 0, sizeof corps_.octets);
-  corps_.octets[0] = mode_tas;
-  ecrire_longueur(corps_.octets, t.size());
-  ecrire_pointeur(corps_.octets, bloc);
+  poser(corps_.octets, mode_tas | (std::uint64_t{t.size()} << 16),
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(bloc)));
 }
 
 void Chaine::liberer() noexcept {
@@ -254,44 +297,43 @@ Chaine& Chaine::operator=(Chaine&& autre) noexcept {
 // ---------------------------------------------------------------- Valeur
 
 Valeur::Valeur(bool b) noexcept {
-  corps_ = Corps{};
-  corps_.octets[0] = static_cast<unsigned char>(Genre::Booleen);
-  corps_.octets[8] = b ? 1 : 0;
+  poser(corps_.octets, tete(static_cast<unsigned char>(Genre::Booleen), 0), b ? 1 : 0);
 }
 
 Valeur::Valeur(Nombre n) noexcept {
-  corps_ = Corps{};
-  corps_.octets[0] = static_cast<unsigned char>(Genre::Nombre);
-  corps_.octets[1] = static_cast<unsigned char>(n.genre());
+  std::uint64_t bits = 0;
   switch (n.genre()) {
     case Nombre::Genre::Entier:
-      ecrire_u64(corps_.octets + 8, static_cast<std::uint64_t>(n.entier()));
+      bits = static_cast<std::uint64_t>(n.entier());
       break;
     case Nombre::Genre::NonSigne:
-      ecrire_u64(corps_.octets + 8, n.non_signe());
+      bits = n.non_signe();
       break;
     case Nombre::Genre::Reel:
-      ecrire_u64(corps_.octets + 8, std::bit_cast<std::uint64_t>(n.reel()));
+      bits = std::bit_cast<std::uint64_t>(n.reel());
       break;
     case Nombre::Genre::Reel32:
-      ecrire_u64(corps_.octets + 8, std::bit_cast<std::uint32_t>(n.reel32()));
+      bits = std::bit_cast<std::uint32_t>(n.reel32());
       break;
   }
+  poser(corps_.octets,
+        tete(static_cast<unsigned char>(Genre::Nombre), static_cast<unsigned char>(n.genre())), bits);
 }
 
 Valeur::Valeur(std::string_view t) {
-  corps_ = Corps{};
-  corps_.octets[0] = static_cast<unsigned char>(Genre::Texte);
+  constexpr auto texte = static_cast<unsigned char>(Genre::Texte);
   if (t.size() <= en_ligne_valeur) {
-    corps_.octets[1] = static_cast<unsigned char>(mode_en_ligne + t.size());
-    copier_texte(reinterpret_cast<char*>(corps_.octets + 2), t.data(), t.size());
+    std::uint64_t bas, haut;
+    octets_courts(t.data(), t.size(), bas, haut);
+    poser(corps_.octets,
+          tete(texte, static_cast<unsigned char>(mode_en_ligne + t.size())) | (bas << 16),
+          (bas >> 48) | (haut << 16));
     return;
   }
   auto* bloc = static_cast<char*>(allouer_tas(t.size()));
   std::memcpy(bloc, t.data(), t.size());
-  corps_.octets[1] = mode_tas;
-  ecrire_longueur(corps_.octets, t.size());
-  ecrire_pointeur(corps_.octets, bloc);
+  poser(corps_.octets, tete(texte, mode_tas, t.size()),
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(bloc)));
 }
 
 namespace {
@@ -575,10 +617,8 @@ Valeur Construction::texte(Arene& arene, const char* d, std::size_t n) {
   copier_texte(bloc + 8, d, n);
   arene.compter_noeud();
   Valeur v;
-  v.corps_.octets[0] = static_cast<unsigned char>(Valeur::Genre::Texte);
-  v.corps_.octets[1] = mode_arene;
-  ecrire_longueur(v.corps_.octets, n);
-  ecrire_pointeur(v.corps_.octets, bloc + 8);
+  poser(v.corps_.octets, tete(static_cast<unsigned char>(Valeur::Genre::Texte), mode_arene, n),
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(bloc + 8)));
   return v;
 }
 
@@ -590,10 +630,36 @@ Chaine Construction::cle(Arene& arene, const char* d, std::size_t n) {
   copier_texte(bloc + 8, d, n);
   arene.compter_noeud();
   Chaine c;
-  c.corps_.octets[0] = mode_arene;
-  ecrire_longueur(c.corps_.octets, n);
-  ecrire_pointeur(c.corps_.octets, bloc + 8);
+  poser(c.corps_.octets, mode_arene | (std::uint64_t{n} << 16),
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(bloc + 8)));
   return c;
+}
+
+Valeur Construction::entier(std::int64_t n) noexcept {
+  Valeur v;
+  poser(v.corps_.octets,
+        tete(static_cast<unsigned char>(Valeur::Genre::Nombre),
+             static_cast<unsigned char>(Nombre::Genre::Entier)),
+        static_cast<std::uint64_t>(n));
+  return v;
+}
+
+Valeur Construction::non_signe(std::uint64_t n) noexcept {
+  Valeur v;
+  poser(v.corps_.octets,
+        tete(static_cast<unsigned char>(Valeur::Genre::Nombre),
+             static_cast<unsigned char>(Nombre::Genre::NonSigne)),
+        n);
+  return v;
+}
+
+Valeur Construction::reel(double r) noexcept {
+  Valeur v;
+  poser(v.corps_.octets,
+        tete(static_cast<unsigned char>(Valeur::Genre::Nombre),
+             static_cast<unsigned char>(Nombre::Genre::Reel)),
+        std::bit_cast<std::uint64_t>(r));
+  return v;
 }
 
 namespace {
@@ -620,9 +686,8 @@ Valeur Construction::liste(Arene& arene, Valeur* elements, std::size_t n) {
   }
   Valeur* places = tableau_arene(arene, elements, n);
   for (std::size_t i = 0; i < n; ++i) oublier(elements[i]);
-  v.corps_.octets[1] = mode_arene;
-  ecrire_longueur(v.corps_.octets, n);
-  ecrire_pointeur(v.corps_.octets, places);
+  poser(v.corps_.octets, tete(static_cast<unsigned char>(Valeur::Genre::Liste), mode_arene, n),
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(places)));
   return v;
 }
 
@@ -635,9 +700,8 @@ Valeur Construction::objet(Arene& arene, EntreeObjet* entrees, std::size_t n) {
   }
   EntreeObjet* places = tableau_arene(arene, entrees, n);
   for (std::size_t i = 0; i < n; ++i) oublier(entrees[i]);
-  v.corps_.octets[1] = mode_arene;
-  ecrire_longueur(v.corps_.octets, n);
-  ecrire_pointeur(v.corps_.octets, places);
+  poser(v.corps_.octets, tete(static_cast<unsigned char>(Valeur::Genre::Objet), mode_arene, n),
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(places)));
   return v;
 }
 

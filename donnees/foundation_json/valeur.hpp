@@ -142,9 +142,8 @@ class Chaine {
 
   void vider() noexcept {
     // An empty inline key: mode byte 2, every other byte zero.
-    const std::uint64_t tete = 2, zero = 0;
-    std::memcpy(corps_.octets, &tete, 8);
-    std::memcpy(corps_.octets + 8, &zero, 8);
+    corps_ = Corps{};
+    corps_.octets[0] = 2;
   }
   void initialiser(std::string_view t);
   void liberer() noexcept;
