@@ -447,8 +447,24 @@ void Valeur::liberer() noexcept {
 }
 
 // Releases the node's blocks and its children's, without resetting the
-// node (its owner is going away or resets it).
+// node (its owner is going away or resets it). Texts, the most common
+// children, are handled in the loops without a call.
 void Valeur::liberer_dans(detail::Liberation& l) noexcept {
+  constexpr auto texte = static_cast<unsigned char>(Genre::Texte);
+  auto liberer_enfant = [&l](Valeur& e) {
+    const unsigned char g = e.corps_.octets[0];
+    if (g < texte) return;
+    if (g == texte) {
+      const unsigned char m = e.corps_.octets[1];
+      if (m == mode_arene) {
+        l.compter_bloc(lire_pointeur<char>(e.corps_.octets));
+      } else if (m == mode_tas) {
+        std::free(lire_pointeur<char>(e.corps_.octets));
+      }
+      return;
+    }
+    e.liberer_dans(l);
+  };
   const unsigned char mode = corps_.octets[1];
   switch (genre()) {
     case Genre::Texte:
@@ -460,9 +476,7 @@ void Valeur::liberer_dans(detail::Liberation& l) noexcept {
       break;
     case Genre::Liste: {
       auto elements = elements_de<Valeur>();
-      for (auto& e : elements) {
-        if (e.corps_.octets[0] >= static_cast<unsigned char>(Genre::Texte)) e.liberer_dans(l);
-      }
+      for (auto& e : elements) liberer_enfant(e);
       if (mode == mode_tas) {
         liberer_tableau_tas(elements.data());
       } else {
@@ -473,9 +487,8 @@ void Valeur::liberer_dans(detail::Liberation& l) noexcept {
     case Genre::Objet: {
       auto entrees = elements_de<EntreeObjet>();
       for (auto& e : entrees) {
-        e.cle.liberer_dans(l);
-        if (e.valeur.corps_.octets[0] >= static_cast<unsigned char>(Genre::Texte))
-          e.valeur.liberer_dans(l);
+        if (e.cle.corps_.octets[0] < mode_en_ligne) e.cle.liberer_dans(l);
+        liberer_enfant(e.valeur);
       }
       if (mode == mode_tas) {
         liberer_tableau_tas(entrees.data());
@@ -610,7 +623,17 @@ void Arene::detruire() noexcept {
 }
 
 Valeur Construction::texte(Arene& arene, const char* d, std::size_t n) {
-  if (n <= en_ligne_valeur) return Valeur(std::string_view(d, n));
+  if (n <= en_ligne_valeur) {
+    std::uint64_t bas, haut;
+    octets_courts(d, n, bas, haut);
+    Valeur v;
+    poser(v.corps_.octets,
+          tete(static_cast<unsigned char>(Valeur::Genre::Texte),
+               static_cast<unsigned char>(mode_en_ligne + n)) |
+              (bas << 16),
+          (bas >> 48) | (haut << 16));
+    return v;
+  }
   auto* bloc = static_cast<char*>(arene.allouer(8 + n));
   Arene* a = &arene;
   std::memcpy(bloc, &a, 8);
@@ -623,7 +646,13 @@ Valeur Construction::texte(Arene& arene, const char* d, std::size_t n) {
 }
 
 Chaine Construction::cle(Arene& arene, const char* d, std::size_t n) {
-  if (n <= en_ligne_cle) return Chaine(std::string_view(d, n));
+  if (n <= en_ligne_cle) {
+    std::uint64_t bas, haut;
+    octets_courts(d, n, bas, haut);
+    Chaine c;
+    poser(c.corps_.octets, (mode_en_ligne + n) | (bas << 8), (bas >> 56) | (haut << 8));
+    return c;
+  }
   auto* bloc = static_cast<char*>(arene.allouer(8 + n));
   Arene* a = &arene;
   std::memcpy(bloc, &a, 8);
