@@ -23,6 +23,7 @@ namespace orvath::coeur {
 struct AppPartagee;
 class ClientRelais;
 class EtatClaude;
+class EtatDesCommunautes;
 class EtatMail;
 class EtatModeration;
 class PartageDePosition;
@@ -82,6 +83,10 @@ struct BranchementsDuMaitre {
   // Builds the coding-agent state and places its watcher task.
   std::function<std::shared_ptr<EtatClaude>(const EntreesDeClaude&, const ContexteDuMaitre&)>
       construire_claude;
+
+  // Starts the community live link's task on the master thread the first
+  // time it is asked; later requests do nothing.
+  std::function<void(std::shared_ptr<EtatDesCommunautes>)> demarrer_direct_communautes;
 
   // Loads the mail accounts and builds the mail state; its error text is
   // handed back unchanged. Places the scheduled sends and wake-up timers.

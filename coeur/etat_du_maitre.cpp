@@ -5,6 +5,7 @@
 #include "coeur/environnement_du_maitre.hpp"
 #include "coeur/fil/erreur_fatale.hpp"
 #include "coeur/horloge.hpp"
+#include "donnees/requete/valeur_requete.hpp"
 
 namespace orvath::coeur {
 
@@ -75,6 +76,21 @@ void retenir_enregistrement_notifications(CelluleDuMaitre& cellule, std::pair<st
 std::string canal_de_notification(std::optional<std::string> canal, CelluleDuMaitre& cellule) {
   if (canal) return std::move(*canal);
   return cellule.emprunter()->canal_par_defaut;
+}
+
+std::expected<void, std::string> noter_jeton_de_notification(CelluleDuMaitre& cellule,
+                                                             const donnees::ValeurRequete& arguments) {
+  constexpr std::string_view illisible = "Les données reçues ne se lisent pas : ";
+  const donnees::ValeurRequete* jeton = arguments.trouver("jeton");
+  if (jeton == nullptr || !jeton->est_texte()) return std::unexpected(std::string(illisible) + "jeton");
+  std::optional<std::string> canal;
+  if (const donnees::ValeurRequete* valeur = arguments.trouver("canal"); valeur != nullptr && !valeur->est_nul()) {
+    if (!valeur->est_texte()) return std::unexpected(std::string(illisible) + "canal");
+    canal = valeur->texte();
+  }
+  std::string choisi = canal_de_notification(std::move(canal), cellule);
+  retenir_enregistrement_notifications(cellule, {std::move(choisi), jeton->texte()});
+  return {};
 }
 
 std::shared_ptr<const ClientRelais> client_relais_du_maitre(EtatDuMaitre& etat) {

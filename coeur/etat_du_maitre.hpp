@@ -19,7 +19,8 @@
 
 namespace orvath::donnees {
 class Magasin;
-}
+class ValeurRequete;
+}  // namespace orvath::donnees
 
 namespace orvath::coeur {
 
@@ -172,6 +173,13 @@ std::shared_ptr<EtatDesCommunautes> communautes_du_maitre(CelluleDuMaitre& cellu
 void retenir_enregistrement_notifications(CelluleDuMaitre& cellule, std::pair<std::string, std::string> paire);
 // The given channel, or a copy of the default channel when none is given.
 std::string canal_de_notification(std::optional<std::string> canal, CelluleDuMaitre& cellule);
+// The platform request "notifications.jeton": reads "jeton" (a text, required)
+// and "canal" (a text, optional) and stores the pair (channel first, the
+// default channel when none is given). Without a readable member: the error
+// "Les données reçues ne se lisent pas : " followed by its name, and the
+// registration is left as it was.
+std::expected<void, std::string> noter_jeton_de_notification(CelluleDuMaitre& cellule,
+                                                             const donnees::ValeurRequete& arguments);
 
 // --- Services built on first use ------------------------------------------
 
