@@ -84,6 +84,8 @@ class VerrouDeStockage {
 // A held storage lock; gives it back when dropped.
 class GardeDeStockage {
  public:
+  // An empty guard, that holds nothing.
+  GardeDeStockage() = default;
   GardeDeStockage(GardeDeStockage&&) noexcept = default;
   GardeDeStockage& operator=(GardeDeStockage&& autre) noexcept;
   ~GardeDeStockage() { liberer(); }

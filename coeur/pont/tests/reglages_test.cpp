@@ -164,5 +164,97 @@ TEST_F(TableDeReglagesDuPont, SansFichierLaTableCommenceVideEtSEnregistre) {
   EXPECT_THAT(magasin_->journal(), IsEmpty());
 }
 
+
+// --- The readers of the account's scope -----------------------------------
+
+struct CasDeBooleen {
+  ValeurPlist valeur;
+  std::optional<bool> attendu;
+};
+
+TEST(LecteursDeReglages, BooleenDuReglage) {
+  const CasDeBooleen cas[] = {
+      {true, true},
+      {false, false},
+      {0, false},
+      {-3, true},
+      {0.0, false},
+      {0.25, true},
+      {"true", true},
+      {"YES", true},
+      {"1", true},
+      {"False", false},
+      {"no", false},
+      {"0", false},
+      {"oui", std::nullopt},
+      {" true", std::nullopt},
+      {"", std::nullopt},
+      {DatePlist{1.0}, std::nullopt},
+      {ValeurPlist(std::vector<std::uint8_t>{1}), std::nullopt},
+      {ValeurPlist(ValeurPlist::Liste{true}), std::nullopt},
+      {ValeurPlist(ValeurPlist::Dictionnaire{}), std::nullopt},
+  };
+  for (const auto& c : cas) EXPECT_EQ(booleen_du_reglage(c.valeur), c.attendu) << static_cast<int>(c.valeur.genre());
+}
+
+TEST(LecteursDeReglages, TextesDuReglage) {
+  using Textes = std::vector<std::string>;
+  EXPECT_EQ(textes_du_reglage(ValeurPlist(ValeurPlist::Liste{"a", "b"})), (Textes{"a", "b"}));
+  EXPECT_EQ(textes_du_reglage(ValeurPlist(ValeurPlist::Liste{})), Textes{});
+  EXPECT_EQ(textes_du_reglage(ValeurPlist(ValeurPlist::Liste{"a", 1})), std::nullopt);
+  EXPECT_EQ(textes_du_reglage("a"), std::nullopt);
+}
+
+class ReglagesDuCompte : public TableDeReglagesDuPont {};
+
+TEST_F(ReglagesDuCompte, LireEcrireEtPaires) {
+  using Paires = std::vector<std::pair<std::string, std::string>>;
+  poser({{"orvath",
+          {{"zerval-web", true},
+           {"annonce", ValeurPlist(ValeurPlist::Dictionnaire{{"b", "deux"}, {"a", "un"}})},
+           {"melange", ValeurPlist(ValeurPlist::Dictionnaire{{"a", "un"}, {"b", 2}})},
+           {"vide", ValeurPlist(ValeurPlist::Dictionnaire{})},
+           {"messagerie-exclusions",
+            ValeurPlist(ValeurPlist::Liste{ValeurPlist(std::vector<std::uint8_t>{1, 2}), "pas des octets",
+                                           ValeurPlist(std::vector<std::uint8_t>{3})})}}},
+         {"autre", {{"zerval-web", false}}}});
+  Reglages reglages(chemin(), magasin_);
+  EXPECT_EQ(reglages.espace(), "orvath");
+  EXPECT_EQ(lire_reglage(reglages, "zerval-web"), ValeurPlist(true));
+  EXPECT_EQ(lire_reglage(reglages, "absent"), std::nullopt);
+
+  EXPECT_EQ(paires_du_reglage(reglages, "annonce"), (Paires{{"a", "un"}, {"b", "deux"}}));  // stored by key
+  EXPECT_EQ(paires_du_reglage(reglages, "vide"), Paires{});
+  EXPECT_EQ(paires_du_reglage(reglages, "melange"), std::nullopt);
+  EXPECT_EQ(paires_du_reglage(reglages, "zerval-web"), std::nullopt);
+  EXPECT_EQ(paires_du_reglage(reglages, "absent"), std::nullopt);
+  EXPECT_EQ(exclusions_de_messagerie(reglages), (std::set<std::vector<std::uint8_t>>{{1, 2}, {3}}));
+
+  // Written and saved; given none, removed and saved.
+  ASSERT_TRUE(ecrire_reglage(reglages, "zerval-longueur", ValeurPlist("court")));
+  ASSERT_TRUE(ecrire_reglage(reglages, "zerval-web", std::nullopt));
+  const auto disque = sur_disque();
+  EXPECT_EQ(disque.at("orvath").at("zerval-longueur"), ValeurPlist("court"));
+  EXPECT_FALSE(disque.at("orvath").contains("zerval-web"));
+  EXPECT_EQ(disque.at("autre").at("zerval-web"), ValeurPlist(false));  // another scope is untouched
+
+  // Another scope reads its own domain.
+  Reglages autre(chemin(), magasin_, "autre");
+  EXPECT_EQ(lire_reglage(autre, "zerval-web"), ValeurPlist(false));
+  EXPECT_TRUE(exclusions_de_messagerie(autre).empty());
+}
+
+TEST_F(ReglagesDuCompte, UneEcritureQuiNePeutSEnregistrerLeDit) {
+  poser({{"orvath", {{"a", 1}}}});
+  sceau_->cle_perdue = true;
+  Reglages reglages(chemin(), magasin_);
+  EXPECT_FALSE(ecrire_reglage(reglages, "b", ValeurPlist(2)));
+  // The value stays in the table for the next save.
+  EXPECT_EQ(lire_reglage(reglages, "b"), ValeurPlist(2));
+  sceau_->cle_perdue = false;
+  EXPECT_TRUE(reglages.enregistrer());
+  EXPECT_EQ(sur_disque().at("orvath").size(), 2u);
+}
+
 }  // namespace
 }  // namespace orvath::coeur
