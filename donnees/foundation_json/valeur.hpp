@@ -20,7 +20,10 @@
 // document in one reference-counted arena, so that reading and releasing a
 // document cost a handful of allocations; every node holding an arena block
 // keeps the arena alive, wherever it is moved. Values built in memory use
-// ordinary heap blocks. Nothing of this shows in the interface.
+// ordinary heap blocks. Nothing of this shows in the interface, except
+// memory: a small part moved out of a large document and kept long keeps
+// the whole document's arena; copy it instead (a copy always goes to the
+// heap) when the document should be let go.
 
 #include <bit>
 #include <cstddef>
