@@ -3,7 +3,11 @@
 // Boost 1.74 wants <utility> before its awaitable header.
 #include <utility>
 
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -28,6 +32,7 @@ class EtatMail;
 class EtatModeration;
 class PartageDePosition;
 class PlateformeDuBureau;
+struct MessageMontre;
 
 // One named request of the bridge, as `requete_nommee` hands it over.
 struct RequeteNommee {
@@ -69,6 +74,13 @@ struct BranchementsDuMaitre {
   // master's relay client and installs the messaging engine.
   std::function<boost::asio::awaitable<void>(ContexteDuMaitre, std::shared_ptr<const ClientRelais>)>
       ouvrir_le_compte;
+
+  // The bridge's merge of the shown messages of one conversation, not yet
+  // sent, into the answer of "messages.fil"; nothing when the answer cannot
+  // be read. Called with the master state held: it must not reach it.
+  std::function<std::optional<std::string>(std::string_view reponse, const std::array<std::uint8_t, 16>& conversation,
+                                           const std::deque<MessageMontre>& montres)>
+      fusionner_messages_montres;
 
   // Builds the application context (with its "reglages.plist" record read
   // through the store). Called with the master state held: it must not
