@@ -1,0 +1,153 @@
+#include "coeur/relais/echange_http.hpp"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include "coeur/fil/un_coup.hpp"
+
+namespace orvath::coeur::relais {
+namespace {
+
+using Resultat = std::expected<ReponseHttp, EchecHttp>;
+
+boost::asio::thread_pool& ouvriers() {
+  // Never destroyed: workers may still be finishing an abandoned transfer
+  // when the program leaves.
+  static auto* pool = new boost::asio::thread_pool(4);
+  return *pool;
+}
+
+void initialiser_curl() {
+  static std::once_flag fait;
+  std::call_once(fait, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfert {
+  ReponseHttp reponse;
+  const fil::UnCoup<Resultat>::Envoyeur* envoyeur = nullptr;
+};
+
+std::string_view sans_blancs(std::string_view texte) {
+  while (!texte.empty() && (texte.front() == ' ' || texte.front() == '\t')) texte.remove_prefix(1);
+  while (!texte.empty() && (texte.back() == ' ' || texte.back() == '\t' || texte.back() == '\r' ||
+                            texte.back() == '\n'))
+    texte.remove_suffix(1);
+  return texte;
+}
+
+bool meme_nom(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+size_t recevoir_entete(char* donnees, size_t taille, size_t nombre, void* utilisateur) {
+  auto* transfert = static_cast<Transfert*>(utilisateur);
+  const std::string_view ligne(donnees, taille * nombre);
+  if (ligne.starts_with("HTTP/")) {
+    // A new answer (after an interim one): forget the previous headers.
+    transfert->reponse.type_de_contenu.reset();
+    transfert->reponse.reessayer_apres.reset();
+    return taille * nombre;
+  }
+  const auto deux_points = ligne.find(':');
+  if (deux_points == std::string_view::npos) return taille * nombre;
+  const auto nom = ligne.substr(0, deux_points);
+  // The value without the line ending; the leading blank after ':' is
+  // not part of the value.
+  auto valeur = ligne.substr(deux_points + 1);
+  while (!valeur.empty() && (valeur.back() == '\r' || valeur.back() == '\n')) valeur.remove_suffix(1);
+  while (!valeur.empty() && (valeur.front() == ' ' || valeur.front() == '\t')) valeur.remove_prefix(1);
+  if (meme_nom(nom, "Content-Type")) transfert->reponse.type_de_contenu = std::string(valeur);
+  if (meme_nom(nom, "Retry-After")) transfert->reponse.reessayer_apres = std::string(sans_blancs(valeur));
+  return taille * nombre;
+}
+
+size_t recevoir_corps(char* donnees, size_t taille, size_t nombre, void* utilisateur) {
+  auto* transfert = static_cast<Transfert*>(utilisateur);
+  transfert->reponse.corps.insert(transfert->reponse.corps.end(), donnees, donnees + taille * nombre);
+  return taille * nombre;
+}
+
+int suivre(void* utilisateur, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* transfert = static_cast<Transfert*>(utilisateur);
+  // Non-zero aborts the transfer: nobody waits for it any more.
+  return transfert->envoyeur->recepteur_parti() ? 1 : 0;
+}
+
+curl_socket_t ouvrir_socket(void*, curlsocktype, struct curl_sockaddr* adresse) {
+  return socket(adresse->family, adresse->socktype | SOCK_CLOEXEC, adresse->protocol);
+}
+
+Resultat executer(const RequeteHttp& requete, const fil::UnCoup<Resultat>::Envoyeur& envoyeur) {
+  initialiser_curl();
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> poignee(curl_easy_init(), &curl_easy_cleanup);
+  if (!poignee) return std::unexpected(EchecHttp{GenreEchecHttp::Envoi, "client HTTP indisponible"});
+  curl_slist* liste = nullptr;
+  for (const auto& entete : requete.entetes) liste = curl_slist_append(liste, entete.c_str());
+  // No "Expect: 100-continue" round trip before the body.
+  liste = curl_slist_append(liste, "Expect:");
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> entetes(liste, &curl_slist_free_all);
+
+  Transfert transfert;
+  transfert.envoyeur = &envoyeur;
+  char erreur[CURL_ERROR_SIZE] = {};
+  CURL* c = poignee.get();
+  curl_easy_setopt(c, CURLOPT_URL, requete.url.c_str());
+  curl_easy_setopt(c, CURLOPT_POST, 1L);
+  curl_easy_setopt(c, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(requete.corps.data()));
+  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(requete.corps.size()));
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, entetes.get());
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(requete.delai.count()));
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &recevoir_entete);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfert);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &recevoir_corps);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfert);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &suivre);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfert);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &ouvrir_socket);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erreur);
+
+  const CURLcode code = curl_easy_perform(c);
+  long statut = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &statut);
+  if (code != CURLE_OK) {
+    std::string texte = erreur[0] != '\0' ? std::string(erreur) : std::string(curl_easy_strerror(code));
+    // Once the status line has come, a failure is a failure to read the
+    // answer, not to reach the relay.
+    const auto genre = statut != 0 ? GenreEchecHttp::Lecture : GenreEchecHttp::Envoi;
+    return std::unexpected(EchecHttp{genre, std::move(texte)});
+  }
+  transfert.reponse.statut = statut;
+  return std::move(transfert.reponse);
+}
+
+}  // namespace
+
+boost::asio::awaitable<std::expected<ReponseHttp, EchecHttp>> echanger_http(RequeteHttp requete) {
+  auto [envoyeur, recepteur] = fil::UnCoup<Resultat>::creer();
+  boost::asio::post(ouvriers(), [requete = std::move(requete), envoyeur = std::move(envoyeur)]() mutable {
+    auto resultat = executer(requete, envoyeur);
+    envoyeur.envoyer(std::move(resultat));
+  });
+  auto operation = recepteur.recevoir();
+  std::optional<Resultat> resultat = co_await std::move(operation);
+  if (!resultat) co_return std::unexpected(EchecHttp{GenreEchecHttp::Envoi, "échange abandonné"});
+  co_return std::move(*resultat);
+}
+
+}  // namespace orvath::coeur::relais

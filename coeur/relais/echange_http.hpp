@@ -1,0 +1,57 @@
+#pragma once
+// One HTTP POST exchange through libcurl, awaited from a coroutine.
+//
+// The transfer runs on a small worker pool shared by every relay client;
+// the result comes back to the awaiting coroutine's runtime. Dropping the
+// awaiting coroutine abandons the transfer: the worker sees that nobody
+// waits any more and stops it at the next progress tick.
+
+// Boost 1.74 wants <utility> before its awaitable header.
+#include <utility>
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+namespace orvath::coeur::relais {
+
+struct RequeteHttp {
+  std::string url;
+  // Whole header lines, "Name: value".
+  std::vector<std::string> entetes;
+  std::vector<std::uint8_t> corps;
+  // Total time for sending, waiting and reading the whole answer.
+  std::chrono::milliseconds delai{30000};
+};
+
+struct ReponseHttp {
+  long statut = 0;
+  // The raw values of the answer's headers, when present (the last one
+  // when repeated).
+  std::optional<std::string> type_de_contenu;
+  std::optional<std::string> reessayer_apres;
+  std::vector<std::uint8_t> corps;
+};
+
+enum class GenreEchecHttp : std::uint8_t {
+  // No connection, TLS failure, time-out before the answer began, an
+  // address that does not parse.
+  Envoi,
+  // The answer's status line arrived but its body did not come whole.
+  Lecture,
+};
+
+struct EchecHttp {
+  GenreEchecHttp genre;
+  // The HTTP client's own text.
+  std::string texte;
+};
+
+boost::asio::awaitable<std::expected<ReponseHttp, EchecHttp>> echanger_http(RequeteHttp requete);
+
+}  // namespace orvath::coeur::relais
