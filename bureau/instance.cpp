@@ -20,6 +20,7 @@
 #include "bureau/entrees_sorties.hpp"
 #include "bureau/journal.hpp"
 #include "coeur/fil/fil_nomme.hpp"
+#include "hook/utf8.hpp"
 #include "protocole/aleatoire.hpp"
 #include "protocole/cle.hpp"
 
@@ -36,37 +37,6 @@ std::string_view trim(std::string_view texte) {
   while (!texte.empty() && blanc(texte.front())) texte.remove_prefix(1);
   while (!texte.empty() && blanc(texte.back())) texte.remove_suffix(1);
   return texte;
-}
-
-bool utf8_valide(std::string_view texte) {
-  for (std::size_t i = 0; i < texte.size();) {
-    const auto c = static_cast<unsigned char>(texte[i]);
-    std::size_t n = 0;
-    char32_t valeur = 0;
-    char32_t minimum = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if ((c & 0xE0) == 0xC0) {
-      n = 2, valeur = c & 0x1F, minimum = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 3, valeur = c & 0x0F, minimum = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 4, valeur = c & 0x07, minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + n > texte.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto suite = static_cast<unsigned char>(texte[i + k]);
-      if ((suite & 0xC0) != 0x80) return false;
-      valeur = (valeur << 6) | (suite & 0x3F);
-    }
-    if (valeur < minimum || valeur > 0x10FFFF || (valeur >= 0xD800 && valeur <= 0xDFFF)) return false;
-    i += n;
-  }
-  return true;
 }
 
 // A line of the door file: up to its line feed (or the end), without a
@@ -211,7 +181,9 @@ std::expected<void, std::string> un_essai(const std::filesystem::path& dossier, 
     if (saut != std::string_view::npos) break;
     if (reponse.size() > limite_de_ligne_de_porte) return std::unexpected(std::string(texte_demande_pas_prise));
   }
-  if (!utf8_valide(reponse) || trim(reponse) != "ok") return std::unexpected(std::string(texte_demande_pas_prise));
+  if (!hook::est_utf8_valide(reponse) || trim(reponse) != "ok") {
+    return std::unexpected(std::string(texte_demande_pas_prise));
+  }
   return {};
 }
 
@@ -335,7 +307,7 @@ IssueDuVerrou prendre_le_verrou(const DossierDInstance& dossier) {
 
 std::expected<std::pair<std::uint16_t, std::string>, std::string> lire_fichier_de_porte(std::string_view contenu) {
   const auto pas_ecrite = std::unexpected(std::string(texte_porte_pas_ecrite));
-  if (!utf8_valide(contenu)) return pas_ecrite;
+  if (!hook::est_utf8_valide(contenu)) return pas_ecrite;
   // Line 1 must end with a line feed; line 2 may end with the file.
   if (contenu.find('\n') == std::string_view::npos) return pas_ecrite;
   std::string_view reste = contenu;

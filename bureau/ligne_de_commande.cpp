@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "hook/utf8.hpp"
+
 namespace orvath::bureau {
 
 namespace {
@@ -175,33 +177,6 @@ std::optional<T> chercher(const std::array<std::pair<std::string_view, T>, N>& t
   return std::nullopt;
 }
 
-// One code point of valid UTF-8 at the start of `texte`, with its length;
-// nothing for an invalid sequence (overlong forms and surrogates included).
-std::optional<std::pair<char32_t, std::size_t>> point_de_code(std::string_view texte) {
-  const auto octet = [&](std::size_t i) { return static_cast<unsigned char>(texte[i]); };
-  const unsigned char premier = octet(0);
-  if (premier < 0x80) return std::pair{char32_t{premier}, std::size_t{1}};
-  std::size_t longueur = 0;
-  char32_t valeur = 0;
-  char32_t minimum = 0;
-  if ((premier & 0xE0) == 0xC0) {
-    longueur = 2, valeur = premier & 0x1F, minimum = 0x80;
-  } else if ((premier & 0xF0) == 0xE0) {
-    longueur = 3, valeur = premier & 0x0F, minimum = 0x800;
-  } else if ((premier & 0xF8) == 0xF0) {
-    longueur = 4, valeur = premier & 0x07, minimum = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (texte.size() < longueur) return std::nullopt;
-  for (std::size_t i = 1; i < longueur; ++i) {
-    if ((octet(i) & 0xC0) != 0x80) return std::nullopt;
-    valeur = (valeur << 6) | (octet(i) & 0x3F);
-  }
-  if (valeur < minimum || valeur > 0x10FFFF || (valeur >= 0xD800 && valeur <= 0xDFFF)) return std::nullopt;
-  return std::pair{valeur, longueur};
-}
-
 bool espace_ou_controle(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;  // controls, tab to carriage return included
   switch (c) {
@@ -223,10 +198,9 @@ bool est_lien_profond(std::string_view texte) {
   if (texte.size() < 9 || texte.size() > 2048) return false;
   const std::string_view prefixe = texte.substr(0, 9);
   if (!egal_sans_casse(prefixe, "orvath://") && !egal_sans_casse(prefixe, "zerval://")) return false;
+  if (!hook::est_utf8_valide(texte)) return false;
   for (std::size_t i = 0; i < texte.size();) {
-    const auto point = point_de_code(texte.substr(i));
-    if (!point || espace_ou_controle(point->first)) return false;
-    i += point->second;
+    if (espace_ou_controle(hook::lire_scalaire(texte, i))) return false;
   }
   return true;
 }

@@ -317,16 +317,6 @@ bool remplir_adresse(const std::filesystem::path& chemin, sockaddr_un& adresse) 
   return true;
 }
 
-struct Emplacement {
-  std::mutex verrou;
-  std::optional<ServeurCrochet> serveur;
-};
-
-Emplacement& emplacement() {
-  static Emplacement* e = new Emplacement();  // lives until the process ends
-  return *e;
-}
-
 }  // namespace
 
 ServeurCrochet& ServeurCrochet::operator=(ServeurCrochet&& autre) noexcept {
@@ -417,27 +407,37 @@ std::expected<ServeurCrochet, std::string> lancer_serveur_crochet(const std::fil
   return ServeurCrochet(chemin, std::move(etat));
 }
 
-bool installer_serveur_crochet(ServeurCrochet serveur) {
-  Emplacement& e = emplacement();
-  std::unique_lock garde(e.verrou);
-  if (e.serveur) {
+bool EmplacementDuCrochet::installer(ServeurCrochet serveur) {
+  std::unique_lock garde(verrou_);
+  if (serveur_) {
     garde.unlock();
     return false;  // `serveur` is stopped as it goes out of scope
   }
-  e.serveur.emplace(std::move(serveur));
+  serveur_.emplace(std::move(serveur));
   return true;
 }
 
-bool serveur_crochet_installe() {
-  Emplacement& e = emplacement();
-  std::lock_guard garde(e.verrou);
-  return e.serveur.has_value();
+bool EmplacementDuCrochet::occupe() const {
+  std::lock_guard garde(verrou_);
+  return serveur_.has_value();
 }
 
+void EmplacementDuCrochet::remettre_decision(std::string_view cle, std::string texte) const {
+  std::lock_guard garde(verrou_);
+  if (serveur_) serveur_->remettre_decision(cle, std::move(texte));
+}
+
+EmplacementDuCrochet& emplacement_du_crochet() {
+  static EmplacementDuCrochet* e = new EmplacementDuCrochet();  // lives until the process ends
+  return *e;
+}
+
+bool installer_serveur_crochet(ServeurCrochet serveur) { return emplacement_du_crochet().installer(std::move(serveur)); }
+
+bool serveur_crochet_installe() { return emplacement_du_crochet().occupe(); }
+
 void remettre_decision(std::string_view cle, std::string texte) {
-  Emplacement& e = emplacement();
-  std::lock_guard garde(e.verrou);
-  if (e.serveur) e.serveur->remettre_decision(cle, std::move(texte));
+  emplacement_du_crochet().remettre_decision(cle, std::move(texte));
 }
 
 }  // namespace orvath::bureau

@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -102,13 +104,28 @@ std::expected<ServeurCrochet, std::string> lancer_serveur_crochet(const std::fil
                                                                   RecepteurCrochet recepteur,
                                                                   ReglagesDuCrochet reglages = {});
 
-// The process-wide server slot, filled once: true when `serveur` is kept;
-// otherwise the slot was already filled and `serveur` is stopped.
+// A server slot, filled once; safe from any thread.
+class EmplacementDuCrochet {
+ public:
+  // True when `serveur` is kept; otherwise the slot was already filled and
+  // `serveur` is stopped.
+  bool installer(ServeurCrochet serveur);
+  bool occupe() const;
+  // A decision for the server in the slot; dropped when there is none.
+  void remettre_decision(std::string_view cle, std::string texte) const;
+
+ private:
+  mutable std::mutex verrou_;
+  std::optional<ServeurCrochet> serveur_;
+};
+
+// The process's slot: the one server the coding-agent supervision delivers
+// its decisions to.
+EmplacementDuCrochet& emplacement_du_crochet();
+
+// The same, on the process's slot.
 bool installer_serveur_crochet(ServeurCrochet serveur);
 bool serveur_crochet_installe();
-
-// A decision of the coding-agent supervision, for the server in the slot;
-// dropped when there is none.
 void remettre_decision(std::string_view cle, std::string texte);
 
 }  // namespace orvath::bureau
