@@ -85,8 +85,11 @@ TEST(RechercheDeDocuments, OrdresStables) {
 }
 
 TEST(RechercheDeDocuments, TextesOptionnels) {
-  donnees::ObjetEnConstruction o(donnees::StrategieDate{});
-  const std::optional<std::string> textes[] = {"a/b", std::nullopt, ""};
+  donnees::ObjetEnConstruction o(donnees::StrategieDate{}, std::nullopt, 2);
+  std::vector<std::optional<std::string>> textes;
+  textes.emplace_back("a/b");
+  textes.emplace_back();
+  textes.emplace_back("");
   ecrire_champ_textes_optionnels(o, "pages", textes);
   ecrire_champ_textes_optionnels(o, "fichiers", {});
   EXPECT_EQ(essais::texte(donnees::terminer_variante_structure(std::move(o))),
