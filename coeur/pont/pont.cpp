@@ -6,6 +6,8 @@
 #include "coeur/maitre.hpp"
 #include "coeur/pont/reponses_du_pont.hpp"
 #include "coeur/pont/reponses_retenues.hpp"
+#include "donnees/requete/valeur_requete.hpp"
+#include "protocole/json.hpp"
 
 namespace orvath::coeur::pont {
 namespace {
@@ -26,6 +28,24 @@ boost::asio::awaitable<std::string> executer_tache(std::shared_ptr<const Pont> p
 std::int64_t decalage_du_maitre(ContexteDuMaitre& contexte) {
   auto etat = contexte.etat->emprunter();
   return etat->horloge ? etat->horloge->decalage_horaire() : 0;
+}
+
+std::string reponse_de_famille(const ContexteDuMaitre& contexte, std::string_view nom, ReponseDePont issue) {
+  if (auto* r = issue.comme_reponse()) {
+    for (const std::string& sujet : r->sujets) signaler_sujet(contexte.flux, sujet);
+    return std::move(r->texte);
+  }
+  if (const auto* e = issue.comme_erreur()) return reponse_erreur(e->texte);
+  return verifier_methode(nom);
+}
+
+TraitantDeFamille requetes_d_ajouts() {
+  return [](ContexteDuMaitre, const RequeteDePont& requete) -> boost::asio::awaitable<ReponseDePont> {
+    if (requete.nom != "veyla.aDire" && requete.nom != "veyla.motDAppel") co_return ReponseDePont::suivant();
+    auto arguments = donnees::lire_json_general(requete.arguments);
+    const donnees::ValeurRequete argument = arguments ? std::move(*arguments) : donnees::ValeurRequete();
+    co_return ReponseDePont::reponse(protocole::reponse_texte_veyla(requete.nom, argument));
+  };
 }
 
 std::shared_ptr<Pont> Pont::creer() { return std::shared_ptr<Pont>(new Pont()); }
@@ -96,15 +116,7 @@ boost::asio::awaitable<std::string> Pont::traiter_requete(ContexteDuMaitre conte
   auto appel = appeler_les_familles(contexte, requete);
   ReponseDePont issue = co_await std::move(appel);
 
-  std::string reponse;
-  if (auto* r = issue.comme_reponse()) {
-    for (const std::string& sujet : r->sujets) signaler_sujet(contexte.flux, sujet);
-    reponse = std::move(r->texte);
-  } else if (const auto* e = issue.comme_erreur()) {
-    reponse = reponse_erreur(e->texte);
-  } else {
-    reponse = verifier_methode(requete.nom);
-  }
+  std::string reponse = reponse_de_famille(contexte, requete.nom, std::move(issue));
 
   for (const CrochetApresRequete& crochet : crochets_) {
     auto operation = crochet(contexte, requete, std::move(reponse));
