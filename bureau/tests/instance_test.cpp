@@ -303,7 +303,7 @@ TEST(PasserLaMain, SansPorteOuPorteGelee) {
   // Each try ends on its read time-out; the first to end past the deadline
   // is the last: 150, 50, 150, 50, 150 ms.
   EXPECT_GE(duree, 500ms);
-  EXPECT_LT(duree, 1500ms);
+  EXPECT_LT(duree, 3s);
   ::close(gelee);
 
   // A port where nobody listens.

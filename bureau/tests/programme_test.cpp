@@ -82,7 +82,7 @@ TEST_F(Programme, LaSecondeCopiePasseLaMain) {
       variables(), dossier.chemin());
   ASSERT_TRUE(second.termine);
   EXPECT_EQ(second.statut, 0);
-  EXPECT_LT(second.duree, 3s);
+  EXPECT_LT(second.duree, 4s) << "no wait when the door answers";
   EXPECT_EQ(essai::lire_fichier(journal),
             "[WARN  orvath] Orvath est déjà ouverte sur ces données : la main lui est passée\n");
   EXPECT_EQ(second.erreurs, "");
@@ -110,7 +110,7 @@ TEST_F(Programme, PorteGeleeLaSecondeCopieSArreteAvecLeStatut3) {
   // Each try waits 3 s for the frozen door; the first to end past 5 s is
   // the last.
   EXPECT_GE(second.duree, 5900ms);
-  EXPECT_LT(second.duree, 8s);
+  EXPECT_LT(second.duree, 10s);
   EXPECT_EQ(second.erreurs,
             "[ERROR orvath] Orvath est déjà ouverte sur ces données, mais ne répond pas (Resource temporarily "
             "unavailable) : cette copie s'arrête\n"

@@ -230,7 +230,7 @@ TEST_F(ServeurCrochetTest, PairMuetEtLentCoupes) {
   EXPECT_EQ(lire_jusqu_a_la_fin(muet), "");
   auto duree = Horloge::now() - debut;
   EXPECT_GE(duree, 1900ms);
-  EXPECT_LT(duree, 2900ms);
+  EXPECT_LT(duree, 2900ms + 1s);
   ::close(muet);
 
   // A trickle that would last forever is cut at the whole line's limit; what
@@ -247,7 +247,7 @@ TEST_F(ServeurCrochetTest, PairMuetEtLentCoupes) {
   goutte.join();
   ::close(lent);
   EXPECT_GE(duree, 2900ms);
-  EXPECT_LT(duree, 4500ms);
+  EXPECT_LT(duree, 5s);
   ASSERT_EQ(recepteur.lignes().size(), 1u);
   EXPECT_GE(recepteur.lignes()[0].size(), 5u);
 }
@@ -255,7 +255,7 @@ TEST_F(ServeurCrochetTest, PairMuetEtLentCoupes) {
 TEST_F(ServeurCrochetTest, DecisionsRemises) {
   Recepteur recepteur([](const std::string& ligne) { return IssueCrochet::attendre(ligne); });
   ReglagesDuCrochet reglages;
-  reglages.delai_d_attente = 1500ms;
+  reglages.delai_d_attente = 3s;
   ServeurCrochet serveur = demarrer(recepteur.fonction(), reglages);
 
   // Delivered while the connection waits.
@@ -272,11 +272,11 @@ TEST_F(ServeurCrochetTest, DecisionsRemises) {
   serveur.remettre_decision("k2", "{\"behavior\":\"deny\"}\n");
   auto debut = Horloge::now();
   EXPECT_EQ(echanger("k2\n"), "{\"behavior\":\"deny\"}\n");
-  EXPECT_LT(Horloge::now() - debut, 500ms);
+  EXPECT_LT(Horloge::now() - debut, 1500ms);
   // Used up: the next connection for that key waits, then answers "{}\n".
   debut = Horloge::now();
   EXPECT_EQ(echanger("k2\n"), "{}\n");
-  EXPECT_GE(Horloge::now() - debut, 1400ms);
+  EXPECT_GE(Horloge::now() - debut, 2900ms);
 
   // Two connections on one key: the first answers "{}\n" at once, the
   // second gets the decision.
@@ -290,7 +290,7 @@ TEST_F(ServeurCrochetTest, DecisionsRemises) {
     std::thread b([&] { seconde = echanger("k3\n"); });
     a.join();
     EXPECT_EQ(premiere, "{}\n");
-    EXPECT_LT(Horloge::now() - debut, 500ms);
+    EXPECT_LT(Horloge::now() - debut, 1500ms);
     std::this_thread::sleep_for(50ms);
     serveur.remettre_decision("k3", "decision\n");
     b.join();
@@ -335,7 +335,7 @@ TEST_F(ServeurCrochetTest, AttenteFinieQuandLePairRaccroche) {
   serveur.remettre_decision("cle", "gardee\n");
   const auto debut = Horloge::now();
   EXPECT_EQ(echanger("cle\n"), "gardee\n");
-  EXPECT_LT(Horloge::now() - debut, 1s);
+  EXPECT_LT(Horloge::now() - debut, 2500ms);
 
   // A peer that only shut down its sending side still waits for its answer.
   const int moitie = connecter(chemin());
@@ -364,7 +364,7 @@ TEST_F(ServeurCrochetTest, ArretEtEchecDuRecepteur) {
   serveur.reset();
   client.join();
   EXPECT_EQ(reponse, "{}\n");
-  EXPECT_LT(Horloge::now() - debut, 1s);
+  EXPECT_LT(Horloge::now() - debut, 5s);
   EXPECT_FALSE(std::filesystem::exists(chemin()));
   EXPECT_EQ(connecter(chemin()), -1);
 

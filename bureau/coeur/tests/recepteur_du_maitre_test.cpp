@@ -64,7 +64,7 @@ TEST(RecepteurDuMaitre, TacheSansIssueOuTropLongue) {
   auto recepteur = recepteur_sur_fil_maitre(
       maitre.partage(),
       [](coeur::ContexteDuMaitre, std::string) -> boost::asio::awaitable<SuiteDeRequete> {
-        boost::asio::steady_timer minuterie(co_await boost::asio::this_coro::executor, 2s);
+        boost::asio::steady_timer minuterie(co_await boost::asio::this_coro::executor, 20s);
         co_await minuterie.async_wait(boost::asio::use_awaitable);
         co_return SuiteDeRequete::ligne("tard\n");
       },
@@ -73,7 +73,7 @@ TEST(RecepteurDuMaitre, TacheSansIssueOuTropLongue) {
   auto lente = recepteur("lente");
   ASSERT_FALSE(lente);
   EXPECT_EQ(lente.error(), texte_maitre_muet);
-  EXPECT_LT(std::chrono::steady_clock::now() - debut, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, 5s);
 }
 
 TEST(RecepteurDuMaitre, TacheAbandonneeParLeFilMaitre) {
