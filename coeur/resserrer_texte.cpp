@@ -1,0 +1,55 @@
+#include "coeur/resserrer_texte.hpp"
+
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+#include "coeur/espaces_unicode.hpp"
+
+namespace orvath::coeur {
+
+namespace {
+
+bool est_separateur(UChar32 c) {
+  return (c >= 0 && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) || est_espace_unicode(static_cast<char32_t>(c));
+}
+
+void ajouter_utf8(std::string& sortie, UChar32 c) {
+  std::uint8_t tampon[4];
+  std::int32_t n = 0;
+  UBool erreur = false;
+  U8_APPEND(tampon, n, 4, c, erreur);
+  (void)erreur;  // four bytes always hold one scalar value
+  sortie.append(reinterpret_cast<const char*>(tampon), static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+std::string resserrer_texte(std::string_view texte) {
+  const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
+  const auto longueur = static_cast<std::int32_t>(texte.size());
+  std::string sortie;
+  std::size_t caracteres = 0;
+  bool espace_en_attente = false;
+  std::int32_t i = 0;
+  while (i < longueur && caracteres < longueur_maximale_resserree) {
+    UChar32 c;
+    U8_NEXT(octets, i, longueur, c);
+    if (c < 0) c = 0xFFFD;
+    if (est_separateur(c)) {
+      espace_en_attente = !sortie.empty();
+      continue;
+    }
+    if (espace_en_attente) {
+      sortie += ' ';
+      ++caracteres;
+      espace_en_attente = false;
+      if (caracteres == longueur_maximale_resserree) break;
+    }
+    ajouter_utf8(sortie, c);
+    ++caracteres;
+  }
+  return sortie;
+}
+
+}  // namespace orvath::coeur
