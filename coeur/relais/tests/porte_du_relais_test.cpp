@@ -48,10 +48,12 @@ class PorteDuRelaisTest : public ::testing::Test {
           ordre->push_back(d->nom);
         }(porte, &d, &ordre),
         boost::asio::detached);
+    contexte.restart();
     contexte.poll();
   }
   void sortir(Demandeur& d) {
     d.place.rendre();
+    contexte.restart();
     contexte.poll();
   }
 };
@@ -122,6 +124,7 @@ TEST_F(PorteDuRelaisTest, UnAppelAbandonneRendSaPlaceOuLaisseSonTour) {
   arriver(suivant);
   EXPECT_FALSE(suivant.entre);
   d[1].place = PlaceALaPorte();
+  contexte.restart();
   contexte.poll();
   EXPECT_TRUE(suivant.entre);
   for (auto& x : d) sortir(x);

@@ -50,7 +50,8 @@ class RelaisLocal {
   // Why the relay cannot start here (node or the peers missing), or empty.
   static std::string absent() {
     const std::filesystem::path pairs = ORVATH_PAIRS;
-    if (!std::filesystem::exists(pairs / "node_modules" / "@noble")) {
+    if (!std::filesystem::exists(pairs / "node_modules" / "@noble" / "post-quantum") ||
+        !std::filesystem::exists(pairs / "node_modules" / "ws")) {
       return "pairs npm absents (scripts/installer-pairs " + pairs.string() + ")";
     }
     if (std::system("node --version > /dev/null 2>&1") != 0) return "node introuvable";
