@@ -564,8 +564,9 @@ EtatDuLien etat_des_crochets(std::string_view maison, std::string_view programme
   }
   if (commandes.empty()) return {};
   const std::string commande = citer_pour_le_shell(programme);
+  // The other copy is named by the first command that is not this copy's.
   for (std::string_view c : commandes) {
-    if (c != commande) return EtatDuLien{EtatDuLien::Genre::AutreCopie, std::string(commandes.front())};
+    if (c != commande) return EtatDuLien{EtatDuLien::Genre::AutreCopie, std::string(c)};
   }
   for (const EvenementDuCrochet& evenement : evenements_du_crochet) {
     const Valeur* groupes = membre(*crochets, evenement.nom);

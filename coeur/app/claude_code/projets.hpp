@@ -32,9 +32,10 @@ inline constexpr std::string_view racines_de_projets[] = {
 
 struct OptionsDeDecouverte {
   OptionsGit git;
-  // How many repositories have their state read at once; the list keeps
-  // its order whatever the number.
-  std::size_t lectures_simultanees = 1;
+  // How many repositories have their state read at once (each read is
+  // four git runs, one after the other); the list keeps its order whatever
+  // the number.
+  std::size_t lectures_simultanees = 8;
 };
 
 // At most `limite` repositories among the entries directly inside the

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -40,28 +41,36 @@ class Fichier {
 
 // Reads from the current offset until the end of the file or `limite`
 // bytes; interrupted reads are retried, any other error gives nothing.
-// `attendu` sizes the first allocation.
+// `attendu`, the length the file had, sizes the buffer; a file that grew
+// since is read on by chunks up to the limit.
 std::optional<std::string> lire_jusqu_a(int fd, std::uint64_t limite, std::uint64_t attendu) {
   std::string octets;
-  const std::uint64_t premiere = std::min(limite, attendu);
-  octets.resize(static_cast<std::size_t>(premiere));
+  octets.resize(static_cast<std::size_t>(std::min(limite, attendu)));
   std::size_t lus = 0;
-  for (;;) {
-    if (lus == octets.size()) {
-      if (lus >= limite) break;
-      // The file may be longer than its length told: grow by steps.
-      const std::uint64_t encore = std::min<std::uint64_t>(limite - lus, 1u << 20);
-      octets.resize(lus + static_cast<std::size_t>(encore));
-    }
+  while (lus < octets.size()) {
     const ssize_t n = ::read(fd, octets.data() + lus, octets.size() - lus);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
-    if (n == 0) break;
+    if (n == 0) {
+      octets.resize(lus);
+      return octets;
+    }
     lus += static_cast<std::size_t>(n);
   }
-  octets.resize(lus);
+  std::array<char, 65536> morceau;
+  while (lus < limite) {
+    const std::size_t voulu = static_cast<std::size_t>(std::min<std::uint64_t>(limite - lus, morceau.size()));
+    const ssize_t n = ::read(fd, morceau.data(), voulu);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    octets.append(morceau.data(), static_cast<std::size_t>(n));
+    lus += static_cast<std::size_t>(n);
+  }
   return octets;
 }
 

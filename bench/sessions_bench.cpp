@@ -1,0 +1,155 @@
+// Listing the agent's past sessions and the user's projects, as the
+// screens ask for them: 2,000 transcripts in 200 project folders of the
+// agent, and 200 git repositories under the home folder, generated once in
+// a temporary folder. "Warm" runs keep the archive's caches between scans,
+// as the service does; the project list always runs git for the 60
+// repositories it keeps.
+
+#include "coeur/app/claude_code/archive_sessions.hpp"
+#include "coeur/app/claude_code/projets.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvath::coeur::claude_code;
+using namespace std::chrono_literals;
+
+constexpr int nombre_de_projets = 200;
+constexpr int transcriptions_par_projet = 10;
+
+struct Terrain {
+  std::string maison;
+  OptionsDeDecouverte decouverte;
+
+  Terrain() {
+    std::string modele = (fs::temp_directory_path() / "orvath-banc-sessions-XXXXXX").string();
+    if (::mkdtemp(modele.data()) == nullptr) std::abort();
+    maison = fs::canonical(modele).string();
+    const std::optional<std::string> git = trouver_git();
+    if (!git) std::abort();
+    decouverte.git.programme = git;
+    decouverte.git.environnement_de_base = Environnement{{"HOME", maison}, {"PATH", "/usr/bin:/bin"}, {"LC_ALL", "C"}};
+    Environnement env = environnement_pour_git(*decouverte.git.environnement_de_base, true);
+    for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{{"GIT_AUTHOR_NAME", "A"},
+                                                                               {"GIT_AUTHOR_EMAIL", "a@example.org"},
+                                                                               {"GIT_COMMITTER_NAME", "A"},
+                                                                               {"GIT_COMMITTER_EMAIL", "a@example.org"}}) {
+      env.emplace_back(k, v);
+    }
+
+    const char* racines[] = {"Projects", "code", "src", "dev"};
+    for (int p = 0; p < nombre_de_projets; ++p) {
+      const std::string depot = fmt::format("{}/{}/projet-{:03}", maison, racines[p % 4], p);
+      fs::create_directories(depot);
+      std::ofstream(depot + "/README.md") << "# projet " << p << "\n";
+      std::ofstream(depot + "/notes.txt") << "à faire\n";
+      const auto lancer = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"-c", "init.defaultBranch=main"});
+        if (!executer_programme(*git, arguments, depot, env, 20s)) std::abort();
+      };
+      lancer({"init", "-q"});
+      lancer({"add", "README.md"});
+      lancer({"commit", "-q", "-m", fmt::format("Début du projet {}", p)});
+      const timeval t[2] = {{1'700'000'000 + p * 60, 0}, {1'700'000'000 + p * 60, 0}};
+      ::utimes((depot + "/.git/index").c_str(), t);
+
+      // The agent's transcripts of this project.
+      const std::string dossier = fmt::format("{}/.claude/projects/-home-u-projet-{:03}", maison, p);
+      fs::create_directories(dossier);
+      for (int s = 0; s < transcriptions_par_projet; ++s) {
+        std::ofstream f(fmt::format("{}/{:08x}-0000-4000-8000-{:012x}.jsonl", dossier, p, s));
+        f << fmt::format(R"({{"type":"user","cwd":"{}","gitBranch":"main","uuid":"u0","timestamp":"2025-01-{:02}T10:00:00Z","message":{{"content":"Demande {} du projet {}"}}}})",
+                         depot, 1 + s, s, p)
+          << "\n";
+        for (int l = 0; l < 20; ++l) {
+          f << fmt::format(R"({{"type":"assistant","cwd":"{}","uuid":"a{}","timestamp":"2025-01-{:02}T10:{:02}:00Z","message":{{"content":[{{"type":"text","text":"{}"}},{{"type":"tool_use","name":"Bash","input":{{"command":"cargo test --all"}}}}]}}}})",
+                           depot, l, 1 + s, l, std::string(200, 'r'))
+            << "\n";
+        }
+      }
+    }
+  }
+  ~Terrain() {
+    std::error_code e;
+    fs::remove_all(maison, e);
+  }
+  std::string projets() const { return maison + "/.claude/projects"; }
+};
+
+const Terrain& terrain() {
+  static const Terrain t;
+  return t;
+}
+
+std::size_t compter(const ArchiveDesSessions& a) {
+  std::size_t n = 0;
+  for (const auto& g : a.groupes) n += g.sessions.size();
+  return n;
+}
+
+// Both lists, the archive with the caches of the previous scan.
+void sessions_et_projets(benchmark::State& etat) {
+  const Terrain& t = terrain();
+  CachesDeLArchive caches = parcourir_archive(t.projets(), {}).caches;
+  for (auto _ : etat) {
+    ArchiveDesSessions archive = parcourir_archive(t.projets(), std::move(caches));
+    auto projets = decouvrir_projets(t.maison, {}, 60, t.decouverte);
+    if (compter(archive) != nombre_de_projets * transcriptions_par_projet || projets.size() != 60) {
+      etat.SkipWithError("listes incomplètes");
+      break;
+    }
+    caches = std::move(archive.caches);
+    benchmark::DoNotOptimize(projets);
+  }
+  etat.SetItemsProcessed(static_cast<std::int64_t>(etat.iterations()) * (nombre_de_projets * transcriptions_par_projet + 60));
+}
+BENCHMARK(sessions_et_projets)->Name("claude/sessions/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void archive_chaude(benchmark::State& etat) {
+  const Terrain& t = terrain();
+  CachesDeLArchive caches = parcourir_archive(t.projets(), {}).caches;
+  for (auto _ : etat) {
+    ArchiveDesSessions archive = parcourir_archive(t.projets(), std::move(caches));
+    caches = std::move(archive.caches);
+    benchmark::DoNotOptimize(archive.groupes);
+  }
+  etat.SetItemsProcessed(static_cast<std::int64_t>(etat.iterations()) * nombre_de_projets * transcriptions_par_projet);
+}
+BENCHMARK(archive_chaude)->Name("claude/archive-chaude/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void archive_froide(benchmark::State& etat) {
+  const Terrain& t = terrain();
+  for (auto _ : etat) {
+    ArchiveDesSessions archive = parcourir_archive(t.projets(), {});
+    benchmark::DoNotOptimize(archive.groupes);
+  }
+  etat.SetItemsProcessed(static_cast<std::int64_t>(etat.iterations()) * nombre_de_projets * transcriptions_par_projet);
+}
+BENCHMARK(archive_froide)->Name("claude/archive-froide/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The project list alone, repositories read one at a time or eight at once.
+void projets(benchmark::State& etat, std::size_t lectures) {
+  const Terrain& t = terrain();
+  OptionsDeDecouverte options = t.decouverte;
+  options.lectures_simultanees = lectures;
+  for (auto _ : etat) benchmark::DoNotOptimize(decouvrir_projets(t.maison, {}, 60, options));
+  etat.SetItemsProcessed(static_cast<std::int64_t>(etat.iterations()) * 60);
+}
+BENCHMARK_CAPTURE(projets, huit, 8)->Name("claude/projets/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(projets, un, 1)->Name("claude/projets-un-a-un/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
