@@ -1,5 +1,8 @@
 #include "coeur/pont/reglages.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "donnees/magasin.hpp"
 
 namespace orvath::coeur {
@@ -120,8 +123,17 @@ std::optional<std::vector<std::pair<std::string, std::string>>> paires_du_reglag
   return paires;
 }
 
-std::set<std::vector<std::uint8_t>> exclusions_de_messagerie(const Reglages& reglages) {
-  std::set<std::vector<std::uint8_t>> exclusions;
+bool OrdreDesOctets::operator()(const std::vector<std::uint8_t>& a,
+                                const std::vector<std::uint8_t>& b) const noexcept {
+  const std::size_t commun = std::min(a.size(), b.size());
+  if (commun != 0) {
+    if (const int c = std::memcmp(a.data(), b.data(), commun); c != 0) return c < 0;
+  }
+  return a.size() < b.size();
+}
+
+EnsembleDOctets exclusions_de_messagerie(const Reglages& reglages) {
+  EnsembleDOctets exclusions;
   auto valeur = reglages.lire("messagerie-exclusions");
   if (!valeur || valeur->genre() != donnees::ValeurPlist::Genre::Liste) return exclusions;
   for (const auto& element : valeur->liste()) {

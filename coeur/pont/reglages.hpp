@@ -104,9 +104,15 @@ std::optional<std::vector<std::string>> textes_du_reglage(const donnees::ValeurP
 std::optional<std::vector<std::pair<std::string, std::string>>> paires_du_reglage(const Reglages& reglages,
                                                                                    std::string_view cle);
 
+// Byte strings in byte order (a prefix first).
+struct OrdreDesOctets {
+  bool operator()(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) const noexcept;
+};
+using EnsembleDOctets = std::set<std::vector<std::uint8_t>, OrdreDesOctets>;
+
 // The identity keys excluded from messaging: the data elements of the list
 // under "messagerie-exclusions" (elements of another kind are skipped); an
 // absent key, or a value that is not a list, gives the empty set.
-std::set<std::vector<std::uint8_t>> exclusions_de_messagerie(const Reglages& reglages);
+EnsembleDOctets exclusions_de_messagerie(const Reglages& reglages);
 
 }  // namespace orvath::coeur

@@ -228,7 +228,7 @@ TEST_F(ReglagesDuCompte, LireEcrireEtPaires) {
   EXPECT_EQ(paires_du_reglage(reglages, "melange"), std::nullopt);
   EXPECT_EQ(paires_du_reglage(reglages, "zerval-web"), std::nullopt);
   EXPECT_EQ(paires_du_reglage(reglages, "absent"), std::nullopt);
-  EXPECT_EQ(exclusions_de_messagerie(reglages), (std::set<std::vector<std::uint8_t>>{{1, 2}, {3}}));
+  EXPECT_EQ(exclusions_de_messagerie(reglages), (EnsembleDOctets{{1, 2}, {3}}));
 
   // Written and saved; given none, removed and saved.
   ASSERT_TRUE(ecrire_reglage(reglages, "zerval-longueur", ValeurPlist("court")));
