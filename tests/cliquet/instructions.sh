@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Instruction counts of one steady-chain seal and one open (100-byte
+# account message), stable on a noisy machine where timings are not.
+#
+#   tests/cliquet/instructions.sh build/bancs/bench/cliquet_bench
+#
+# Runs the steady-chain benchmark under callgrind, once collecting only
+# inside `sceller_envoi` and once only inside `pas_de_cliquet`, counts the
+# calls from the profile and prints the instructions per call. The seal
+# includes the envelope's hybrid outer layer (X25519 and ML-KEM-1024
+# encapsulation) and the open its decapsulation: the ratchet itself is a
+# small part of both. Needs valgrind and python3.
+set -euo pipefail
+banc=${1:?chemin du programme cliquet_bench}
+dossier=$(mktemp -d)
+trap 'rm -rf "$dossier"' EXIT
+for fonction in sceller_envoi pas_de_cliquet; do
+  valgrind --tool=callgrind --callgrind-out-file="$dossier/$fonction.out" \
+    --toggle-collect="orvath::protocole::${fonction}(*" \
+    "$banc" --benchmark_filter='cliquet/chaine_stable/orvath' \
+    --benchmark_min_time=0.01 >/dev/null 2>"$dossier/$fonction.err"
+  python3 - "$dossier/$fonction.out" "$fonction" <<'PY'
+import re, sys
+chemin, fonction = sys.argv[1], sys.argv[2]
+noms, appels, total, cible = {}, 0, 0, None
+for ligne in open(chemin, encoding='utf-8', errors='replace'):
+    if ligne.startswith('summary:'):
+        total = int(ligne.split()[1])
+    m = re.match(r'cfn=\((\d+)\)(?: (.*))?', ligne)
+    if m:
+        if m.group(2):
+            noms[m.group(1)] = m.group(2)
+        cible = noms.get(m.group(1), '')
+        continue
+    if ligne.startswith('calls=') and cible and re.match(r'orvath::protocole::' + fonction + r'\(', cible):
+        appels += int(ligne.split('=')[1].split()[0])
+print(f'{fonction} : {total // max(appels, 1)} instructions par appel ({total} / {appels})')
+PY
+done
