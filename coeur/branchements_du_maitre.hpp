@@ -30,6 +30,7 @@ class EtatClaude;
 class EtatDesCommunautes;
 class EtatMail;
 class EtatModeration;
+class Minuteries;
 class PartageDePosition;
 class PlateformeDuBureau;
 struct MessageMontre;
@@ -95,6 +96,10 @@ struct BranchementsDuMaitre {
   // Builds the coding-agent state and places its watcher task.
   std::function<std::shared_ptr<EtatClaude>(const EntreesDeClaude&, const ContexteDuMaitre&)>
       construire_claude;
+
+  // Whether the messaging timers record says the live link is ready (its
+  // state, its two borrowed values and its flag).
+  std::function<bool(const Minuteries&)> direct_pret;
 
   // Starts the community live link's task on the master thread the first
   // time it is asked; later requests do nothing.

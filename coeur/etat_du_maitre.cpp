@@ -16,6 +16,11 @@ const BranchementsDuMaitre& branchements_de(const EtatDuMaitre& etat) {
   return *etat.branchements;
 }
 
+const BranchementsDuMaitre& branchements_de_pointeur(const std::shared_ptr<const BranchementsDuMaitre>& b) {
+  if (!b) erreur_fatale("les services du maître ne sont pas branchés");
+  return *b;
+}
+
 template <class F>
 const F& branchement(const F& f, const char* nom) {
   if (!f) erreur_fatale("service du maître non branché", nom);
@@ -66,6 +71,19 @@ std::shared_ptr<EtatDeMigration> migration_du_maitre(CelluleDuMaitre& cellule) {
 
 std::shared_ptr<EtatDesCommunautes> communautes_du_maitre(CelluleDuMaitre& cellule) {
   return cellule.emprunter()->communautes;
+}
+
+bool direct_ouvert(CelluleDuMaitre& cellule) {
+  std::shared_ptr<Minuteries> minuteries;
+  std::shared_ptr<const BranchementsDuMaitre> branchements;
+  {
+    auto etat = cellule.emprunter();
+    minuteries = etat->minuteries;
+    branchements = etat->branchements;
+  }
+  if (!minuteries) return false;
+  const auto& pret = branchement(branchements_de_pointeur(branchements).direct_pret, "direct_pret");
+  return pret(*minuteries);
 }
 
 void retenir_enregistrement_notifications(CelluleDuMaitre& cellule, std::pair<std::string, std::string> paire) {

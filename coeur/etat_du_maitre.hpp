@@ -169,6 +169,9 @@ std::shared_ptr<CaseDuMoteur> moteur_du_maitre(CelluleDuMaitre& cellule);
 std::shared_ptr<EtatDeMigration> migration_du_maitre(CelluleDuMaitre& cellule);
 // Never builds the communities' state.
 std::shared_ptr<EtatDesCommunautes> communautes_du_maitre(CelluleDuMaitre& cellule);
+// The answer "pret" of "messages.directOuvert": true only when the messaging
+// timers record is installed and the timers say the live link is ready.
+bool direct_ouvert(CelluleDuMaitre& cellule);
 // Stores the device's notification registration (canal, jeton).
 void retenir_enregistrement_notifications(CelluleDuMaitre& cellule, std::pair<std::string, std::string> paire);
 // The given channel, or a copy of the default channel when none is given.

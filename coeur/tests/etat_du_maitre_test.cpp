@@ -244,3 +244,21 @@ TEST_F(EtatDuMaitreMort, UnServiceNonBrancheArreteLeProgramme) {
 
 }  // namespace
 }  // namespace orvath::coeur
+
+namespace orvath::coeur {
+namespace {
+
+TEST(EtatDuMaitre, LeDirectNEstPretQuAvecLesMinuteries) {
+  Branchements br;
+  auto cellule = cellule_d_essai(br);
+  bool pret = true;
+  br.b->direct_pret = [&](const Minuteries&) { return pret; };
+  EXPECT_FALSE(direct_ouvert(*cellule)) << "avant toute ouverture de compte";
+  cellule->emprunter()->minuteries = service_d_essai<Minuteries>();
+  EXPECT_TRUE(direct_ouvert(*cellule));
+  pret = false;
+  EXPECT_FALSE(direct_ouvert(*cellule));
+}
+
+}  // namespace
+}  // namespace orvath::coeur

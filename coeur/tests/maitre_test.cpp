@@ -197,6 +197,24 @@ TEST(Maitre, AbandonnerLAttenteDeSurFilMaitreNArretePasLaTache) {
   EXPECT_EQ(resultat.use_count(), 1) << "le résultat non livré est lâché";
 }
 
+// A local task still waiting when the master thread ends is dropped where it
+// stands: it never runs further and releases what it holds.
+TEST(Maitre, UneTacheEnAttenteALaFinDuMaitreEstLachee) {
+  MaitreDeTest maitre;
+  auto tenu = std::make_shared<int>(0);
+  auto reprise = std::make_shared<std::atomic<bool>>(false);
+  sur_fil_maitre_bloquant(*maitre, [tenu, reprise](ContexteDuMaitre) -> boost::asio::awaitable<void> {
+    co_await essais::dormir(10s);
+    *reprise = true;
+  });
+  std::this_thread::sleep_for(5ms);
+  const auto debut = std::chrono::steady_clock::now();
+  maitre->arreter_et_joindre();
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, 2s);
+  EXPECT_FALSE(reprise->load());
+  EXPECT_EQ(tenu.use_count(), 1);
+}
+
 struct CasDArguments {
   const char* donnes;
   const char* transmis;

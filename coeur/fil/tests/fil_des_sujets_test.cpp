@@ -74,27 +74,30 @@ class Abonne {
 class Bouchon {
  public:
   explicit Bouchon(const PoigneeReseau& reseau) {
-    reseau.lancer([](Bouchon* b) -> boost::asio::awaitable<void> {
+    reseau.lancer([](std::shared_ptr<Etat> e) -> boost::asio::awaitable<void> {
       {
-        std::unique_lock g(b->verrou_);
-        b->cv_.wait(g, [&] { return b->libre_; });
+        std::unique_lock g(e->verrou);
+        e->cv.wait(g, [&] { return e->libre; });
       }
       co_return;
-    }(this));
+    }(etat_));
   }
   ~Bouchon() { liberer(); }
   void liberer() {
     {
-      std::lock_guard g(verrou_);
-      libre_ = true;
+      std::lock_guard g(etat_->verrou);
+      etat_->libre = true;
     }
-    cv_.notify_all();
+    etat_->cv.notify_all();
   }
 
  private:
-  std::mutex verrou_;
-  std::condition_variable cv_;
-  bool libre_ = false;
+  struct Etat {
+    std::mutex verrou;
+    std::condition_variable cv;
+    bool libre = false;
+  };
+  std::shared_ptr<Etat> etat_ = std::make_shared<Etat>();
 };
 
 // Every topic delivered, in delivery order, whatever the cut into deliveries.
@@ -144,16 +147,7 @@ TEST(FilDesSujets, UneRafaleDeHuitFilsLivreChaqueSujetUneFois) {
   FilDesSujets flux(reseau.poignee(), abonne.fonction());
   const std::vector<std::string> sujets = {"messages", "compte", "reglages", "mail", "notes", "claude"};
 
-  std::mutex verrou;
-  std::condition_variable cv;
-  bool rafale_finie = false;
-  reseau.poignee().lancer([](std::mutex* v, std::condition_variable* cv, bool* fini) -> boost::asio::awaitable<void> {
-    {
-      std::unique_lock g(*v);
-      cv->wait(g, [&] { return *fini; });
-    }
-    co_return;
-  }(&verrou, &cv, &rafale_finie));
+  auto bouchon = std::make_unique<Bouchon>(reseau.poignee());
 
   std::atomic<int> prets{0};
   std::vector<std::thread> fils;
@@ -167,11 +161,7 @@ TEST(FilDesSujets, UneRafaleDeHuitFilsLivreChaqueSujetUneFois) {
     });
   }
   for (auto& f : fils) f.join();
-  {
-    std::lock_guard g(verrou);
-    rafale_finie = true;
-  }
-  cv.notify_all();
+  bouchon.reset();
 
   auto recus = tous_les_sujets(abonne.attendre(sujets.size()));
   std::sort(recus.begin(), recus.end());

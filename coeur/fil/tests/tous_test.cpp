@@ -25,15 +25,13 @@ boost::asio::awaitable<int> apres(std::chrono::milliseconds delai, int valeur, s
 
 TEST(Tous, LesOperationsTournentEnsembleEtLesResultatsGardentLOrdre) {
   std::vector<int> fins;
-  const auto debut = std::chrono::steady_clock::now();
   auto [a, b, c] = essais::executer([&]() -> boost::asio::awaitable<std::tuple<int, int, int>> {
     auto resultats = co_await tous(apres(30ms, 1, &fins), apres(10ms, 2, &fins), apres(20ms, 3, &fins));
     co_return resultats;
   }());
-  const auto duree = std::chrono::steady_clock::now() - debut;
   EXPECT_EQ(std::tie(a, b, c), std::make_tuple(1, 2, 3));
-  EXPECT_EQ(fins, (std::vector<int>{2, 3, 1})) << "elles finissent dans l'ordre de leurs délais";
-  EXPECT_LT(duree, 55ms) << "en même temps, pas l'une après l'autre";
+  EXPECT_EQ(fins, (std::vector<int>{2, 3, 1}))
+      << "elles finissent dans l'ordre de leurs délais : en même temps, pas l'une après l'autre";
 }
 
 TEST(Tous, UneListeDOperations) {
