@@ -207,6 +207,11 @@ boost::asio::awaitable<ReponseDesSessions> projets(std::shared_ptr<ServiceDesSes
 
 }  // namespace
 
+bool est_requete_des_sessions(std::string_view nom) noexcept {
+  return nom == "claude.recevoir" || nom == "claude.conversation" || nom == "claude.archive" ||
+         nom == "claude.projets";
+}
+
 std::optional<boost::asio::awaitable<ReponseDesSessions>> filtre_pont_claude_sessions(
     std::shared_ptr<ServiceDesSessions> service, std::string_view nom, std::string_view arguments) {
   if (nom == "claude.recevoir") return recevoir(std::move(service), std::string(arguments));

@@ -47,6 +47,9 @@ class ServiceDesSessions {
 // The answer of a request, or its error text.
 using ReponseDesSessions = std::expected<donnees::ValeurRequete, std::string>;
 
+// `nom` is one of the four names served here.
+bool est_requete_des_sessions(std::string_view nom) noexcept;
+
 // The request task when `nom` is one of the four names, else nothing (the
 // bridge then hands the request to the next dispatcher). The task owns its
 // copies of the name and the arguments and a reference to the service.

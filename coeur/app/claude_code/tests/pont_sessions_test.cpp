@@ -4,6 +4,7 @@
 // answers what the test prepared.
 
 #include "coeur/app/claude_code/pont_sessions.hpp"
+#include "coeur/app/claude_code/traitant_sessions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,32 @@ TEST_F(PontDesSessions, Projets) {
         << arguments;
   }
   EXPECT_EQ(demander("claude.projets", "{\"limite\":0,\"limite\":6}"), "[]");
+}
+
+TEST_F(PontDesSessions, TraitantDuPont) {
+  int acces = 0;
+  const pont::TraitantDeFamille traitant = traitant_des_sessions([&](ContexteDuMaitre&) {
+    ++acces;
+    return std::static_pointer_cast<ServiceDesSessions>(service_);
+  });
+  const auto demander_au_pont = [&](std::string nom, std::string arguments) {
+    return essais::mener_a_terme(traitant(ContexteDuMaitre{}, pont::RequeteDePont{std::move(nom), std::move(arguments)}));
+  };
+  EXPECT_EQ(demander_au_pont("claude.etat", "{}"), pont::ReponseDePont::suivant());
+  EXPECT_EQ(demander_au_pont("claude.decider", "{}"), pont::ReponseDePont::suivant());
+  EXPECT_EQ(acces, 0);
+
+  service_->suite = SuiteDeRequete::ligne("{}\n");
+  EXPECT_EQ(demander_au_pont("claude.recevoir", R"({"ligne":"x"})"), pont::ReponseDePont::reponse(R"({"reponse":"{}\n"})"));
+  EXPECT_EQ(demander_au_pont("claude.conversation", R"({"fichier":"/etc/passwd"})"),
+            pont::ReponseDePont::erreur("Fichier refusé."));
+  racine_.fichier("maison/.claude/projects/p/s.jsonl", R"({"cwd":"/a/b"})");
+  const auto archive = demander_au_pont("claude.archive", "{}");
+  ASSERT_TRUE(archive.est_reponse());
+  EXPECT_TRUE(archive.comme_reponse()->texte.starts_with(R"([{"chemin":"\/a\/b","nom":"b","sessions":[{"id":"s",)"))
+      << archive.comme_reponse()->texte;
+  EXPECT_TRUE(archive.comme_reponse()->sujets.empty());
+  EXPECT_EQ(acces, 3);
 }
 
 }  // namespace
