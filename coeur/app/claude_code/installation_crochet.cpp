@@ -618,7 +618,17 @@ void relier_au_demarrage(std::string_view maison, std::string_view programme, co
 }
 
 std::string chemin_du_programme_crochet(std::string_view programme_du_bureau) {
-  return joindre_chemin(dossier_parent(programme_du_bureau), nom_du_programme_crochet);
+  const std::string dossier = dossier_parent(programme_du_bureau);
+  const std::string installe = joindre_chemin(dossier, nom_du_programme_crochet);
+  const auto executable = [](const std::string& chemin) {
+    struct stat e {};
+    return ::stat(chemin.c_str(), &e) == 0 && S_ISREG(e.st_mode) && (e.st_mode & 0111) != 0;
+  };
+  if (executable(installe)) return installe;
+  const std::string construit =
+      joindre_chemin(joindre_chemin(dossier_parent(dossier), "hook"), nom_du_programme_crochet);
+  if (executable(construit)) return construit;
+  return installe;
 }
 
 std::string chemin_du_programme_courant() {

@@ -124,8 +124,11 @@ donnees::Valeur ecrire_etat_du_lien(const EtatDuLien& etat, std::string_view com
 // outcome is not reported.
 void relier_au_demarrage(std::string_view maison, std::string_view programme, const HorlogeMurale& horloge);
 
-// The installed hook program: "orvath-hook" in the folder of the desktop
-// program `programme_du_bureau`.
+// The hook program that goes with the desktop program
+// `programme_du_bureau`: "orvath-hook" in the same folder (the installed
+// layout), else, when that file is missing and the desktop program runs
+// from a build folder, "orvath-hook" in the build's "hook" folder beside
+// its own; the first when neither exists.
 std::string chemin_du_programme_crochet(std::string_view programme_du_bureau);
 
 // The path of the running program, from the system; empty when it cannot

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -107,7 +108,14 @@ std::vector<std::pair<std::string, EtatGit>> decouvrir_projets(const std::string
   };
   const std::size_t aides = std::min(std::max<std::size_t>(options.lectures_simultanees, 1), projets.size());
   std::vector<std::jthread> fils;
-  for (std::size_t k = 1; k < aides; ++k) fils.emplace_back(lire);
+  for (std::size_t k = 1; k < aides; ++k) {
+    // A helper that cannot be started leaves its share to the others.
+    try {
+      fils.emplace_back(lire);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   lire();
   return projets;
 }

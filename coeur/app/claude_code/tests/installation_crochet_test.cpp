@@ -304,6 +304,20 @@ TEST_F(LienDuCrochet, RelierAuDemarrage) {
   EXPECT_EQ(etat_des_crochets(maison_, programme_), (EtatDuLien{EtatDuLien::Genre::Relie, {}}));
 }
 
+TEST(CommandeDuCrochet, ProgrammeDuCrochetSelonLaDisposition) {
+  essais::DossierTemporaire d;
+  const auto executable = [&](std::string_view relatif) {
+    const std::string p = d.fichier(relatif, "#!/bin/sh\n");
+    fs::permissions(p, fs::perms::owner_all);
+    return p;
+  };
+  const std::string bureau = executable("construit/bureau/orvath");
+  const std::string crochet_construit = executable("construit/hook/orvath-hook");
+  EXPECT_EQ(chemin_du_programme_crochet(bureau), crochet_construit);
+  const std::string installe = executable("construit/bureau/orvath-hook");
+  EXPECT_EQ(chemin_du_programme_crochet(bureau), installe);
+}
+
 TEST(CommandeDuCrochet, CitationEtReconnaissance) {
   EXPECT_EQ(citer_pour_le_shell("/usr/local/bin/orvath-hook"), "/usr/local/bin/orvath-hook");
   EXPECT_EQ(citer_pour_le_shell(""), "");
@@ -332,7 +346,7 @@ TEST(CommandeDuCrochet, ReponseDuLien) {
   EXPECT_EQ(texte({EtatDuLien::Genre::AutreCopie, "/a/orvath-hook"}),
             "{\"etat\":\"autreCopie\",\"autre\":\"/a/orvath-hook\",\"commande\":\"/b/orvath-hook\"," + evenements);
   EXPECT_EQ(texte({EtatDuLien::Genre::Perime, {}}), "{\"etat\":\"perime\",\"commande\":\"/b/orvath-hook\"," + evenements);
-  EXPECT_EQ(chemin_du_programme_crochet("/opt/orvath/bin/orvath"), "/opt/orvath/bin/orvath-hook");
+  EXPECT_EQ(chemin_du_programme_crochet("/nulle-part/bin/orvath"), "/nulle-part/bin/orvath-hook");
   EXPECT_FALSE(chemin_du_programme_courant().empty());
 }
 
