@@ -14,25 +14,29 @@ set -euo pipefail
 banc=${1:?chemin du programme cliquet_bench}
 dossier=$(mktemp -d)
 trap 'rm -rf "$dossier"' EXIT
+# Each call runs its hybrid outer layer exactly once (one agreement pair):
+# the calls of that step count the calls of the function.
+declare -A repere=([sceller_envoi]=sceller_kem_hybride [pas_de_cliquet]=ouvrir_pour_accord)
 for fonction in sceller_envoi pas_de_cliquet; do
   valgrind --tool=callgrind --callgrind-out-file="$dossier/$fonction.out" \
     --toggle-collect="orvath::protocole::${fonction}(*" \
     "$banc" --benchmark_filter='cliquet/chaine_stable/orvath' \
-    --benchmark_min_time=0.01 >/dev/null 2>"$dossier/$fonction.err"
-  python3 - "$dossier/$fonction.out" "$fonction" <<'PY'
+    --benchmark_min_time=0.2 >/dev/null 2>"$dossier/$fonction.err"
+  python3 - "$dossier/$fonction.out" "$fonction" "${repere[$fonction]}" <<'PY'
 import re, sys
-chemin, fonction = sys.argv[1], sys.argv[2]
+chemin, fonction, repere = sys.argv[1], sys.argv[2], sys.argv[3]
 noms, appels, total, cible = {}, 0, 0, None
 for ligne in open(chemin, encoding='utf-8', errors='replace'):
     if ligne.startswith('summary:'):
         total = int(ligne.split()[1])
-    m = re.match(r'cfn=\((\d+)\)(?: (.*))?', ligne)
+    d = re.match(r'c?fn=\((\d+)\) (.*)', ligne)
+    if d:
+        noms[d.group(1)] = d.group(2)
+    m = re.match(r'cfn=\((\d+)\)', ligne)
     if m:
-        if m.group(2):
-            noms[m.group(1)] = m.group(2)
         cible = noms.get(m.group(1), '')
         continue
-    if ligne.startswith('calls=') and cible and re.match(r'orvath::protocole::' + fonction + r'\(', cible):
+    if ligne.startswith('calls=') and cible and re.match(r'orvath::protocole::' + repere + r'\(', cible):
         appels += int(ligne.split('=')[1].split()[0])
 print(f'{fonction} : {total // max(appels, 1)} instructions par appel ({total} / {appels})')
 PY
