@@ -72,6 +72,14 @@ class CrochetContreLeServeur : public ::testing::Test {
     return lignes_;
   }
 
+  // The lines, once at least `combien` have come: an event that needs no
+  // answer lets the hook program end before the server has read it.
+  std::vector<std::string> lignes_recues(std::size_t combien) {
+    const auto limite = std::chrono::steady_clock::now() + 10s;
+    while (lignes().size() < combien && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(5ms);
+    return lignes();
+  }
+
   std::string ligne_attendue(std::string_view evenement, const essai::IssueDuCrochet& issue) const {
     return R"({"event":)" + std::string(evenement) + R"(,"host":{"bundleID":")" +
            echappe(std::filesystem::canonical(essai::terminal_du_crochet(dossier.chemin())).string()) +
@@ -113,8 +121,9 @@ TEST_F(CrochetContreLeServeur, EvenementSansReponse) {
                std::nullopt);
   EXPECT_EQ(issue.statut, 0);
   EXPECT_EQ(issue.sortie, "");
-  ASSERT_EQ(lignes().size(), 1u);
-  EXPECT_EQ(lignes()[0], ligne_attendue(R"({"hook_event_name":"PostToolUse","session_id":"a"})", issue));
+  const auto recues = lignes_recues(1);
+  ASSERT_EQ(recues.size(), 1u);
+  EXPECT_EQ(recues[0], ligne_attendue(R"({"hook_event_name":"PostToolUse","session_id":"a"})", issue));
 }
 
 TEST_F(CrochetContreLeServeur, DecisionPriseAvantLaConnexion) {

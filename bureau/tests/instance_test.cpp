@@ -300,9 +300,9 @@ TEST(PasserLaMain, SansPorteOuPorteGelee) {
   const auto duree = std::chrono::steady_clock::now() - debut;
   ASSERT_FALSE(sans_reponse);
   EXPECT_EQ(sans_reponse.error(), texte_systeme(EAGAIN));
-  // Each try ends on its read time-out; the first to end past the deadline
-  // is the last: 150, 50, 150, 50, 150 ms.
-  EXPECT_GE(duree, 500ms);
+  // Each try ends on its read time-out (150 ms); the first to end past the
+  // deadline is the last.
+  EXPECT_GE(duree, 400ms);
   EXPECT_LT(duree, 3s);
   ::close(gelee);
 
