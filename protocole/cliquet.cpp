@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "protocole/aead.hpp"
 #include "protocole/aleatoire.hpp"
@@ -119,8 +120,12 @@ std::expected<Octets, EchecScellement> sceller_envoi(const AppareilLocal& local,
     etat.sendNumber = 0;
     etat.needTurn = false;
   }
-  // 6, 7.
+  // 6, 7. (Counters outside [0, 2^63 - 1) come only from a damaged record.)
   if (!etat.sendChain || !etat.ownRatchet) return sans_session();
+  if (etat.sendNumber < 0 || etat.previousNumber < 0 ||
+      etat.sendNumber == std::numeric_limits<std::int64_t>::max()) {
+    return sans_session();
+  }
   const PaireKemDeSession* kem = paire_kem_de_session(etat);
   if (!kem) return sans_session();
   // 8. One step of the sending chain.
@@ -176,6 +181,8 @@ std::expected<Octets, EchecScellement> sceller_envoi(const AppareilLocal& local,
 
 bool sauter_cles(EtatCliquet& etat, std::int64_t cible, double maintenant) {
   if (!etat.theirRatchet || !etat.receiveChain || cible < etat.receiveNumber) return true;
+  // A counter that a damaged record made negative cannot be skipped from.
+  if (etat.receiveNumber < 0) return false;
   if (cible - etat.receiveNumber > sauts_max) return false;
   while (etat.receiveNumber < cible) {
     const PasDeChaine pas = pas_de_chaine(*etat.receiveChain);
@@ -299,6 +306,9 @@ bool dans_anciens(const EtatCliquet& etat, VueOctets cliquet) {
 
 // Stage E: whether the limit flag refuses the skip.
 bool trop_de_sauts(const EtatCliquet& etat, const EnteteSession& entete, double maintenant) {
+  // Both header numbers are below 2^63; a negative counter (a damaged
+  // record) is refused here rather than overflowing below.
+  if (etat.receiveNumber < 0) return true;
   const auto numero = static_cast<std::int64_t>(entete.numero);
   const auto precedent = static_cast<std::int64_t>(entete.precedent);
   for (const CleSautee& c : etat.skipped) {

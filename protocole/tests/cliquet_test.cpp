@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "protocole/aead.hpp"
 #include "protocole/cliquet.hpp"
@@ -395,6 +396,15 @@ TEST_F(Cliquet, EchecsDeScellement) {
   auto g = sceller_envoi(a_->local(), message_texte(1), b_->destinataire(), &etat, a_->table, t0);
   ASSERT_FALSE(g);
   EXPECT_EQ(g.error(), EchecScellement::SansSession);
+  EXPECT_EQ(a_->table, avant);
+  // Counters that only a damaged record can hold are refused, not wrapped.
+  for (std::int64_t n : {std::int64_t{-1}, std::numeric_limits<std::int64_t>::max()}) {
+    EtatCliquet abime = session_de(*a_, *b_);
+    abime.sendNumber = n;
+    auto h = sceller_envoi(a_->local(), message_texte(1), b_->destinataire(), &abime, a_->table, t0);
+    ASSERT_FALSE(h);
+    EXPECT_EQ(h.error(), EchecScellement::SansSession);
+  }
   EXPECT_EQ(a_->table, avant);
 }
 
