@@ -5,7 +5,8 @@
 #include "coeur/horloge.hpp"
 #include "coeur/maitre.hpp"
 #include "coeur/pont/reponses_du_pont.hpp"
-#include "coeur/pont/reponses_retenues.hpp"
+#include "coeur/pont/messages_montres.hpp"
+#include "coeur/reponses_retenues.hpp"
 #include "donnees/requete/valeur_requete.hpp"
 #include "protocole/json.hpp"
 
@@ -71,6 +72,7 @@ void Pont::definir_auteur_du_compte(AuteurDuCompte auteur) {
 
 void Pont::brancher(BranchementsDuMaitre& branchements) {
   fige_ = true;
+  branchements.fusionner_messages_montres = &fusionner_messages_montres;
   branchements.tache_de_requete = [pont = std::shared_ptr<const Pont>(shared_from_this())](
                                       ContexteDuMaitre contexte, RequeteNommee requete) {
     return executer_tache(pont, std::move(contexte), std::move(requete));
@@ -98,7 +100,7 @@ boost::asio::awaitable<ReponseDePont> Pont::appeler_les_familles(ContexteDuMaitr
     if (issue.est_suivant()) continue;
 
     if (auto* reponse = issue.comme_reponse()) {
-      if (inscription.famille == Famille::Communautes && !est_reponse_erreur(reponse->texte) &&
+      if (inscription.famille == Famille::Communautes && !est_reponse_d_erreur(reponse->texte) &&
           !est_lecture_communautes(requete.nom)) {
         reponse->sujets.emplace_back("communautes");
       }

@@ -6,7 +6,8 @@
 // JSON text (`requete_nommee`, or `Pont::requete_immediate`); the bridge
 // runs it on the master thread through the chain of family handlers that
 // the features register, marks the change-feed topics of the answer, runs
-// the post-request hooks, keeps the answer for the remembered reads, and
+// the post-request hooks, keeps the answer for the remembered reads
+// (`retenir_reponse`, coeur/reponses_retenues.hpp), and
 // answers a JSON text: the handler's answer, or an object whose "erreur"
 // member holds a French text.
 //
@@ -97,8 +98,8 @@ class Pont : public std::enable_shared_from_this<Pont> {
   void ajouter_crochet_apres_requete(CrochetApresRequete crochet);
   void definir_auteur_du_compte(AuteurDuCompte auteur);
 
-  // Puts the bridge's request task into the master's wiring and freezes the
-  // bridge. The task holds the bridge.
+  // Puts the bridge's request task and its merge of the shown messages into
+  // the master's wiring, and freezes the bridge. The task holds the bridge.
   void brancher(BranchementsDuMaitre& branchements);
 
   // --- Requests (master thread) ---------------------------------------------

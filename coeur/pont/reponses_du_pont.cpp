@@ -43,10 +43,6 @@ std::string reponse_erreur(std::string_view texte) {
   return donnees::ecrire_json_compact(donnees::ValeurRequete::objet_sans_doublon(std::move(membres)));
 }
 
-bool est_reponse_erreur(std::string_view reponse) noexcept {
-  return reponse.starts_with(debut_de_reponse_erreur);
-}
-
 std::string texte_fonction_inconnue(std::string_view nom) { return avec_nom("fonction inconnue : ", nom); }
 
 std::string texte_fonction_pas_encore_servie(std::string_view nom) {

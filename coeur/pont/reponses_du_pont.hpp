@@ -15,15 +15,9 @@
 
 namespace orvath::coeur::pont {
 
-// The first bytes of every error answer.
-inline constexpr std::string_view debut_de_reponse_erreur = "{\"erreur\"";
-
-// {"erreur": texte}.
+// {"erreur": texte}. (`est_reponse_d_erreur` of coeur/reponses_retenues.hpp
+// recognises it by its first 9 bytes.)
 std::string reponse_erreur(std::string_view texte);
-
-// Whether an answer text is an error answer: its first 9 bytes are
-// `{"erreur"`.
-bool est_reponse_erreur(std::string_view reponse) noexcept;
 
 // "fonction inconnue : {nom}": a name outside the method table.
 std::string texte_fonction_inconnue(std::string_view nom);
