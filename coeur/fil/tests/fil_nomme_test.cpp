@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "coeur/fil/fil_nomme.hpp"
@@ -79,6 +80,16 @@ TEST(FilNomme, UnePileImpossibleEstUneErreurDuSysteme) {
   auto fil = lancer_fil("orvath-essai", 1, [] {});
   ASSERT_FALSE(fil.has_value());
   EXPECT_EQ(fil.error(), std::errc::invalid_argument);
+}
+
+void lancer_un_fil_qui_lance() {
+  auto fil = lancer_fil("orvath-essai", 0, [] { throw std::runtime_error("corps cassé"); });
+  fil->joindre();
+}
+
+TEST(FilNommeMort, UneExceptionQuiSortDuCorpsArreteLeProgramme) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(lancer_un_fil_qui_lance(), "exception non rattrapée dans un fil : corps cassé \\(fil orvath-essai\\)");
 }
 
 }  // namespace

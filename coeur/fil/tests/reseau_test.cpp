@@ -92,5 +92,17 @@ TEST(FilDuReseauMort, UneExceptionDansUneTacheArreteLeProgramme) {
       "une tâche du réseau a échoué : panne");
 }
 
+void lancer_le_reseau_sans_preneur() {
+  auto remise = fil::CanalBloquant<PoigneeReseau>::creer();
+  auto arret = fil::Signal::creer();
+  remise.second.fermer();  // nobody waits for the handle any more
+  boucle_du_reseau(DepartDuReseau{std::move(remise.first), std::move(arret.second)});
+}
+
+TEST(FilDuReseauMort, UnePoigneeQueNulNAttendArreteLeProgramme) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(lancer_le_reseau_sans_preneur(), "la poignée du réseau");
+}
+
 }  // namespace
 }  // namespace orvath::coeur
