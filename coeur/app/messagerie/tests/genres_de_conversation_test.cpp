@@ -113,7 +113,11 @@ TEST_F(Genres, AccusesDeLectureEtDeReception) {
   const auto a = texte_du_contact("a", 1'700'000'001'000);
   const auto b = texte_du_contact("b", 1'700'000'002'000);
   // A message of another conversation does not count.
-  e.etat.historique.message_avec_etat({.id = {9}, .conversation = {8}, .date = 1e9});
+  MessageEnregistre ailleurs;
+  ailleurs.id = {9};
+  ailleurs.conversation = {8};
+  ailleurs.date = 1e9;
+  e.etat.historique.message_avec_etat(ailleurs);
   recevoir(e.contact, "lu", liste({a, b, Identifiant16{9}}));
   const auto* lectures = e.etat.historique.lectures(conversation(), auteur());
   ASSERT_TRUE(lectures);
