@@ -33,7 +33,8 @@ def main(fichiers):
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue
             nom = b.get("run_name", b["name"])
-            morceaux = [m for m in nom.split("/") if m not in ("manual_time", "real_time")]
+            morceaux = [m for m in nom.split("/")
+                        if m not in ("manual_time", "real_time") and not m.startswith(("repeats:", "iterations:", "min_time:"))]
             impl = morceaux[-1] if len(morceaux) >= 3 else "orvath"
             groupe = "/".join(morceaux[:-1]) if len(morceaux) >= 3 else nom
             groupes.setdefault(groupe, OrderedDict())[impl] = b
