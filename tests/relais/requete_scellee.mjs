@@ -44,15 +44,24 @@ class Refus extends Error {
 function lire_corps(req, max) {
   return new Promise((resoudre, rejeter) => {
     const annonce = Number(req.headers['content-length']);
-    if (annonce > max) return resoudre(null);
+    if (annonce > max) {
+      // Drain what the client is still sending before answering: closing
+      // under its feet would let it fail on a broken pipe instead of reading
+      // the 413.
+      req.on('end', () => resoudre(null));
+      req.on('error', () => resoudre(null));
+      req.resume();
+      return;
+    }
     const morceaux = [];
     let taille = 0;
     req.on('data', (m) => {
       taille += m.length;
       if (taille > max) {
         req.removeAllListeners('data');
+        req.removeAllListeners('end');
+        req.on('end', () => resoudre(null));
         req.resume();
-        return resoudre(null);
       }
       morceaux.push(m);
     });
