@@ -147,6 +147,15 @@ void projets(benchmark::State& etat, std::size_t lectures) {
   for (auto _ : etat) benchmark::DoNotOptimize(decouvrir_projets(t.maison, {}, 60, options));
   etat.SetItemsProcessed(static_cast<std::int64_t>(etat.iterations()) * 60);
 }
+// The candidates listed, dated and sorted, without a git run (limit 0):
+// the part of the project list that does not wait for git.
+void projets_sans_git(benchmark::State& etat) {
+  const Terrain& t = terrain();
+  for (auto _ : etat) benchmark::DoNotOptimize(decouvrir_projets(t.maison, {}, 0, t.decouverte));
+  etat.SetItemsProcessed(static_cast<std::int64_t>(etat.iterations()) * nombre_de_projets);
+}
+BENCHMARK(projets_sans_git)->Name("claude/projets-sans-git/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK_CAPTURE(projets, huit, 8)->Name("claude/projets/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(projets, un, 1)->Name("claude/projets-un-a-un/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
 
