@@ -7,6 +7,9 @@ set(ORVATH_RACINE ${CMAKE_SOURCE_DIR})
 # tests skip with a message when the folder is absent.
 get_filename_component(ORVATH_VECTEURS "${CMAKE_SOURCE_DIR}/../shared/vectors" ABSOLUTE)
 set(ORVATH_PAIRS "${CMAKE_BINARY_DIR}/pairs" CACHE PATH "Folder holding the npm test peers")
+# What the build takes from npm (the WGSL translator, the IBM Plex fonts),
+# installed by scripts/installer-outils.
+set(ORVATH_OUTILS "${CMAKE_SOURCE_DIR}/build/outils" CACHE PATH "Folder holding the npm build tools")
 
 function(orvath_avertissements cible)
   target_compile_options(${cible} PRIVATE -Wall -Wextra -Wpedantic)
