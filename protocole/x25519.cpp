@@ -1,59 +1,254 @@
 #include "protocole/x25519.hpp"
 
-#include <openssl/evp.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <cstring>
 
 namespace orvath::protocole {
 namespace {
 
-struct LibererCle {
-  void operator()(EVP_PKEY* cle) const noexcept { EVP_PKEY_free(cle); }
-};
-struct LibererContexte {
-  void operator()(EVP_PKEY_CTX* ctx) const noexcept { EVP_PKEY_CTX_free(ctx); }
-};
-using Cle = std::unique_ptr<EVP_PKEY, LibererCle>;
-using Contexte = std::unique_ptr<EVP_PKEY_CTX, LibererContexte>;
+// Arithmetic modulo p = 2^255 - 19 on five 51-bit limbs (radix 2^51), with
+// 128-bit products. Between operations a limb may exceed 51 bits a little:
+// additions and subtractions do not carry, and every input of a product
+// stays below 2^54 so that its five partial sums fit in 128 bits.
+using u64 = std::uint64_t;
+__extension__ typedef unsigned __int128 u128;
 
-Cle cle_privee(const Cle32& secret) {
-  return Cle(EVP_PKEY_new_raw_private_key_ex(nullptr, "X25519", nullptr, secret.data(),
-                                             secret.size()));
+constexpr u64 masque51 = (u64{1} << 51) - 1;
+
+struct Element {
+  u64 v[5];
+};
+
+u64 lire64(const std::uint8_t* p) noexcept {
+  u64 x;
+  std::memcpy(&x, p, 8);
+  return x;  // little-endian host (x86-64, AArch64)
 }
+
+void ecrire64(std::uint8_t* p, u64 x) noexcept { std::memcpy(p, &x, 8); }
+
+// The u-coordinate as RFC 7748 reads it: little-endian, top bit ignored,
+// non-canonical values (p and above) taken modulo p by the arithmetic.
+Element depuis_octets(const std::uint8_t* s) noexcept {
+  return {{lire64(s) & masque51, (lire64(s + 6) >> 3) & masque51,
+           (lire64(s + 12) >> 6) & masque51, (lire64(s + 19) >> 1) & masque51,
+           (lire64(s + 24) >> 12) & masque51}};
+}
+
+void propager(u64 (&h)[5]) noexcept {
+  h[1] += h[0] >> 51;
+  h[0] &= masque51;
+  h[2] += h[1] >> 51;
+  h[1] &= masque51;
+  h[3] += h[2] >> 51;
+  h[2] &= masque51;
+  h[4] += h[3] >> 51;
+  h[3] &= masque51;
+  h[0] += 19 * (h[4] >> 51);
+  h[4] &= masque51;
+}
+
+// The canonical 32 bytes (fully reduced below p).
+void vers_octets(std::uint8_t* s, const Element& a) noexcept {
+  u64 h[5] = {a.v[0], a.v[1], a.v[2], a.v[3], a.v[4]};
+  propager(h);
+  propager(h);
+  // Now h < 2^255 + a little: subtract p once when h >= p, without a branch.
+  u64 q = (h[0] + 19) >> 51;
+  q = (h[1] + q) >> 51;
+  q = (h[2] + q) >> 51;
+  q = (h[3] + q) >> 51;
+  q = (h[4] + q) >> 51;
+  h[0] += 19 * q;
+  h[1] += h[0] >> 51;
+  h[0] &= masque51;
+  h[2] += h[1] >> 51;
+  h[1] &= masque51;
+  h[3] += h[2] >> 51;
+  h[2] &= masque51;
+  h[4] += h[3] >> 51;
+  h[3] &= masque51;
+  h[4] &= masque51;
+  ecrire64(s, h[0] | (h[1] << 51));
+  ecrire64(s + 8, (h[1] >> 13) | (h[2] << 38));
+  ecrire64(s + 16, (h[2] >> 26) | (h[3] << 25));
+  ecrire64(s + 24, (h[3] >> 39) | (h[4] << 12));
+}
+
+inline Element ajouter(const Element& a, const Element& b) noexcept {
+  return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3], a.v[4] + b.v[4]}};
+}
+
+// a - b + 4p: no limb goes negative while b's limbs stay below 2^53.
+inline Element soustraire(const Element& a, const Element& b) noexcept {
+  constexpr u64 p0 = 0x1FFFFFFFFFFFB4;  // 4 * (2^51 - 19)
+  constexpr u64 pi = 0x1FFFFFFFFFFFFC;  // 4 * (2^51 - 1)
+  return {{a.v[0] + p0 - b.v[0], a.v[1] + pi - b.v[1], a.v[2] + pi - b.v[2],
+           a.v[3] + pi - b.v[3], a.v[4] + pi - b.v[4]}};
+}
+
+inline Element reduire(u128 r0, u128 r1, u128 r2, u128 r3, u128 r4) noexcept {
+  r1 += static_cast<u64>(r0 >> 51);
+  r2 += static_cast<u64>(r1 >> 51);
+  r3 += static_cast<u64>(r2 >> 51);
+  r4 += static_cast<u64>(r3 >> 51);
+  u64 h0 = (static_cast<u64>(r0) & masque51) + 19 * static_cast<u64>(r4 >> 51);
+  u64 h1 = static_cast<u64>(r1) & masque51;
+  h1 += h0 >> 51;
+  h0 &= masque51;
+  return {{h0, h1, static_cast<u64>(r2) & masque51, static_cast<u64>(r3) & masque51,
+           static_cast<u64>(r4) & masque51}};
+}
+
+inline Element multiplier(const Element& a, const Element& b) noexcept {
+  const u64 b1 = 19 * b.v[1], b2 = 19 * b.v[2], b3 = 19 * b.v[3], b4 = 19 * b.v[4];
+  const u64* x = a.v;
+  const u64* y = b.v;
+  const u128 r0 = static_cast<u128>(x[0]) * y[0] + static_cast<u128>(x[1]) * b4 +
+                  static_cast<u128>(x[2]) * b3 + static_cast<u128>(x[3]) * b2 +
+                  static_cast<u128>(x[4]) * b1;
+  const u128 r1 = static_cast<u128>(x[0]) * y[1] + static_cast<u128>(x[1]) * y[0] +
+                  static_cast<u128>(x[2]) * b4 + static_cast<u128>(x[3]) * b3 +
+                  static_cast<u128>(x[4]) * b2;
+  const u128 r2 = static_cast<u128>(x[0]) * y[2] + static_cast<u128>(x[1]) * y[1] +
+                  static_cast<u128>(x[2]) * y[0] + static_cast<u128>(x[3]) * b4 +
+                  static_cast<u128>(x[4]) * b3;
+  const u128 r3 = static_cast<u128>(x[0]) * y[3] + static_cast<u128>(x[1]) * y[2] +
+                  static_cast<u128>(x[2]) * y[1] + static_cast<u128>(x[3]) * y[0] +
+                  static_cast<u128>(x[4]) * b4;
+  const u128 r4 = static_cast<u128>(x[0]) * y[4] + static_cast<u128>(x[1]) * y[3] +
+                  static_cast<u128>(x[2]) * y[2] + static_cast<u128>(x[3]) * y[1] +
+                  static_cast<u128>(x[4]) * y[0];
+  return reduire(r0, r1, r2, r3, r4);
+}
+
+inline Element carre(const Element& a) noexcept {
+  const u64* x = a.v;
+  const u64 d0 = 2 * x[0], d1 = 2 * x[1], d2 = 2 * x[2];
+  const u64 x3_19 = 19 * x[3], x4_19 = 19 * x[4];
+  const u128 r0 = static_cast<u128>(x[0]) * x[0] + static_cast<u128>(d1) * x4_19 +
+                  static_cast<u128>(d2) * x3_19;
+  const u128 r1 = static_cast<u128>(d0) * x[1] + static_cast<u128>(d2) * x4_19 +
+                  static_cast<u128>(x[3]) * x3_19;
+  const u128 r2 = static_cast<u128>(d0) * x[2] + static_cast<u128>(x[1]) * x[1] +
+                  static_cast<u128>(2 * x[3]) * x4_19;
+  const u128 r3 = static_cast<u128>(d0) * x[3] + static_cast<u128>(d1) * x[2] +
+                  static_cast<u128>(x[4]) * x4_19;
+  const u128 r4 = static_cast<u128>(d0) * x[4] + static_cast<u128>(d1) * x[3] +
+                  static_cast<u128>(x[2]) * x[2];
+  return reduire(r0, r1, r2, r3, r4);
+}
+
+inline Element carres(Element a, int n) noexcept {
+  for (int i = 0; i < n; ++i) a = carre(a);
+  return a;
+}
+
+// a * 121665 ((A - 2) / 4 for Curve25519).
+inline Element multiplier_a24(const Element& a) noexcept {
+  constexpr u64 a24 = 121665;
+  return reduire(static_cast<u128>(a.v[0]) * a24, static_cast<u128>(a.v[1]) * a24,
+                 static_cast<u128>(a.v[2]) * a24, static_cast<u128>(a.v[3]) * a24,
+                 static_cast<u128>(a.v[4]) * a24);
+}
+
+// z^(p - 2) = 1/z (0 for z = 0), by a fixed chain of squarings and products.
+Element inverser(const Element& z) noexcept {
+  const Element z2 = carre(z);
+  const Element z9 = multiplier(carres(z2, 2), z);
+  const Element z11 = multiplier(z9, z2);
+  const Element z_5_0 = multiplier(carre(z11), z9);               // 2^5 - 1
+  const Element z_10_0 = multiplier(carres(z_5_0, 5), z_5_0);     // 2^10 - 1
+  const Element z_20_0 = multiplier(carres(z_10_0, 10), z_10_0);  // 2^20 - 1
+  const Element z_40_0 = multiplier(carres(z_20_0, 20), z_20_0);  // 2^40 - 1
+  const Element z_50_0 = multiplier(carres(z_40_0, 10), z_10_0);  // 2^50 - 1
+  const Element z_100_0 = multiplier(carres(z_50_0, 50), z_50_0);
+  const Element z_200_0 = multiplier(carres(z_100_0, 100), z_100_0);
+  const Element z_250_0 = multiplier(carres(z_200_0, 50), z_50_0);
+  return multiplier(carres(z_250_0, 5), z11);  // 2^255 - 21
+}
+
+// Swaps a and b when `bit` is 1, with the same instructions and memory
+// accesses either way.
+inline void echanger(Element& a, Element& b, u64 bit) noexcept {
+  u64 masque = 0 - bit;
+  // Keeps the compiler from turning the mask back into a branch.
+  asm("" : "+r"(masque));
+  for (int i = 0; i < 5; ++i) {
+    const u64 x = masque & (a.v[i] ^ b.v[i]);
+    a.v[i] ^= x;
+    b.v[i] ^= x;
+  }
+}
+
+template <typename T>
+void effacer_objet(T& objet) noexcept {
+  effacer(std::span(reinterpret_cast<std::uint8_t*>(&objet), sizeof objet));
+}
+
+// X25519(k, u) by the Montgomery ladder of RFC 7748, section 5, in constant
+// time: the same sequence of operations for every scalar and point.
+void echelle(std::uint8_t* sortie, const std::uint8_t* scalaire, const std::uint8_t* u) noexcept {
+  std::uint8_t k[32];
+  std::memcpy(k, scalaire, 32);
+  k[0] &= 248;
+  k[31] &= 127;
+  k[31] |= 64;
+  const Element x1 = depuis_octets(u);
+  Element x2{{1, 0, 0, 0, 0}};
+  Element z2{{0, 0, 0, 0, 0}};
+  Element x3 = x1;
+  Element z3{{1, 0, 0, 0, 0}};
+  u64 echange = 0;
+  for (int t = 254; t >= 0; --t) {
+    const u64 bit = (k[t >> 3] >> (t & 7)) & 1;
+    echange ^= bit;
+    echanger(x2, x3, echange);
+    echanger(z2, z3, echange);
+    echange = bit;
+    const Element a = ajouter(x2, z2);
+    const Element aa = carre(a);
+    const Element b = soustraire(x2, z2);
+    const Element bb = carre(b);
+    const Element e = soustraire(aa, bb);
+    const Element c = ajouter(x3, z3);
+    const Element d = soustraire(x3, z3);
+    const Element da = multiplier(d, a);
+    const Element cb = multiplier(c, b);
+    x3 = carre(ajouter(da, cb));
+    z3 = multiplier(x1, carre(soustraire(da, cb)));
+    x2 = multiplier(aa, bb);
+    z2 = multiplier(e, ajouter(aa, multiplier_a24(e)));
+  }
+  echanger(x2, x3, echange);
+  echanger(z2, z3, echange);
+  Element resultat = multiplier(x2, inverser(z2));
+  vers_octets(sortie, resultat);
+  effacer(std::span(k));
+  effacer_objet(x2);
+  effacer_objet(z2);
+  effacer_objet(x3);
+  effacer_objet(z3);
+  effacer_objet(resultat);
+}
+
+constexpr std::uint8_t point_de_base[32] = {9};
 
 }  // namespace
 
 CleX25519 x25519_cle_publique(const Cle32& secret) {
-  CleX25519 publique{};
-  std::size_t longueur = publique.size();
-  Cle cle = cle_privee(secret);
-  if (!cle || EVP_PKEY_get_raw_public_key(cle.get(), publique.data(), &longueur) != 1 ||
-      longueur != publique.size()) {
-    std::fputs("OpenSSL a échoué : X25519\n", stderr);
-    std::abort();
-  }
+  CleX25519 publique;
+  echelle(publique.data(), secret.data(), point_de_base);
   return publique;
 }
 
 std::optional<Cle32> x25519_accord(const Cle32& secret, VueOctets publique) {
   if (publique.size() != 32) return std::nullopt;
-  Cle privee = cle_privee(secret);
-  Cle pair(EVP_PKEY_new_raw_public_key_ex(nullptr, "X25519", nullptr, publique.data(),
-                                          publique.size()));
-  if (!privee || !pair) return std::nullopt;
-  Contexte ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, privee.get(), nullptr));
   Cle32 partage;
-  std::size_t longueur = partage.size();
-  // The peer's key is a bare u-coordinate: there is nothing to validate
-  // beyond its length, and the all-zero result is refused below.
-  if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 ||
-      EVP_PKEY_derive_set_peer_ex(ctx.get(), pair.get(), 0) != 1 ||
-      EVP_PKEY_derive(ctx.get(), partage.data(), &longueur) != 1 || longueur != partage.size()) {
-    return std::nullopt;
-  }
-  if (partage == Cle32{}) return std::nullopt;
+  echelle(partage.data(), secret.data(), publique.data());
+  // A zero or small-order public key gives zero: refused, in constant time.
+  std::uint8_t ou = 0;
+  for (std::uint8_t o : partage.vue()) ou |= o;
+  if (ou == 0) return std::nullopt;
   return partage;
 }
 
