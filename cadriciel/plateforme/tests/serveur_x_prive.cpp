@@ -7,7 +7,7 @@ namespace orvath::cadriciel::plateforme::essais {
 std::optional<ServeurXPrive> ServeurXPrive::demarrer() {
   // -displayfd 1: the server writes its display number on its standard
   // output once it accepts connections.
-  auto p = Processus::lancer({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+  auto p = Processus::lancer({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
                              std::nullopt);
   if (!p) return std::nullopt;
   ServeurXPrive s(std::move(*p));

@@ -96,9 +96,9 @@ std::expected<std::unique_ptr<PlateformeX11>, Erreur> PlateformeX11::ouvrir(cons
   ctx.boucle = std::move(*boucle);
 
   xcb_connection_t* c = xcb_connect(affichage.c_str(), &ctx.numero_ecran);
-  if (xcb_connection_has_error(c)) {
+  if (const int code = xcb_connection_has_error(c); code != 0) {
     xcb_disconnect(c);
-    return std::unexpected(Erreur{fmt::format("l'affichage « {} » ne répond pas", affichage)});
+    return std::unexpected(Erreur{fmt::format("l'affichage « {} » ne répond pas (erreur de connexion {})", affichage, code)});
   }
   ctx.connexion = c;
   const int descripteur = xcb_get_file_descriptor(c);
