@@ -61,7 +61,6 @@ std::expected<std::shared_ptr<PoliceOuverte>, ErreurTexte> PoliceOuverte::ouvrir
 
   hb_face_t* face_hb = hb_face_create_for_tables(table_de_la_face, ft, nullptr);
   hb_face_set_index(face_hb, face.index);
-  hb_face_set_upem(face_hb, ft->units_per_EM != 0 ? ft->units_per_EM : 1000);
   police->police_hb_ = hb_font_create(face_hb);
   const int upem = static_cast<int>(hb_face_get_upem(face_hb));
   hb_font_set_scale(police->police_hb_, upem, upem);
@@ -73,26 +72,24 @@ std::expected<std::shared_ptr<PoliceOuverte>, ErreurTexte> PoliceOuverte::ouvrir
   hb_face_destroy(face_hb);
   hb_font_make_immutable(police->police_hb_);
 
+  // Metrics from the face's tables (typographic ones when the face asks
+  // for them), which bitmap-only faces also carry.
   MetriquesDeFace& m = police->metriques_;
   m.unites_par_em = static_cast<std::uint16_t>(upem);
-  m.ascent = static_cast<float>(ft->ascender);
-  m.descent = static_cast<float>(-ft->descender);
-  m.interligne = static_cast<float>(ft->height - (ft->ascender - ft->descender));
-  if (m.interligne < 0) m.interligne = 0;
-  m.position_soulignement = static_cast<float>(ft->underline_position);
-  m.epaisseur_soulignement = static_cast<float>(ft->underline_thickness);
-  m.avance_maximale = static_cast<float>(ft->max_advance_width);
-  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)); os2 != nullptr && os2->version != 0xFFFF) {
-    // Typographic metrics when the face asks for them.
-    if (os2->fsSelection & (1u << 7)) {
-      m.ascent = os2->sTypoAscender;
-      m.descent = static_cast<float>(-os2->sTypoDescender);
-      m.interligne = os2->sTypoLineGap;
-    }
-    if (os2->version >= 2) {
-      m.hauteur_capitales = os2->sCapHeight;
-      m.hauteur_x = os2->sxHeight;
-    }
+  const auto lire = [&](hb_ot_metrics_tag_t etiquette) {
+    hb_position_t v = 0;
+    hb_ot_metrics_get_position(police->police_hb_, etiquette, &v);
+    return static_cast<float>(v);
+  };
+  m.ascent = lire(HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER);
+  m.descent = -lire(HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER);
+  m.interligne = lire(HB_OT_METRICS_TAG_HORIZONTAL_LINE_GAP);
+  m.position_soulignement = lire(HB_OT_METRICS_TAG_UNDERLINE_OFFSET);
+  m.epaisseur_soulignement = lire(HB_OT_METRICS_TAG_UNDERLINE_SIZE);
+  m.hauteur_capitales = lire(HB_OT_METRICS_TAG_CAP_HEIGHT);
+  m.hauteur_x = lire(HB_OT_METRICS_TAG_X_HEIGHT);
+  if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA)); hhea != nullptr) {
+    m.avance_maximale = static_cast<float>(hhea->advance_Width_Max);
   }
   return police;
 }

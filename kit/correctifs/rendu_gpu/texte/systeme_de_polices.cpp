@@ -287,6 +287,8 @@ LigneDisposee SystemeDePolices::disposer(std::string_view texte, const Attributs
       for (const auto& [s, e] : plages) {
         std::size_t l = 0;
         const char32_t premier = decoder_utf8(texte, s, l);
+        // Control characters have no glyph in any face.
+        if (premier < 0x20 || (premier >= 0x7F && premier < 0xA0)) continue;
         std::size_t suivant = rang + 1;
         for (; suivant < corr.size(); ++suivant) {
           auto autre = ouvrir(corr[suivant], attributs.poids);
@@ -358,7 +360,7 @@ LigneDisposee SystemeDePolices::disposer(std::string_view texte, const Attributs
         GlypheDisposee d;
         d.glyphe = g.glyphe;
         d.x = plume + g.dx;
-        d.y = -g.dy;
+        d.y = g.dy == 0 ? 0.0f : -g.dy;
         d.debut = g.debut;
         d.fin = suivant == debuts.end() ? e.fin : *suivant;
         d.face = g.face;
