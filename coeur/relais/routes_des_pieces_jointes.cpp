@@ -1,0 +1,190 @@
+#include "coeur/relais/routes_des_pieces_jointes.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "donnees/foundation_json/base64.hpp"
+#include "protocole/aead.hpp"
+#include "protocole/aleatoire.hpp"
+#include "protocole/hachage.hpp"
+
+namespace orvath::coeur::relais {
+
+using donnees::ValeurRequete;
+
+namespace {
+
+constexpr std::uint64_t longueur_morceau_max = protocole::taille_morceau_piece + protocole::taille_tag;
+
+ErreurDuRelais illisible() { return ErreurDuRelais::de(GenreErreurDuRelais::Illisible); }
+
+// A member that must be a Base64 text; nothing otherwise.
+std::optional<protocole::Octets> octets_du_membre(const ValeurRequete& reponse, std::string_view cle) {
+  const auto* membre = reponse.est_objet() ? reponse.trouver(cle) : nullptr;
+  const std::string* texte = membre ? membre->comme_texte() : nullptr;
+  if (!texte) return std::nullopt;
+  return donnees::decoder_base64(*texte, donnees::BitsRestants::DoiventEtreNuls);
+}
+
+}  // namespace
+
+std::vector<std::string> entrees_attendues(protocole::VueOctets lecture,
+                                           std::span<const protocole::Octets> lecteurs) {
+  using C = protocole::ChampCanonique;
+  std::vector<std::string> entrees;
+  entrees.reserve(lecteurs.size());
+  for (const auto& valeur : lecteurs) {
+    const auto h = protocole::empreinte(
+        protocole::encoder_canonique({C::texte("zerval1-piece-attendue"), C::octets(lecture), C::octets(valeur)}));
+    entrees.push_back(donnees::encoder_base64(h));
+  }
+  // std::string compares its bytes as unsigned chars: the byte order.
+  std::sort(entrees.begin(), entrees.end());
+  entrees.erase(std::unique(entrees.begin(), entrees.end()), entrees.end());
+  return entrees;
+}
+
+boost::asio::awaitable<std::expected<PieceAnnoncee, ErreurDuRelais>> annoncer_piece(
+    const ClientRelais& client, protocole::VueOctets boite, protocole::VueOctets jeton,
+    std::span<const protocole::Octets> lecteurs, protocole::VueOctets lecture, std::uint64_t morceaux,
+    std::optional<std::int64_t> heures) {
+  ValeurRequete::Tableau attendues;
+  for (auto& entree : entrees_attendues(lecture, lecteurs)) attendues.emplace_back(std::move(entree));
+  ValeurRequete corps = ValeurRequete::objet();
+  corps.inserer("boite", donnees::encoder_base64(boite));
+  corps.inserer("jeton", donnees::encoder_base64(jeton));
+  corps.inserer("morceaux", ValeurRequete(morceaux));
+  corps.inserer("attendues", ValeurRequete(std::move(attendues)));
+  corps.inserer("lecture", donnees::encoder_base64(lecture));
+  if (heures) corps.inserer("heures", ValeurRequete(*heures));
+  auto requete = requete_relais_scellee(client, "/v1/pieces", std::move(corps));
+  auto reponse = co_await std::move(requete);
+  if (!reponse) co_return std::unexpected(std::move(reponse.error()));
+  auto numero = octets_du_membre(*reponse, "numero");
+  auto ecriture = octets_du_membre(*reponse, "ecriture");
+  if (!numero || !ecriture) co_return std::unexpected(illisible());
+  co_return PieceAnnoncee{std::move(*numero), std::move(*ecriture)};
+}
+
+boost::asio::awaitable<std::expected<void, ErreurDuRelais>> deposer_morceau_de_piece(
+    const ClientRelais& client, protocole::VueOctets morceau, const PieceAnnoncee& piece, std::uint64_t index) {
+  ValeurRequete corps = ValeurRequete::objet();
+  corps.inserer("numero", donnees::encoder_base64(piece.numero));
+  corps.inserer("ecriture", donnees::encoder_base64(piece.ecriture));
+  corps.inserer("morceau", ValeurRequete(index));
+  corps.inserer("donnees", donnees::encoder_base64(morceau));
+  auto requete = requete_relais_scellee(client, "/v1/pieces/morceau", std::move(corps));
+  auto reponse = co_await std::move(requete);
+  if (!reponse) co_return std::unexpected(std::move(reponse.error()));
+  co_return std::expected<void, ErreurDuRelais>{};
+}
+
+boost::asio::awaitable<std::expected<protocole::Octets, ErreurDuRelais>> lire_piece(
+    const ClientRelais& client, protocole::VueOctets numero, protocole::VueOctets lecture, std::uint64_t index) {
+  ValeurRequete corps = ValeurRequete::objet();
+  corps.inserer("numero", donnees::encoder_base64(numero));
+  corps.inserer("lecture", donnees::encoder_base64(lecture));
+  corps.inserer("morceau", ValeurRequete(index));
+  auto requete = requete_relais_scellee(client, "/v1/pieces/lire", std::move(corps));
+  auto reponse = co_await std::move(requete);
+  if (!reponse) co_return std::unexpected(std::move(reponse.error()));
+  auto donnees = octets_du_membre(*reponse, "donnees");
+  if (!donnees) co_return std::unexpected(illisible());
+  co_return std::move(*donnees);
+}
+
+boost::asio::awaitable<std::expected<void, ErreurDuRelais>> accuser_piece(const ClientRelais& client,
+                                                                          protocole::VueOctets numero,
+                                                                          protocole::VueOctets lecture,
+                                                                          const AccesBoite& acces) {
+  ValeurRequete corps = ValeurRequete::objet();
+  corps.inserer("numero", donnees::encoder_base64(numero));
+  corps.inserer("lecture", donnees::encoder_base64(lecture));
+  auto requete = requete_relais_scellee(client, "/v1/pieces/recue", std::move(corps), &acces);
+  auto reponse = co_await std::move(requete);
+  if (!reponse) co_return std::unexpected(std::move(reponse.error()));
+  co_return std::expected<void, ErreurDuRelais>{};
+}
+
+boost::asio::awaitable<std::expected<void, ErreurDuRelais>> supprimer_piece(const ClientRelais& client,
+                                                                            const PieceAnnoncee& piece) {
+  ValeurRequete corps = ValeurRequete::objet();
+  corps.inserer("numero", donnees::encoder_base64(piece.numero));
+  corps.inserer("ecriture", donnees::encoder_base64(piece.ecriture));
+  auto requete = requete_relais_scellee(client, "/v1/pieces/supprimer", std::move(corps));
+  auto reponse = co_await std::move(requete);
+  if (!reponse) co_return std::unexpected(std::move(reponse.error()));
+  co_return std::expected<void, ErreurDuRelais>{};
+}
+
+boost::asio::awaitable<std::expected<protocole::Octets, ErreurDuRelais>> telecharger_piece(
+    const ClientRelais& client, const protocole::DescripteurPiece& descripteur, const AccesBoite& acces) {
+  const std::uint64_t n = descripteur.morceaux;
+  const std::uint64_t taille = descripteur.taille;
+  // Everything the reader will hold is bounded by the descriptor, checked
+  // before the first request.
+  if (n < 1 || n > protocole::morceaux_max_piece || taille > protocole::taille_max_piece ||
+      n != protocole::nombre_de_morceaux(taille)) {
+    co_return std::unexpected(illisible());
+  }
+  const auto donnees_associees = protocole::entete_morceau_piece(n);
+  protocole::Octets clair(taille);
+  protocole::HachageSha256 hachage;
+  std::uint64_t rempli = 0;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    auto lecture = lire_piece(client, descripteur.identifiant, descripteur.secret_lecture, i);
+    auto morceau = co_await std::move(lecture);
+    if (!morceau) co_return std::unexpected(std::move(morceau.error()));
+    if (morceau->size() < protocole::taille_tag || morceau->size() > longueur_morceau_max ||
+        morceau->size() - protocole::taille_tag > taille - rempli) {
+      co_return std::unexpected(illisible());
+    }
+    const std::size_t longueur = morceau->size() - protocole::taille_tag;
+    const auto sortie = std::span<std::uint8_t>(clair).subspan(rempli, longueur);
+    if (!protocole::ouvrir_aes_gcm_dans(descripteur.cle.vue(), protocole::nonce_de_compteur(i), *morceau,
+                                        donnees_associees, sortie)) {
+      co_return std::unexpected(illisible());
+    }
+    hachage.ajouter(sortie);
+    rempli += longueur;
+  }
+  if (rempli != taille) co_return std::unexpected(illisible());
+  const auto obtenue = hachage.finir();
+  if (!std::equal(obtenue.begin(), obtenue.end(), descripteur.empreinte.begin(), descripteur.empreinte.end())) {
+    co_return std::unexpected(illisible());
+  }
+  // The receipt only lets the relay drop the attachment sooner; its failure
+  // changes nothing for the reader.
+  auto recu = accuser_piece(client, descripteur.identifiant, descripteur.secret_lecture, acces);
+  (void)co_await std::move(recu);
+  co_return std::move(clair);
+}
+
+boost::asio::awaitable<std::expected<PieceDeposee, ErreurDuRelais>> deposer_piece(
+    const ClientRelais& client, protocole::VueOctets boite, protocole::VueOctets jeton,
+    std::span<const protocole::Octets> lecteurs, protocole::VueOctets fichier, std::optional<std::int64_t> heures) {
+  auto chiffree = protocole::chiffrer_piece(fichier);
+  if (!chiffree) co_return std::unexpected(ErreurDuRelais::invalide("pièce trop lourde"));
+  PieceDeposee deposee;
+  auto& descripteur = deposee.descripteur;
+  protocole::tirer_octets(descripteur.secret_lecture);
+  const auto n = static_cast<std::uint64_t>(chiffree->morceaux.size());
+  auto annonce = annoncer_piece(client, boite, jeton, lecteurs, descripteur.secret_lecture, n, heures);
+  auto annoncee = co_await std::move(annonce);
+  if (!annoncee) co_return std::unexpected(std::move(annoncee.error()));
+  if (annoncee->numero.size() != descripteur.identifiant.size()) co_return std::unexpected(illisible());
+  for (std::uint64_t i = 0; i < n; ++i) {
+    auto depot = deposer_morceau_de_piece(client, chiffree->morceaux[i], *annoncee, i);
+    auto fait = co_await std::move(depot);
+    if (!fait) co_return std::unexpected(std::move(fait.error()));
+  }
+  std::copy(annoncee->numero.begin(), annoncee->numero.end(), descripteur.identifiant.begin());
+  descripteur.cle = chiffree->cle;
+  descripteur.empreinte = chiffree->empreinte;
+  descripteur.taille = fichier.size();
+  descripteur.morceaux = n;
+  deposee.annoncee = std::move(*annoncee);
+  co_return std::move(deposee);
+}
+
+}  // namespace orvath::coeur::relais
