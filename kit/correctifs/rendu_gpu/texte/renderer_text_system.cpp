@@ -411,8 +411,9 @@ std::expected<void, ErreurTexte> RendererTextSystem::warm_font_matches(std::span
 
 std::expected<RenderedGlyph, ErreurTexte> RendererTextSystem::render_glyph_image(const GlyphRasterParams& p) {
   if (p.font_id >= etat_.loaded_fonts.size()) return std::unexpected(police_inconnue(p.font_id));
-  ++etat_.rendus;
-  return rasteriser_glyphe(*etat_.loaded_fonts[p.font_id].font, p);
+  auto image = rasteriser_glyphe(*etat_.loaded_fonts[p.font_id].font, p);
+  if (image) ++etat_.rendus;
+  return image;
 }
 
 std::expected<Bornes<std::int32_t>, ErreurTexte> RendererTextSystem::glyph_bounds(const GlyphRasterParams& p) {
