@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <map>
+#include <memory>
 #include <thread>
 #include <cstdlib>
 #include <string_view>
@@ -19,14 +20,15 @@ std::optional<std::string> affichage_du_test() {
 }
 
 std::expected<std::unique_ptr<x11::PlateformeX11>, Erreur> ouvrir_x11(const std::string& affichage) {
-  static std::map<std::string, xcb_connection_t*> gardiennes;
+  struct Deconnecter {
+    void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+  };
+  static std::map<std::string, std::unique_ptr<xcb_connection_t, Deconnecter>> gardiennes;
   auto& gardienne = gardiennes[affichage];
   for (int essai = 0;; ++essai) {
-    if (gardienne == nullptr || xcb_connection_has_error(gardienne)) {
-      if (gardienne) xcb_disconnect(gardienne);
-      gardienne = xcb_connect(affichage.c_str(), nullptr);
-    }
-    if (!xcb_connection_has_error(gardienne)) {
+    if (!gardienne || xcb_connection_has_error(gardienne.get()))
+      gardienne.reset(xcb_connect(affichage.c_str(), nullptr));
+    if (!xcb_connection_has_error(gardienne.get())) {
       auto p = x11::PlateformeX11::ouvrir(affichage);
       if (p || essai >= 40) return p;
     } else if (essai >= 40) {
