@@ -1,10 +1,22 @@
 #include "cadriciel/gpu/tests/soutien/vulkan_essai.hpp"
 
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 
 #include "cadriciel/gpu/vulkan/instance_vulkan.hpp"
 
 namespace orvath::cadriciel::gpu::essai {
+
+namespace {
+
+// The software driver keeps allocations in its module's globals until the
+// process ends; unloading it when the last instance goes would make them
+// look leaked to LeakSanitizer. Keep it mapped for the whole test program.
+[[maybe_unused]] const bool pilote_garde = [] {
+  return dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE) != nullptr;
+}();
+
+}  // namespace
 
 void Messages::ajouter(std::string ligne) {
   std::lock_guard garde(verrou);
