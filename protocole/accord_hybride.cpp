@@ -1,6 +1,7 @@
 #include "protocole/accord_hybride.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "protocole/aleatoire.hpp"
 #include "protocole/hachage.hpp"
@@ -14,6 +15,49 @@ PaireKemHybride::PaireKemHybride(const Cle32& x25519, pq::CleDecapsulationMlkem 
   const pq::CleEncapsulationMlkemOctets ek = pq::kem_encoder_polynomes(mlkem_.cle_encapsulation());
   std::copy(x.begin(), x.end(), publique_.begin());
   std::copy(ek.begin(), ek.end(), publique_.begin() + x.size());
+  empreinte_publique_ = empreinte(publique_);
+}
+
+namespace {
+
+// A public key sealed to, in the form that sealing uses.
+struct CleAccordLue {
+  CleAccordHybride octets;
+  pq::CleEncapsulationMlkem mlkem;
+  Empreinte empreinte;
+};
+
+// The last keys sealed to on this thread, replaced in turn. A handful
+// covers the devices of a conversation and the relay.
+constexpr std::size_t cles_lues_max = 8;
+struct CacheDeClesLues {
+  std::array<std::shared_ptr<const CleAccordLue>, cles_lues_max> cles;
+  std::size_t prochaine = 0;
+};
+thread_local CacheDeClesLues cache_de_cles_lues;
+
+// Absent when the key is not 1600 bytes or fails the ML-KEM check.
+std::shared_ptr<const CleAccordLue> cle_accord_lue(VueOctets publique) {
+  if (publique.size() != taille_cle_accord) return nullptr;
+  CacheDeClesLues& cache = cache_de_cles_lues;
+  for (const auto& cle : cache.cles) {
+    if (cle && std::equal(publique.begin(), publique.end(), cle->octets.begin())) return cle;
+  }
+  auto mlkem = pq::lire_cle_encapsulation_mlkem(publique.subspan(32));
+  if (!mlkem) return nullptr;
+  auto lue = std::make_shared<CleAccordLue>(CleAccordLue{{}, std::move(*mlkem), empreinte(publique)});
+  std::copy(publique.begin(), publique.end(), lue->octets.begin());
+  cache.cles[cache.prochaine] = lue;
+  cache.prochaine = (cache.prochaine + 1) % cles_lues_max;
+  return lue;
+}
+
+}  // namespace
+
+std::optional<pq::CleEncapsulationMlkem> cle_mlkem_de_cle_accord(VueOctets publique) {
+  const auto lue = cle_accord_lue(publique);
+  if (!lue) return std::nullopt;
+  return lue->mlkem;
 }
 
 std::optional<PaireKemHybride> paire_kem_depuis_graine(VueOctets graine) {
@@ -36,9 +80,15 @@ SecretHybride combiner_kem(std::span<const std::uint8_t, 32> secret_mlkem,
                            std::span<const std::uint8_t, 32> dh,
                            std::span<const std::uint8_t, 32> ephemere, VueOctets chiffre,
                            VueOctets publique, std::string_view libelle) {
+  return combiner_kem(secret_mlkem, dh, ephemere, chiffre, empreinte(publique), libelle);
+}
+
+SecretHybride combiner_kem(std::span<const std::uint8_t, 32> secret_mlkem,
+                           std::span<const std::uint8_t, 32> dh,
+                           std::span<const std::uint8_t, 32> ephemere, VueOctets chiffre,
+                           const Empreinte& h_publique, std::string_view libelle) {
   std::array<std::uint8_t, 96> sel;
   const Empreinte h_chiffre = empreinte(chiffre);
-  const Empreinte h_publique = empreinte(publique);
   std::copy(ephemere.begin(), ephemere.end(), sel.begin());
   std::copy(h_chiffre.begin(), h_chiffre.end(), sel.begin() + 32);
   std::copy(h_publique.begin(), h_publique.end(), sel.begin() + 64);
@@ -51,15 +101,15 @@ SecretHybride combiner_kem(std::span<const std::uint8_t, 32> secret_mlkem,
 std::optional<EncapsulationHybride> sceller_kem_hybride(VueOctets publique, const Cle32& ephemere,
                                                         std::span<const std::uint8_t, 32> alea,
                                                         std::string_view libelle) {
-  if (publique.size() != taille_cle_accord) return std::nullopt;
+  const auto cle = cle_accord_lue(publique);
+  if (!cle) return std::nullopt;
   const std::optional<Cle32> dh = x25519_accord(ephemere, publique.first(32));
   if (!dh) return std::nullopt;
-  auto kem = pq::encapsuler_mlkem(publique.subspan(32), alea);
-  if (!kem) return std::nullopt;
-  EncapsulationHybride resultat{x25519_cle_publique(ephemere), kem->chiffre, {}};
-  resultat.secret = combiner_kem(kem->secret, dh->vue(), resultat.ephemere, kem->chiffre, publique,
-                                 libelle);
-  effacer(kem->secret);
+  auto kem = pq::encapsuler_mlkem(cle->mlkem, alea);
+  EncapsulationHybride resultat{x25519_cle_publique(ephemere), kem.chiffre, {}};
+  resultat.secret = combiner_kem(kem.secret, dh->vue(), resultat.ephemere, kem.chiffre,
+                                 cle->empreinte, libelle);
+  effacer(kem.secret);
   return resultat;
 }
 
@@ -71,7 +121,7 @@ std::optional<SecretHybride> ouvrir_pour_accord(const PaireKemHybride& paire, Vu
   auto k = pq::decapsuler_mlkem(paire.cle_mlkem(), chiffre);
   if (!k) return std::nullopt;
   SecretHybride secret =
-      combiner_kem(*k, dh->vue(), ephemere.first<32>(), chiffre, paire.publique(), libelle);
+      combiner_kem(*k, dh->vue(), ephemere.first<32>(), chiffre, paire.empreinte_publique(), libelle);
   effacer(*k);
   return secret;
 }

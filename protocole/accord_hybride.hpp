@@ -25,6 +25,7 @@
 
 #include "protocole/canon.hpp"
 #include "protocole/cle.hpp"
+#include "protocole/hachage.hpp"
 #include "protocole/pq/mlkem.hpp"
 #include "protocole/x25519.hpp"
 
@@ -49,6 +50,8 @@ class PaireKemHybride {
   // The 1600-byte public key, equal byte for byte to the one published when
   // the seed was drawn.
   const CleAccordHybride& publique() const noexcept { return publique_; }
+  // SHA-256 of the public key, which every opening feeds to the combiner.
+  const Empreinte& empreinte_publique() const noexcept { return empreinte_publique_; }
   const pq::CleDecapsulationMlkem& cle_mlkem() const noexcept { return mlkem_; }
 
  private:
@@ -60,6 +63,7 @@ class PaireKemHybride {
   Cle32 x25519_;
   pq::CleDecapsulationMlkem mlkem_;
   CleAccordHybride publique_;
+  Empreinte empreinte_publique_;
 };
 
 // The pair of a 96-byte seed; absent for any other length.
@@ -82,6 +86,11 @@ struct EncapsulationHybride {
 // the key is not 1600 bytes, the X25519 value is all zeros, or the ML-KEM
 // key fails the encapsulation-key check. The same inputs always give the
 // same outputs.
+//
+// A device seals every envelope to the same few keys, so each thread keeps
+// the last keys it sealed to in their checked and expanded form (the ML-KEM
+// matrix and the key's SHA-256): only public values, never written, built
+// again whenever a key is not among them. A refused key is not kept.
 std::optional<EncapsulationHybride> sceller_kem_hybride(VueOctets publique, const Cle32& ephemere,
                                                         std::span<const std::uint8_t, 32> alea,
                                                         std::string_view libelle);
@@ -101,6 +110,17 @@ SecretHybride combiner_kem(std::span<const std::uint8_t, 32> secret_mlkem,
                            std::span<const std::uint8_t, 32> dh,
                            std::span<const std::uint8_t, 32> ephemere, VueOctets chiffre,
                            VueOctets publique, std::string_view libelle);
+// The same with the SHA-256 of the public key already at hand.
+SecretHybride combiner_kem(std::span<const std::uint8_t, 32> secret_mlkem,
+                           std::span<const std::uint8_t, 32> dh,
+                           std::span<const std::uint8_t, 32> ephemere, VueOctets chiffre,
+                           const Empreinte& empreinte_publique, std::string_view libelle);
+
+// The ML-KEM-1024 half of a 1600-byte hybrid public key, checked and
+// expanded, from the calling thread's cache of keys sealed to (see
+// `sceller_kem_hybride`). Absent when the key is not 1600 bytes or its
+// ML-KEM half fails the encapsulation-key check.
+std::optional<pq::CleEncapsulationMlkem> cle_mlkem_de_cle_accord(VueOctets publique);
 
 // The X25519 shared value of the pair's secret and `publique`. Absent when
 // `publique` is not 32 bytes or the value is all zeros.

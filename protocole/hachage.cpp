@@ -1,9 +1,9 @@
 #include "protocole/hachage.hpp"
 
-#include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/params.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,20 +29,10 @@ const EVP_MD* md_sha512() {
   return md;
 }
 
-EVP_MAC* mac_hmac() {
-  static EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-  if (mac == nullptr) echec_openssl("HMAC indisponible");
-  return mac;
-}
-
 // One digest context a thread, reused by every one-shot digest.
 struct ContexteDeThread {
   EVP_MD_CTX* md = nullptr;
-  EVP_MAC_CTX* mac = nullptr;
-  ~ContexteDeThread() {
-    EVP_MD_CTX_free(md);
-    EVP_MAC_CTX_free(mac);
-  }
+  ~ContexteDeThread() { EVP_MD_CTX_free(md); }
 };
 thread_local ContexteDeThread contexte_de_thread;
 
@@ -68,22 +58,6 @@ std::array<std::uint8_t, N> hacher(const EVP_MD* md, VueOctets octets) noexcept 
   return sortie;
 }
 
-EVP_MAC_CTX* contexte_hmac() {
-  if (contexte_de_thread.mac == nullptr) {
-    contexte_de_thread.mac = EVP_MAC_CTX_new(mac_hmac());
-    if (contexte_de_thread.mac == nullptr) echec_openssl("contexte HMAC");
-    char nom[] = "SHA256";
-    OSSL_PARAM parametres[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, nom, 0),
-        OSSL_PARAM_construct_end(),
-    };
-    if (EVP_MAC_CTX_set_params(contexte_de_thread.mac, parametres) != 1) {
-      echec_openssl("HMAC-SHA-256");
-    }
-  }
-  return contexte_de_thread.mac;
-}
-
 }  // namespace
 
 Empreinte empreinte(VueOctets octets) noexcept { return hacher<32>(md_sha256(), octets); }
@@ -98,18 +72,39 @@ Empreinte512 empreinte_sha512(VueOctets octets) noexcept {
 }
 
 Empreinte hmac(VueOctets cle, VueOctets message) noexcept {
-  // OpenSSL takes a null key pointer as "keep the previous key"; an empty key
-  // must be passed as a real, empty buffer.
-  static const std::uint8_t vide = 0;
-  EVP_MAC_CTX* ctx = contexte_hmac();
+  // RFC 2104 over the thread's digest context: H((K ^ opad) || H((K ^ ipad)
+  // || m)), K padded with zeros to the 64-byte block (hashed first when
+  // longer). No MAC object is set up per call: the ratchet runs several
+  // HMACs per message.
+  constexpr std::size_t bloc = 64;
+  std::array<std::uint8_t, bloc> tampon{};
+  if (cle.size() > bloc) {
+    const Empreinte h = hacher<32>(md_sha256(), cle);
+    std::copy(h.begin(), h.end(), tampon.begin());
+  } else {
+    std::copy(cle.begin(), cle.end(), tampon.begin());
+  }
+  for (auto& o : tampon) o ^= 0x36;
+  EVP_MD_CTX* ctx = contexte_md();
+  Empreinte interieur;
   Empreinte sortie;
-  std::size_t longueur = 0;
-  if (EVP_MAC_init(ctx, cle.empty() ? &vide : cle.data(), cle.size(), nullptr) != 1 ||
-      EVP_MAC_update(ctx, message.data(), message.size()) != 1 ||
-      EVP_MAC_final(ctx, sortie.data(), &longueur, sortie.size()) != 1) {
+  unsigned int longueur = 0;
+  if (EVP_DigestInit_ex2(ctx, md_sha256(), nullptr) != 1 ||
+      EVP_DigestUpdate(ctx, tampon.data(), tampon.size()) != 1 ||
+      EVP_DigestUpdate(ctx, message.data(), message.size()) != 1 ||
+      EVP_DigestFinal_ex(ctx, interieur.data(), &longueur) != 1) {
+    echec_openssl("HMAC-SHA-256");
+  }
+  for (auto& o : tampon) o ^= 0x36 ^ 0x5c;
+  if (EVP_DigestInit_ex2(ctx, md_sha256(), nullptr) != 1 ||
+      EVP_DigestUpdate(ctx, tampon.data(), tampon.size()) != 1 ||
+      EVP_DigestUpdate(ctx, interieur.data(), interieur.size()) != 1 ||
+      EVP_DigestFinal_ex(ctx, sortie.data(), &longueur) != 1) {
     echec_openssl("HMAC-SHA-256");
   }
   if (longueur != sortie.size()) echec_openssl("32 octets");
+  OPENSSL_cleanse(tampon.data(), tampon.size());
+  OPENSSL_cleanse(interieur.data(), interieur.size());
   return sortie;
 }
 

@@ -184,10 +184,15 @@ std::expected<EtatCliquet, EchecOuvertureSortante> ouvrir_session_sortante(
     if (!dh4) return refus();
   }
   // 7. Encapsulations.
-  auto k1 = pq::encapsuler_mlkem(spk.subspan(32), m1.vue());
-  if (!k1) return refus();
-  auto k2 = pq::encapsuler_mlkem(rak.subspan(32), m2.vue());
-  if (!k2) return refus();
+  // The agreement key is the one that every following envelope seals to, and
+  // the signed pre-key serves every opening to the device for a while: both
+  // are read through the thread's cache of keys sealed to.
+  const auto ek1 = cle_mlkem_de_cle_accord(spk);
+  if (!ek1) return refus();
+  auto k1 = std::optional(pq::encapsuler_mlkem(*ek1, m1.vue()));
+  const auto ek2 = cle_mlkem_de_cle_accord(rak);
+  if (!ek2) return refus();
+  auto k2 = std::optional(pq::encapsuler_mlkem(*ek2, m2.vue()));
   std::optional<pq::ResultatEncapsulationMlkem> k3;
   if (unique) {
     auto k = pq::encapsuler_mlkem(VueOctets(unique->publique).subspan(32), m3.vue());
