@@ -154,12 +154,14 @@ TEST(DatesAPlat, ClesOctetsEtRangs) {
       {true, "[5,\"0\"]", "une date : un nombre attendu"},
   };
   for (const auto& c : cas) {
-    auto message = c.rang ? par_lecteur(c.texte, [](auto& a) { return lire_dates_par_rang(a); })
-                                .error()
-                                .message()
-                          : par_lecteur(c.texte, [](auto& a) { return lire_dates_par_cle(a); })
-                                .error()
-                                .message();
+    std::string message = "(lu sans erreur)";
+    if (c.rang) {
+      auto r = par_lecteur(c.texte, [](auto& a) { return lire_dates_par_rang(a); });
+      if (!r) message = r.error().message();
+    } else {
+      auto r = par_lecteur(c.texte, [](auto& a) { return lire_dates_par_cle(a); });
+      if (!r) message = r.error().message();
+    }
     EXPECT_EQ(message, c.erreur) << c.texte;
   }
 }

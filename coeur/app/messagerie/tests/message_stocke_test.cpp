@@ -103,8 +103,8 @@ TEST(MessageStocke, FormesAccepteesEtNormaliseesALEcriture) {
   EXPECT_EQ(ecrire(*m),
             "{" + tetes +
                 R"(,"file":{"id":"p","parts":3,"size":-1,"width":0,"height":0},)"
-                R"("sentAt":1700000000000,"deleted":false,"video":{"duration":12.0},)"
-                R"("call":{"video":false,"outgoing":true,"outcome":"occupe","duration":95.0}})");
+                R"("sentAt":1700000000000,"deleted":false,"video":{"duration":12},)"
+                R"("call":{"video":false,"outgoing":true,"outcome":"occupe","duration":95}})");
 }
 
 TEST(MessageStocke, PhotoVideEtListesVidesRestentPresentes) {

@@ -99,7 +99,7 @@ TEST(JournalProactif, FusionEtBornes) {
   ASSERT_TRUE(ecrire_journal_actions(autre).has_value());
   EXPECT_EQ(lire(d / "autre.json"),
             R"({"actions":[{"id":"ABCDEFAB-0000-0000-0000-000000000000","kind":"reminder",)"
-            R"("title":"t","source":"s","reference":"r","created":1.0,"undone":true}],"seen":[]})");
+            R"("title":"t","source":"s","reference":"r","created":1,"undone":true}],"seen":[]})");
 }
 
 TEST(JournalProactif, FichiersIndecodablesMisALEcart) {
