@@ -10,7 +10,7 @@
 
 find_program(ORVATH_NODE node REQUIRED)
 find_program(ORVATH_SPIRV_VAL spirv-val REQUIRED)
-set(ORVATH_WGSL_VERS_SPIRV ${CMAKE_CURRENT_LIST_DIR}/wgsl_vers_spirv.mjs)
+set(ORVATH_WGSL_VERS_SPIRV ${CMAKE_CURRENT_LIST_DIR}/wgsl_vers_spirv.mjs CACHE INTERNAL "")
 
 function(orvath_shader_module cible nom)
   set(dossier ${CMAKE_CURRENT_BINARY_DIR}/orvath_shaders)

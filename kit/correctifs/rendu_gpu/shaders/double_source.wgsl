@@ -1,0 +1,1 @@
+enable dual_source_blending;
