@@ -1,0 +1,590 @@
+#include "cadriciel/cadre/mise_en_page/arbre_de_mise_en_page.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace orvath::cadriciel::cadre {
+
+namespace {
+
+constexpr float infini = std::numeric_limits<float>::infinity();
+
+bool est_ligne(DirectionFlex d) { return d == DirectionFlex::ligne || d == DirectionFlex::ligne_inverse; }
+bool est_inverse(DirectionFlex d) { return d == DirectionFlex::ligne_inverse || d == DirectionFlex::colonne_inverse; }
+
+float borner(float v, float min, float max) { return std::max(min, std::min(v, max)); }
+
+// Padding plus border on each side.
+Cotes<float> remplissage_et_bordure(const StyleDeMiseEnPage& s) {
+  return {s.remplissage.haut + s.bordures.haut, s.remplissage.droite + s.bordures.droite,
+          s.remplissage.bas + s.bordures.bas, s.remplissage.gauche + s.bordures.gauche};
+}
+
+std::optional<float> moins(std::optional<float> a, float b) {
+  if (!a) return std::nullopt;
+  return std::max(0.0f, *a - b);
+}
+
+}  // namespace
+
+// A flex item during the layout of its container; main and cross in the
+// container's axes, margins flow-relative (start is main-start or
+// cross-start, which a reverse direction puts on the physical end).
+struct ArbreDeMiseEnPage::Element {
+  IdNoeud id = 0;
+  Alignement alignement = Alignement::etirer;
+  float marge_debut = 0, marge_fin = 0;            // main axis
+  bool marge_debut_auto = false, marge_fin_auto = false;
+  float marge_c_debut = 0, marge_c_fin = 0;        // cross axis
+  bool marge_c_debut_auto = false, marge_c_fin_auto = false;
+  float base = 0;            // flex base size
+  float hypothetique = 0;    // hypothetical main size
+  float min = 0, max = infini;
+  float cible = 0;           // target main size
+  bool gele = false;
+  float plancher = 0;        // padding and border along the main axis
+  std::optional<float> croix_style;
+  float croix_min = 0, croix_max = infini, croix_plancher = 0;
+  float croix = 0;           // cross size
+  float pos = 0, pos_croix = 0;
+  float marges_principales() const { return marge_debut + marge_fin; }
+  float marges_croix() const { return marge_c_debut + marge_c_fin; }
+};
+
+IdNoeud ArbreDeMiseEnPage::nouveau(const StyleDeMiseEnPage& style, std::vector<IdNoeud> enfants) {
+  noeuds_.push_back(Noeud{style, std::move(enfants), {}, {}});
+  return static_cast<IdNoeud>(noeuds_.size() - 1);
+}
+
+IdNoeud ArbreDeMiseEnPage::nouveau_mesure(const StyleDeMiseEnPage& style, Mesure mesure) {
+  noeuds_.push_back(Noeud{style, {}, std::move(mesure), {}});
+  return static_cast<IdNoeud>(noeuds_.size() - 1);
+}
+
+void ArbreDeMiseEnPage::calculer(IdNoeud racine, std::optional<float> largeur_disponible,
+                                 std::optional<float> hauteur_disponible) {
+  const auto& s = noeuds_[racine].style;
+  // The root behaves as a block in its viewport: its width fills the
+  // available width unless set, its height follows its content unless set.
+  const auto pb = remplissage_et_bordure(s);
+  const auto borne = [](std::optional<float> v, const Longueur& min, const Longueur& max, std::optional<float> ref,
+                        float plancher) -> std::optional<float> {
+    if (!v) return v;
+    return std::max(plancher, borner(*v, min.resoudre(ref).value_or(0), max.resoudre(ref).value_or(infini)));
+  };
+  Dimensions connues;
+  connues.largeur = s.largeur.resoudre(largeur_disponible);
+  if (!connues.largeur) connues.largeur = largeur_disponible;
+  connues.largeur = borne(connues.largeur, s.largeur_min, s.largeur_max, largeur_disponible, pb.gauche + pb.droite);
+  connues.hauteur = borne(s.hauteur.resoudre(hauteur_disponible), s.hauteur_min, s.hauteur_max, hauteur_disponible,
+                          pb.haut + pb.bas);
+  if (!connues.hauteur) {
+    const auto d = calculer_noeud(racine, connues, {largeur_disponible, hauteur_disponible}, false);
+    connues.hauteur = borne(d.hauteur, s.hauteur_min, s.hauteur_max, hauteur_disponible, pb.haut + pb.bas);
+  }
+  calculer_noeud(racine, connues, {largeur_disponible, hauteur_disponible}, true);
+  auto& d = noeuds_[racine].disposition;
+  d.x = 0;
+  d.y = 0;
+}
+
+ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_noeud(IdNoeud id, Dimensions connues,
+                                                                Dimensions disponibles, bool placer) {
+  auto& n = noeuds_[id];
+  Dimensions r;
+  bool feuille = true;
+  for (IdNoeud e : n.enfants)
+    if (noeuds_[e].style.affichage != Affichage::aucun) feuille = false;
+  if (feuille) {
+    const auto pb = remplissage_et_bordure(n.style);
+    const float pbh = pb.gauche + pb.droite;
+    const float pbv = pb.haut + pb.bas;
+    r = connues;
+    if ((!r.largeur || !r.hauteur) && n.mesure) {
+      const auto c = n.mesure(moins(connues.largeur, pbh), moins(connues.hauteur, pbv),
+                              moins(disponibles.largeur, pbh), moins(disponibles.hauteur, pbv));
+      if (!r.largeur) r.largeur = c.largeur + pbh;
+      if (!r.hauteur) r.hauteur = c.hauteur + pbv;
+    }
+    if (!r.largeur) r.largeur = pbh;
+    if (!r.hauteur) r.hauteur = pbv;
+  } else {
+    r = calculer_flex(id, connues, disponibles, placer);
+  }
+  if (placer) {
+    noeuds_[id].disposition.largeur = *r.largeur;
+    noeuds_[id].disposition.hauteur = *r.hauteur;
+  }
+  return r;
+}
+
+float ArbreDeMiseEnPage::contenu_minimal(IdNoeud id, bool horizontal) {
+  const auto& n = noeuds_[id];
+  const auto pb = remplissage_et_bordure(n.style);
+  const float plancher = horizontal ? pb.gauche + pb.droite : pb.haut + pb.bas;
+  bool feuille = true;
+  for (IdNoeud e : n.enfants)
+    if (noeuds_[e].style.affichage != Affichage::aucun) feuille = false;
+  if (feuille) {
+    if (!n.mesure) return plancher;
+    const auto c = n.mesure(std::nullopt, std::nullopt, 0.0f, 0.0f);
+    return plancher + (horizontal ? c.largeur : c.hauteur);
+  }
+  const bool selon_l_axe = est_ligne(n.style.direction) == horizontal;
+  const bool additionner = selon_l_axe && n.style.retour == RetourALaLigne::sans;
+  const float ecart = horizontal ? n.style.ecart_colonnes : n.style.ecart_lignes;
+  float total = 0;
+  int nombre = 0;
+  const auto enfants = n.enfants;
+  for (IdNoeud e : enfants) {
+    const auto& s = noeuds_[e].style;
+    if (s.affichage == Affichage::aucun || s.positionnement == Positionnement::absolu) continue;
+    // Percentages count as automatic in intrinsic sizes.
+    const auto taille = (horizontal ? s.largeur : s.hauteur);
+    const auto min = (horizontal ? s.largeur_min : s.hauteur_min);
+    const auto max = (horizontal ? s.largeur_max : s.hauteur_max);
+    float v = taille.unite == Longueur::Unite::pixels ? taille.valeur : contenu_minimal(e, horizontal);
+    v = borner(v, min.unite == Longueur::Unite::pixels ? min.valeur : 0,
+               max.unite == Longueur::Unite::pixels ? max.valeur : infini);
+    const auto marge = [](const Longueur& l) { return l.unite == Longueur::Unite::pixels ? l.valeur : 0.0f; };
+    v += horizontal ? marge(s.marges.gauche) + marge(s.marges.droite) : marge(s.marges.haut) + marge(s.marges.bas);
+    total = additionner ? total + v : std::max(total, v);
+    ++nombre;
+  }
+  if (additionner && nombre > 1) total += ecart * static_cast<float>(nombre - 1);
+  return plancher + total;
+}
+
+ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimensions connues,
+                                                               Dimensions disponibles, bool placer) {
+  const StyleDeMiseEnPage s = noeuds_[id].style;
+  const bool ligne = est_ligne(s.direction);
+  const bool inverse = est_inverse(s.direction);
+  const bool multiligne = s.retour != RetourALaLigne::sans;
+  const bool croix_inverse = s.retour == RetourALaLigne::inverse;
+  const auto pb = remplissage_et_bordure(s);
+  const float pbh = pb.gauche + pb.droite;
+  const float pbv = pb.haut + pb.bas;
+
+  const std::optional<float> interieur_l = moins(connues.largeur, pbh);
+  const std::optional<float> interieur_h = moins(connues.hauteur, pbv);
+  const std::optional<float> dispo_l = interieur_l ? interieur_l : moins(disponibles.largeur, pbh);
+  const std::optional<float> dispo_h = interieur_h ? interieur_h : moins(disponibles.hauteur, pbv);
+  const std::optional<float> principal_defini = ligne ? interieur_l : interieur_h;
+  const std::optional<float> croix_definie = ligne ? interieur_h : interieur_l;
+  const std::optional<float> croix_disponible = ligne ? dispo_h : dispo_l;
+  const float ecart_principal = ligne ? s.ecart_colonnes : s.ecart_lignes;
+  const float ecart_croix = ligne ? s.ecart_lignes : s.ecart_colonnes;
+
+  // 1. The items and their hypothetical main sizes.
+  std::vector<Element> elements;
+  const auto enfants = noeuds_[id].enfants;
+  for (IdNoeud e : enfants) {
+    const StyleDeMiseEnPage cs = noeuds_[e].style;
+    if (cs.affichage == Affichage::aucun) {
+      if (placer) noeuds_[e].disposition = {};
+      continue;
+    }
+    if (cs.positionnement == Positionnement::absolu) continue;
+    Element el;
+    el.id = e;
+    el.alignement = cs.alignement_propre.value_or(s.alignement_des_elements);
+    const auto marge = [&](const Longueur& l, bool& automatique) {
+      automatique = l.est_automatique();
+      return l.resoudre(interieur_l).value_or(0);
+    };
+    bool a_g, a_d, a_h, a_b;
+    const float mg = marge(cs.marges.gauche, a_g), md = marge(cs.marges.droite, a_d);
+    const float mh = marge(cs.marges.haut, a_h), mb = marge(cs.marges.bas, a_b);
+    const auto cpb = remplissage_et_bordure(cs);
+    if (ligne) {
+      el.marge_debut = inverse ? md : mg;
+      el.marge_fin = inverse ? mg : md;
+      el.marge_debut_auto = inverse ? a_d : a_g;
+      el.marge_fin_auto = inverse ? a_g : a_d;
+      el.marge_c_debut = croix_inverse ? mb : mh;
+      el.marge_c_fin = croix_inverse ? mh : mb;
+      el.marge_c_debut_auto = croix_inverse ? a_b : a_h;
+      el.marge_c_fin_auto = croix_inverse ? a_h : a_b;
+      el.plancher = cpb.gauche + cpb.droite;
+      el.croix_plancher = cpb.haut + cpb.bas;
+    } else {
+      el.marge_debut = inverse ? mb : mh;
+      el.marge_fin = inverse ? mh : mb;
+      el.marge_debut_auto = inverse ? a_b : a_h;
+      el.marge_fin_auto = inverse ? a_h : a_b;
+      el.marge_c_debut = croix_inverse ? md : mg;
+      el.marge_c_fin = croix_inverse ? mg : md;
+      el.marge_c_debut_auto = croix_inverse ? a_d : a_g;
+      el.marge_c_fin_auto = croix_inverse ? a_g : a_d;
+      el.plancher = cpb.haut + cpb.bas;
+      el.croix_plancher = cpb.gauche + cpb.droite;
+    }
+    const auto ref_principale = ligne ? interieur_l : interieur_h;
+    const auto ref_croix = ligne ? interieur_h : interieur_l;
+    const Longueur& taille_p = ligne ? cs.largeur : cs.hauteur;
+    const Longueur& taille_c = ligne ? cs.hauteur : cs.largeur;
+    const Longueur& min_p = ligne ? cs.largeur_min : cs.hauteur_min;
+    const Longueur& max_p = ligne ? cs.largeur_max : cs.hauteur_max;
+    const Longueur& min_c = ligne ? cs.hauteur_min : cs.largeur_min;
+    const Longueur& max_c = ligne ? cs.hauteur_max : cs.largeur_max;
+    const std::optional<float> principal_style = taille_p.resoudre(ref_principale);
+    el.max = max_p.resoudre(ref_principale).value_or(infini);
+    el.croix_min = min_c.resoudre(ref_croix).value_or(0);
+    el.croix_max = max_c.resoudre(ref_croix).value_or(infini);
+    el.croix_style = taille_c.resoudre(ref_croix);
+    if (el.croix_style) el.croix_style = std::max(el.croix_plancher, borner(*el.croix_style, el.croix_min, el.croix_max));
+
+    // A stretched item of a single-line container with a definite cross
+    // size has that size already while its content is measured.
+    std::optional<float> croix_connue = el.croix_style;
+    if (!croix_connue && el.alignement == Alignement::etirer && !el.marge_c_debut_auto && !el.marge_c_fin_auto &&
+        !multiligne && croix_definie)
+      croix_connue = std::max(el.croix_plancher, borner(*croix_definie - el.marges_croix(), el.croix_min, el.croix_max));
+
+    std::optional<float> base = cs.base.resoudre(principal_defini);
+    if (!base) base = principal_style;
+    if (base) {
+      el.base = *base;
+    } else {
+      Dimensions c;
+      Dimensions d;
+      (ligne ? c.hauteur : c.largeur) = croix_connue;
+      (ligne ? d.hauteur : d.largeur) = croix_disponible;
+      const auto taille = calculer_noeud(e, c, d, false);
+      el.base = *(ligne ? taille.largeur : taille.hauteur);
+    }
+    if (const auto m = min_p.resoudre(ref_principale)) {
+      el.min = *m;
+    } else if (!min_p.est_automatique()) {
+      el.min = 0;
+    } else if (cs.debordement == Debordement::visible) {
+      // The automatic minimum: no smaller than its content, nor than its
+      // specified size when that is smaller.
+      // Across lines of text the smallest width is the min-content
+      // width; a height has no such thing: it is the height the content
+      // takes at the item's width.
+      float minimum;
+      if (ligne) {
+        minimum = contenu_minimal(e, true);
+      } else {
+        Dimensions c{croix_connue, std::nullopt};
+        Dimensions d{croix_disponible, std::nullopt};
+        minimum = *calculer_noeud(e, c, d, false).hauteur;
+      }
+      if (principal_style) minimum = std::min(minimum, *principal_style);
+      el.min = std::min(minimum, el.max);
+    }
+    el.hypothetique = std::max(el.plancher, borner(el.base, el.min, el.max));
+    elements.push_back(el);
+  }
+
+  // 2. The container's main size, then the lines.
+  float principal;
+  if (principal_defini) {
+    principal = *principal_defini;
+  } else {
+    principal = 0;
+    for (const auto& el : elements) principal += el.hypothetique + el.marges_principales();
+    if (elements.size() > 1) principal += ecart_principal * static_cast<float>(elements.size() - 1);
+  }
+  const float limite_de_ligne = principal_defini ? principal : (ligne ? dispo_l : dispo_h).value_or(infini);
+  std::vector<std::pair<std::size_t, std::size_t>> lignes;  // [debut, fin)
+  {
+    std::size_t debut = 0;
+    float somme = 0;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const float exterieur = elements[i].hypothetique + elements[i].marges_principales();
+      if (multiligne && i > debut && somme + ecart_principal + exterieur > limite_de_ligne + 0.001f) {
+        lignes.push_back({debut, i});
+        debut = i;
+        somme = exterieur;
+      } else {
+        somme += (i > debut ? ecart_principal : 0) + exterieur;
+      }
+    }
+    if (debut < elements.size() || lignes.empty()) lignes.push_back({debut, elements.size()});
+  }
+
+  // 3. Flexible lengths, line by line, freezing the items that hit a limit.
+  for (const auto& [debut, fin] : lignes) {
+    const auto n = fin - debut;
+    if (n == 0) continue;
+    const float ecarts = ecart_principal * static_cast<float>(n - 1);
+    float somme_hyp = ecarts;
+    for (auto i = debut; i < fin; ++i) somme_hyp += elements[i].hypothetique + elements[i].marges_principales();
+    const bool croitre = somme_hyp < principal;
+    for (auto i = debut; i < fin; ++i) {
+      auto& el = elements[i];
+      const auto& cs = noeuds_[el.id].style;
+      el.cible = el.hypothetique;
+      el.gele = (croitre ? cs.croissance : cs.retrecissement) == 0 || (croitre && el.base > el.hypothetique) ||
+                (!croitre && el.base < el.hypothetique);
+    }
+    const auto espace_libre = [&] {
+      float utilise = ecarts;
+      for (auto i = debut; i < fin; ++i) {
+        const auto& el = elements[i];
+        utilise += (el.gele ? el.cible : el.base) + el.marges_principales();
+      }
+      return principal - utilise;
+    };
+    const float libre_initial = espace_libre();
+    for (int tour = 0; tour < 64; ++tour) {
+      bool tous_geles = true;
+      float somme_facteurs = 0;
+      for (auto i = debut; i < fin; ++i) {
+        const auto& el = elements[i];
+        if (el.gele) continue;
+        tous_geles = false;
+        const auto& cs = noeuds_[el.id].style;
+        somme_facteurs += croitre ? cs.croissance : cs.retrecissement;
+      }
+      if (tous_geles) break;
+      float libre = espace_libre();
+      if (somme_facteurs < 1) {
+        const float partiel = libre_initial * somme_facteurs;
+        if (std::abs(partiel) < std::abs(libre)) libre = partiel;
+      }
+      if (croitre) {
+        for (auto i = debut; i < fin; ++i) {
+          auto& el = elements[i];
+          if (el.gele) continue;
+          el.cible = el.base + (somme_facteurs > 0 ? libre * noeuds_[el.id].style.croissance / somme_facteurs : 0);
+        }
+      } else {
+        float somme_ponderee = 0;
+        // Shrinking is weighted by the inner base size (without padding
+        // and border), which is what a box can give up.
+        const auto interieur = [](const Element& el) { return std::max(0.0f, el.base - el.plancher); };
+        for (auto i = debut; i < fin; ++i)
+          if (!elements[i].gele)
+            somme_ponderee += noeuds_[elements[i].id].style.retrecissement * interieur(elements[i]);
+        for (auto i = debut; i < fin; ++i) {
+          auto& el = elements[i];
+          if (el.gele) continue;
+          const float pondere = noeuds_[el.id].style.retrecissement * interieur(el);
+          el.cible = el.base - (somme_ponderee > 0 ? std::abs(libre) * pondere / somme_ponderee : 0);
+        }
+      }
+      // Clamp, then freeze by the sign of the total violation.
+      float violation = 0;
+      std::vector<float> ecarts_min_max(n, 0);
+      for (auto i = debut; i < fin; ++i) {
+        auto& el = elements[i];
+        if (el.gele) continue;
+        const float borne = std::max(el.plancher, borner(el.cible, el.min, el.max));
+        ecarts_min_max[i - debut] = borne - el.cible;
+        violation += borne - el.cible;
+        el.cible = borne;
+      }
+      for (auto i = debut; i < fin; ++i) {
+        auto& el = elements[i];
+        if (el.gele) continue;
+        const float v = ecarts_min_max[i - debut];
+        if (violation == 0 || (violation > 0 && v > 0) || (violation < 0 && v < 0)) el.gele = true;
+      }
+    }
+  }
+
+  // 4. Hypothetical cross sizes and the lines' cross sizes.
+  for (auto& el : elements) {
+    if (el.croix_style) {
+      el.croix = *el.croix_style;
+      continue;
+    }
+    Dimensions c;
+    Dimensions d;
+    (ligne ? c.largeur : c.hauteur) = el.cible;
+    (ligne ? d.hauteur : d.largeur) = croix_disponible;
+    (ligne ? d.largeur : d.hauteur) = el.cible;
+    const auto taille = calculer_noeud(el.id, c, d, false);
+    el.croix = std::max(el.croix_plancher, borner(*(ligne ? taille.hauteur : taille.largeur), el.croix_min, el.croix_max));
+  }
+  std::vector<float> croix_des_lignes;
+  for (const auto& [debut, fin] : lignes) {
+    float m = 0;
+    for (auto i = debut; i < fin; ++i) m = std::max(m, elements[i].croix + elements[i].marges_croix());
+    croix_des_lignes.push_back(m);
+  }
+  if (!multiligne && croix_definie) croix_des_lignes[0] = *croix_definie;
+
+  float croix;
+  float somme_lignes = ecart_croix * static_cast<float>(lignes.size() - 1);
+  for (float c : croix_des_lignes) somme_lignes += c;
+  croix = croix_definie ? *croix_definie : somme_lignes;
+
+  // 5. align-content: spread or stretch the lines in the cross size.
+  float decalage_lignes = 0;
+  float entre_lignes = ecart_croix;
+  if (multiligne) {
+    const float libre = croix - somme_lignes;
+    const auto k = static_cast<float>(lignes.size());
+    switch (s.alignement_des_lignes) {
+      case AlignementDesLignes::debut: break;
+      case AlignementDesLignes::fin: decalage_lignes = libre; break;
+      case AlignementDesLignes::centre: decalage_lignes = libre / 2; break;
+      case AlignementDesLignes::etirer:
+        if (libre > 0)
+          for (float& c : croix_des_lignes) c += libre / k;
+        break;
+      case AlignementDesLignes::espace_entre:
+        if (libre > 0 && k > 1) entre_lignes += libre / (k - 1);
+        break;
+      case AlignementDesLignes::espace_autour:
+        // Without room the lines start at the start, as for space-between.
+        if (libre > 0) {
+          decalage_lignes = libre / k / 2;
+          entre_lignes += libre / k;
+        }
+        break;
+      case AlignementDesLignes::espace_egal:
+        if (libre > 0) {
+          decalage_lignes = libre / (k + 1);
+          entre_lignes += libre / (k + 1);
+        }
+        break;
+    }
+  }
+
+  // 6. Main-axis placement (auto margins, justify-content) and cross-axis
+  // placement (auto margins, align-self) in each line.
+  float pos_ligne = decalage_lignes;
+  for (std::size_t l = 0; l < lignes.size(); ++l) {
+    const auto [debut, fin] = lignes[l];
+    const float croix_ligne = croix_des_lignes[l];
+    const auto k = static_cast<float>(fin - debut);
+    float libre = principal - ecart_principal * (k - 1);
+    int marges_auto = 0;
+    for (auto i = debut; i < fin; ++i) {
+      libre -= elements[i].cible + elements[i].marges_principales();
+      marges_auto += elements[i].marge_debut_auto + elements[i].marge_fin_auto;
+    }
+    float decalage = 0;
+    float entre = ecart_principal;
+    if (libre > 0 && marges_auto > 0) {
+      const float part = libre / static_cast<float>(marges_auto);
+      for (auto i = debut; i < fin; ++i) {
+        if (elements[i].marge_debut_auto) elements[i].marge_debut = part;
+        if (elements[i].marge_fin_auto) elements[i].marge_fin = part;
+      }
+    } else {
+      switch (s.justification) {
+        case Justification::debut: break;
+        case Justification::fin: decalage = libre; break;
+        case Justification::centre: decalage = libre / 2; break;
+        case Justification::espace_entre:
+          if (libre > 0 && k > 1) entre += libre / (k - 1);
+          break;
+        case Justification::espace_autour:
+          // Overflowing items start at the main start rather than spill
+          // out on both sides.
+          if (libre > 0) {
+            decalage = libre / k / 2;
+            entre += libre / k;
+          }
+          break;
+        case Justification::espace_egal:
+          if (libre > 0) {
+            decalage = libre / (k + 1);
+            entre += libre / (k + 1);
+          }
+          break;
+      }
+    }
+    float pos = decalage;
+    for (auto i = debut; i < fin; ++i) {
+      auto& el = elements[i];
+      const auto& cs = noeuds_[el.id].style;
+      el.pos = pos + el.marge_debut;
+      pos += el.marges_principales() + el.cible + entre;
+
+      const bool croix_auto = !(ligne ? cs.hauteur : cs.largeur).resoudre(ligne ? interieur_h : interieur_l);
+      if (el.alignement == Alignement::etirer && croix_auto && !el.marge_c_debut_auto && !el.marge_c_fin_auto)
+        el.croix = std::max(el.croix_plancher, borner(croix_ligne - el.marges_croix(), el.croix_min, el.croix_max));
+      const float reste = croix_ligne - el.croix - el.marges_croix();
+      float dans_la_ligne = 0;
+      if ((el.marge_c_debut_auto || el.marge_c_fin_auto) && reste > 0) {
+        if (el.marge_c_debut_auto && el.marge_c_fin_auto) dans_la_ligne = reste / 2;
+        else if (el.marge_c_debut_auto) dans_la_ligne = reste;
+      } else {
+        switch (el.alignement) {
+          case Alignement::debut:
+          case Alignement::etirer: break;
+          case Alignement::fin: dans_la_ligne = reste; break;
+          case Alignement::centre: dans_la_ligne = reste / 2; break;
+        }
+      }
+      el.pos_croix = pos_ligne + dans_la_ligne + el.marge_c_debut;
+    }
+    pos_ligne += croix_ligne + entre_lignes;
+  }
+
+  Dimensions r;
+  r.largeur = connues.largeur ? *connues.largeur : (ligne ? principal : croix) + pbh;
+  r.hauteur = connues.hauteur ? *connues.hauteur : (ligne ? croix : principal) + pbv;
+  if (!placer) return r;
+
+  // 7. Physical positions, then each item's own content.
+  const float largeur_interieure = *r.largeur - pbh;
+  const float hauteur_interieure = *r.hauteur - pbv;
+  const float etendue_principale = ligne ? largeur_interieure : hauteur_interieure;
+  const float etendue_croix = ligne ? hauteur_interieure : largeur_interieure;
+  for (auto& el : elements) {
+    const float p = inverse ? etendue_principale - el.pos - el.cible : el.pos;
+    const float c = croix_inverse ? etendue_croix - el.pos_croix - el.croix : el.pos_croix;
+    const float l = ligne ? el.cible : el.croix;
+    const float h = ligne ? el.croix : el.cible;
+    calculer_noeud(el.id, {l, h}, {l, h}, true);
+    auto& d = noeuds_[el.id].disposition;
+    d.x = pb.gauche + (ligne ? p : c);
+    d.y = pb.haut + (ligne ? c : p);
+  }
+  placer_absolus(id, *r.largeur, *r.hauteur);
+  return r;
+}
+
+void ArbreDeMiseEnPage::placer_absolus(IdNoeud id, float largeur, float hauteur) {
+  const StyleDeMiseEnPage s = noeuds_[id].style;
+  const float l_rembourrage = largeur - s.bordures.gauche - s.bordures.droite;
+  const float h_rembourrage = hauteur - s.bordures.haut - s.bordures.bas;
+  const auto enfants = noeuds_[id].enfants;
+  for (IdNoeud e : enfants) {
+    const StyleDeMiseEnPage cs = noeuds_[e].style;
+    if (cs.affichage == Affichage::aucun || cs.positionnement != Positionnement::absolu) continue;
+    const auto gauche = cs.encarts.gauche.resoudre(l_rembourrage);
+    const auto droite = cs.encarts.droite.resoudre(l_rembourrage);
+    const auto haut = cs.encarts.haut.resoudre(h_rembourrage);
+    const auto bas = cs.encarts.bas.resoudre(h_rembourrage);
+    const float mg = cs.marges.gauche.resoudre(l_rembourrage).value_or(0);
+    const float md = cs.marges.droite.resoudre(l_rembourrage).value_or(0);
+    const float mh = cs.marges.haut.resoudre(l_rembourrage).value_or(0);
+    const float mb = cs.marges.bas.resoudre(l_rembourrage).value_or(0);
+    const auto pb = remplissage_et_bordure(cs);
+    Dimensions connues{cs.largeur.resoudre(l_rembourrage), cs.hauteur.resoudre(h_rembourrage)};
+    if (!connues.largeur && gauche && droite) connues.largeur = std::max(0.0f, l_rembourrage - *gauche - *droite - mg - md);
+    if (!connues.hauteur && haut && bas) connues.hauteur = std::max(0.0f, h_rembourrage - *haut - *bas - mh - mb);
+    const auto borne = [](std::optional<float> v, const Longueur& min, const Longueur& max, float ref, float plancher) {
+      return std::max(plancher, borner(*v, min.resoudre(ref).value_or(0), max.resoudre(ref).value_or(infini)));
+    };
+    if (!connues.largeur || !connues.hauteur) {
+      const auto contenu = calculer_noeud(e, connues, {}, false);
+      if (!connues.largeur) connues.largeur = contenu.largeur;
+      if (!connues.hauteur) connues.hauteur = contenu.hauteur;
+    }
+    const float l = borne(connues.largeur, cs.largeur_min, cs.largeur_max, l_rembourrage, pb.gauche + pb.droite);
+    const float h = borne(connues.hauteur, cs.hauteur_min, cs.hauteur_max, h_rembourrage, pb.haut + pb.bas);
+    calculer_noeud(e, {l, h}, {l, h}, true);
+    auto& d = noeuds_[e].disposition;
+    // Without insets, the box sits at the start of the content box.
+    d.x = gauche ? s.bordures.gauche + *gauche + mg
+          : droite ? largeur - s.bordures.droite - *droite - md - l
+                   : s.bordures.gauche + s.remplissage.gauche + mg;
+    d.y = haut ? s.bordures.haut + *haut + mh
+          : bas ? hauteur - s.bordures.bas - *bas - mb - h
+                : s.bordures.haut + s.remplissage.haut + mh;
+  }
+}
+
+}  // namespace orvath::cadriciel::cadre
