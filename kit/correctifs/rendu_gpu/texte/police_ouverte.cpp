@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace orvath::kit::rendu_gpu {
 
@@ -19,12 +20,22 @@ std::expected<BibliothequeFreeType, ErreurTexte> creer_bibliotheque_freetype() {
   return BibliothequeFreeType(bibliotheque, [](FT_Library b) { FT_Done_FreeType(b); });
 }
 
+// HarfBuzz reads the tables through FreeType, which also unpacks WOFF2.
+// HarfBuzz loads a table lazily, possibly from several reading threads at
+// once, and FreeType's stream is not safe for concurrent reads: one mutex a
+// face serialises the loads (each table is loaded once).
+struct PoliceOuverte::AccesAuxTables {
+  FT_Face face = nullptr;
+  std::mutex verrou;
+};
+
 namespace {
 
-// HarfBuzz reads the tables through FreeType, which also unpacks WOFF2.
 hb_blob_t* table_de_la_face(hb_face_t*, hb_tag_t etiquette, void* donnees) {
-  auto face = static_cast<FT_Face>(donnees);
+  auto* acces = static_cast<PoliceOuverte::AccesAuxTables*>(donnees);
+  FT_Face face = acces->face;
   if (etiquette == 0) return nullptr;
+  std::lock_guard verrou(acces->verrou);
   FT_ULong longueur = 0;
   if (FT_Load_Sfnt_Table(face, etiquette, 0, nullptr, &longueur) != 0 || longueur == 0) return nullptr;
   auto* tampon = static_cast<FT_Byte*>(std::malloc(longueur));
@@ -59,7 +70,9 @@ std::expected<std::shared_ptr<PoliceOuverte>, ErreurTexte> PoliceOuverte::ouvrir
     if (FT_Select_Charmap(ft, FT_ENCODING_MS_SYMBOL) == 0) police->carte_symbole_ = true;
   }
 
-  hb_face_t* face_hb = hb_face_create_for_tables(table_de_la_face, ft, nullptr);
+  police->acces_aux_tables_ = std::make_unique<AccesAuxTables>();
+  police->acces_aux_tables_->face = ft;
+  hb_face_t* face_hb = hb_face_create_for_tables(table_de_la_face, police->acces_aux_tables_.get(), nullptr);
   hb_face_set_index(face_hb, face.index);
   police->police_hb_ = hb_font_create(face_hb);
   const int upem = static_cast<int>(hb_face_get_upem(face_hb));

@@ -61,6 +61,7 @@ class PoliceOuverte {
   float avance_verticale(std::uint16_t glyphe) const;
 
   hb_font_t* police_harfbuzz() const { return police_hb_; }
+  struct AccesAuxTables;
   FT_FaceRec_* face_freetype() const { return face_ft_; }
 
  private:
@@ -71,6 +72,9 @@ class PoliceOuverte {
   IdDeFace id_de_face_ = 0;
   std::uint32_t index_ = 0;
   FT_FaceRec_* face_ft_ = nullptr;
+  // Declared before the HarfBuzz font, which reads through it until it is
+  // destroyed.
+  std::unique_ptr<AccesAuxTables> acces_aux_tables_;
   hb_font_t* police_hb_ = nullptr;
   MetriquesDeFace metriques_;
   bool carte_symbole_ = false;
