@@ -1,5 +1,6 @@
 #include "protocole/x25519.hpp"
 
+#include <array>
 #include <cstring>
 
 namespace orvath::protocole {
@@ -231,13 +232,213 @@ void echelle(std::uint8_t* sortie, const std::uint8_t* scalaire, const std::uint
   effacer_objet(resultat);
 }
 
-constexpr std::uint8_t point_de_base[32] = {9};
+// --- X25519(k, 9) through the Edwards form of the curve -------------------
+//
+// The base point's multiples are fixed, so k·B is computed with a table of
+// precomputed multiples on the birationally equivalent twisted Edwards curve
+// -x^2 + y^2 = 1 + d x^2 y^2 (d = -121665/121666), four times fewer field
+// operations than the ladder. The result maps back to u = (1 + y) / (1 - y).
+// The table is public; the scalar only selects entries by masks, so the work
+// and the memory accesses do not depend on it.
+
+// A point in extended coordinates: x = X/Z, y = Y/Z, xy = T/Z.
+struct PointEtendu {
+  Element x, y, z, t;
+};
+
+// An affine point as the additions want it: y + x, y - x, 2d·x·y.
+struct PointPrecalcule {
+  Element ypx, ymx, xy2d;
+};
+
+constexpr Element zero_{{0, 0, 0, 0, 0}};
+constexpr Element un_{{1, 0, 0, 0, 0}};
+
+Element petit(u64 n) noexcept { return {{n, 0, 0, 0, 0}}; }
+
+Element oppose(const Element& a) noexcept { return soustraire(zero_, a); }
+
+// Weakly reduced: every limb below 2^51 + 2^13, whatever it was.
+Element reduit(const Element& a) noexcept {
+  u64 h[5] = {a.v[0], a.v[1], a.v[2], a.v[3], a.v[4]};
+  propager(h);
+  return {{h[0], h[1], h[2], h[3], h[4]}};
+}
+
+struct Constantes {
+  Element d2;  // 2d
+  PointEtendu base;
+};
+
+const Constantes& constantes() {
+  static const Constantes c = [] {
+    // The base point: y = 4/5, x the even root (the standard generator).
+    static constexpr std::uint8_t x_base[32] = {
+        0x1a, 0xd5, 0x25, 0x8f, 0x60, 0x2d, 0x56, 0xc9, 0xb2, 0xa7, 0x25,
+        0x95, 0x60, 0xc7, 0x2c, 0x69, 0x5c, 0xdc, 0xd6, 0xfd, 0x31, 0xe2,
+        0xa4, 0xc0, 0xfe, 0x53, 0x6e, 0xcd, 0xd3, 0x36, 0x69, 0x21};
+    Constantes k;
+    const Element d = multiplier(oppose(petit(121665)), inverser(petit(121666)));
+    k.d2 = reduit(ajouter(d, d));
+    k.base.x = depuis_octets(x_base);
+    k.base.y = multiplier(petit(4), inverser(petit(5)));
+    k.base.z = un_;
+    k.base.t = multiplier(k.base.x, k.base.y);
+    return k;
+  }();
+  return c;
+}
+
+// P + Q for any two points (a = -1 twisted Edwards, unified formula).
+PointEtendu additionner(const PointEtendu& p, const PointEtendu& q, const Element& d2) noexcept {
+  const Element a = multiplier(soustraire(p.y, p.x), soustraire(q.y, q.x));
+  const Element b = multiplier(ajouter(p.y, p.x), ajouter(q.y, q.x));
+  const Element c = multiplier(multiplier(p.t, d2), q.t);
+  const Element zz = multiplier(p.z, q.z);
+  const Element d = ajouter(zz, zz);
+  const Element e = soustraire(b, a);
+  const Element f = soustraire(d, c);
+  const Element g = ajouter(d, c);
+  const Element h = ajouter(b, a);
+  return {multiplier(e, f), multiplier(g, h), multiplier(f, g), multiplier(e, h)};
+}
+
+// P + Q with Q affine and precomputed.
+PointEtendu additionner_precalcule(const PointEtendu& p, const PointPrecalcule& q) noexcept {
+  const Element a = multiplier(ajouter(p.y, p.x), q.ypx);
+  const Element b = multiplier(soustraire(p.y, p.x), q.ymx);
+  const Element c = multiplier(q.xy2d, p.t);
+  const Element d = ajouter(p.z, p.z);
+  const Element e = soustraire(a, b);
+  const Element h = ajouter(a, b);
+  const Element g = ajouter(d, c);
+  const Element f = soustraire(d, c);
+  return {multiplier(e, f), multiplier(h, g), multiplier(g, f), multiplier(e, h)};
+}
+
+// 2P.
+PointEtendu doubler(const PointEtendu& p) noexcept {
+  const Element xx = carre(p.x);
+  const Element yy = carre(p.y);
+  const Element zz = carre(p.z);
+  const Element b = ajouter(zz, zz);
+  const Element s = carre(ajouter(p.x, p.y));
+  const Element somme = ajouter(yy, xx);           // -H
+  const Element difference = soustraire(yy, xx);   // -G
+  const Element e = soustraire(s, somme);          // -E
+  const Element f = soustraire(ajouter(b, xx), yy);  // F
+  return {multiplier(e, f), multiplier(somme, difference), multiplier(difference, f),
+          multiplier(e, somme)};
+}
+
+// Entry [i][m] holds (m + 1)·256^i·B, for i < 32 and m < 8.
+using TableDeBase = std::array<std::array<PointPrecalcule, 8>, 32>;
+
+const TableDeBase& table_de_base() {
+  static const TableDeBase table = [] {
+    const Constantes& k = constantes();
+    std::array<PointEtendu, 32 * 8> points;
+    PointEtendu rang = k.base;
+    for (std::size_t i = 0; i < 32; ++i) {
+      PointEtendu multiple = rang;
+      for (std::size_t m = 0; m < 8; ++m) {
+        points[i * 8 + m] = multiple;
+        multiple = additionner(multiple, rang, k.d2);
+      }
+      for (int n = 0; n < 8; ++n) rang = doubler(rang);  // 256·rang
+    }
+    // One inversion for all the points (products of the Z, then back).
+    std::array<Element, 32 * 8> produits;
+    produits[0] = points[0].z;
+    for (std::size_t j = 1; j < points.size(); ++j) {
+      produits[j] = multiplier(produits[j - 1], points[j].z);
+    }
+    Element inverse = inverser(produits.back());
+    TableDeBase t;
+    for (std::size_t j = points.size(); j-- > 0;) {
+      const Element inverse_z = j == 0 ? inverse : multiplier(inverse, produits[j - 1]);
+      inverse = multiplier(inverse, points[j].z);
+      const Element x = multiplier(points[j].x, inverse_z);
+      const Element y = multiplier(points[j].y, inverse_z);
+      PointPrecalcule& q = t[j / 8][j % 8];
+      q.ypx = reduit(ajouter(y, x));
+      q.ymx = reduit(soustraire(y, x));
+      q.xy2d = multiplier(multiplier(x, y), k.d2);
+    }
+    return t;
+  }();
+  return table;
+}
+
+inline void deplacer_si(Element& a, const Element& b, u64 masque) noexcept {
+  for (int i = 0; i < 5; ++i) a.v[i] ^= masque & (a.v[i] ^ b.v[i]);
+}
+
+// The entry |b|·256^i·B, negated when b < 0, for b in [-8, 8], reading all
+// eight entries of the row.
+PointPrecalcule choisir(const std::array<PointPrecalcule, 8>& rang, std::int8_t b) noexcept {
+  const u64 negatif = static_cast<u64>(static_cast<std::uint8_t>(b) >> 7);
+  const u64 absolu = static_cast<u64>(static_cast<std::int64_t>(b) -
+                                      2 * (static_cast<std::int64_t>(b) & -static_cast<std::int64_t>(negatif)));
+  PointPrecalcule q{un_, un_, zero_};
+  for (u64 m = 0; m < 8; ++m) {
+    u64 masque = ((absolu ^ (m + 1)) - 1) >> 63;  // 1 when equal
+    masque = 0 - masque;
+    asm("" : "+r"(masque));
+    deplacer_si(q.ypx, rang[m].ypx, masque);
+    deplacer_si(q.ymx, rang[m].ymx, masque);
+    deplacer_si(q.xy2d, rang[m].xy2d, masque);
+  }
+  PointPrecalcule moins{q.ymx, q.ypx, oppose(q.xy2d)};
+  u64 masque = 0 - negatif;
+  asm("" : "+r"(masque));
+  deplacer_si(q.ypx, moins.ypx, masque);
+  deplacer_si(q.ymx, moins.ymx, masque);
+  deplacer_si(q.xy2d, moins.xy2d, masque);
+  effacer_objet(moins);
+  return q;
+}
+
+// u(k·B) for the clamped scalar k.
+void base_fois(std::uint8_t* sortie, const std::uint8_t* scalaire) noexcept {
+  const TableDeBase& table = table_de_base();
+  std::uint8_t k[32];
+  std::memcpy(k, scalaire, 32);
+  k[0] &= 248;
+  k[31] &= 127;
+  k[31] |= 64;
+  // Signed radix-16 digits in [-8, 8]: k = sum of e[i]·16^i.
+  std::int8_t e[64];
+  for (int i = 0; i < 32; ++i) {
+    e[2 * i] = static_cast<std::int8_t>(k[i] & 15);
+    e[2 * i + 1] = static_cast<std::int8_t>(k[i] >> 4);
+  }
+  std::int8_t retenue = 0;
+  for (int i = 0; i < 63; ++i) {
+    e[i] = static_cast<std::int8_t>(e[i] + retenue);
+    retenue = static_cast<std::int8_t>((e[i] + 8) >> 4);
+    e[i] = static_cast<std::int8_t>(e[i] - retenue * 16);
+  }
+  e[63] = static_cast<std::int8_t>(e[63] + retenue);
+  // Odd digits first, times 16, then the even digits.
+  PointEtendu h{zero_, un_, un_, zero_};
+  for (int i = 1; i < 64; i += 2) h = additionner_precalcule(h, choisir(table[i / 2], e[i]));
+  for (int n = 0; n < 4; ++n) h = doubler(h);
+  for (int i = 0; i < 64; i += 2) h = additionner_precalcule(h, choisir(table[i / 2], e[i]));
+  // u = (Z + Y) / (Z - Y).
+  Element u = multiplier(ajouter(h.z, h.y), inverser(soustraire(h.z, h.y)));
+  vers_octets(sortie, u);
+  effacer(std::span(k));
+  effacer(std::span(reinterpret_cast<std::uint8_t*>(e), sizeof e));
+  effacer_objet(h);
+  effacer_objet(u);
+}
 
 }  // namespace
 
 CleX25519 x25519_cle_publique(const Cle32& secret) {
   CleX25519 publique;
-  echelle(publique.data(), secret.data(), point_de_base);
+  base_fois(publique.data(), secret.data());
   return publique;
 }
 

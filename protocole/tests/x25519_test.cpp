@@ -3,8 +3,11 @@
 // with the provider's vectors and the curve peer tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "protocole/aleatoire.hpp"
 #include "protocole/hachage.hpp"
 #include "protocole/x25519.hpp"
 
@@ -83,6 +86,24 @@ TEST(X25519, CoordonneesNonCanoniques) {
   Octets p_plus_9 = hexa("f6ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f");
   const CleX25519 attendu = x25519_cle_publique(secret);
   EXPECT_EQ(en_hexa(*x25519_accord(secret, p_plus_9)), en_hexa(attendu));
+}
+
+// The public key comes from a table of the base point's multiples, every
+// other product from the ladder: both must give the same u-coordinate,
+// including for the scalars whose signed digits reach their bounds.
+TEST(X25519, ClePubliqueEgaleEchelleSurLePointDeBase) {
+  Octets base(32, 0);
+  base[0] = 9;
+  std::vector<Cle32> secrets;
+  for (std::uint8_t o : {0x00, 0x77, 0x88, 0xFF}) {
+    Cle32 s;
+    std::fill_n(s.data(), 32, o);
+    secrets.push_back(s);
+  }
+  for (int i = 0; i < 200; ++i) secrets.push_back(tirer_cle());
+  for (const Cle32& s : secrets) {
+    EXPECT_EQ(en_hexa(x25519_cle_publique(s)), en_hexa(*x25519_accord(s, base))) << en_hexa(s);
+  }
 }
 
 }  // namespace
