@@ -119,7 +119,7 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_noeud(IdNoeud id, Dime
   return r;
 }
 
-float ArbreDeMiseEnPage::contenu_minimal(IdNoeud id, bool horizontal) {
+float ArbreDeMiseEnPage::contenu_intrinseque(IdNoeud id, bool horizontal, bool maximal) {
   const auto& n = noeuds_[id];
   const auto pb = remplissage_et_bordure(n.style);
   const float plancher = horizontal ? pb.gauche + pb.droite : pb.haut + pb.bas;
@@ -128,11 +128,14 @@ float ArbreDeMiseEnPage::contenu_minimal(IdNoeud id, bool horizontal) {
     if (noeuds_[e].style.affichage != Affichage::aucun) feuille = false;
   if (feuille) {
     if (!n.mesure) return plancher;
-    const auto c = n.mesure(std::nullopt, std::nullopt, 0.0f, 0.0f);
+    const auto c = maximal ? n.mesure(std::nullopt, std::nullopt, std::nullopt, std::nullopt)
+                           : n.mesure(std::nullopt, std::nullopt, 0.0f, 0.0f);
     return plancher + (horizontal ? c.largeur : c.hauteur);
   }
   const bool selon_l_axe = est_ligne(n.style.direction) == horizontal;
-  const bool additionner = selon_l_axe && n.style.retour == RetourALaLigne::sans;
+  // Side by side, the widths add up; a wrapping row's narrowest width is
+  // that of its widest item.
+  const bool additionner = selon_l_axe && (maximal || n.style.retour == RetourALaLigne::sans);
   const float ecart = horizontal ? n.style.ecart_colonnes : n.style.ecart_lignes;
   float total = 0;
   int nombre = 0;
@@ -144,7 +147,9 @@ float ArbreDeMiseEnPage::contenu_minimal(IdNoeud id, bool horizontal) {
     const auto taille = (horizontal ? s.largeur : s.hauteur);
     const auto min = (horizontal ? s.largeur_min : s.hauteur_min);
     const auto max = (horizontal ? s.largeur_max : s.hauteur_max);
-    float v = taille.unite == Longueur::Unite::pixels ? taille.valeur : contenu_minimal(e, horizontal);
+    // An item's contribution is its size, or its content's: its flex
+    // basis and factors do not count.
+    float v = taille.unite == Longueur::Unite::pixels ? taille.valeur : contenu_intrinseque(e, horizontal, maximal);
     v = borner(v, min.unite == Longueur::Unite::pixels ? min.valeur : 0,
                max.unite == Longueur::Unite::pixels ? max.valeur : infini);
     const auto marge = [](const Longueur& l) { return l.unite == Longueur::Unite::pixels ? l.valeur : 0.0f; };
@@ -267,7 +272,7 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
       // takes at the item's width.
       float minimum;
       if (ligne) {
-        minimum = contenu_minimal(e, true);
+        minimum = contenu_intrinseque(e, true, false);
       } else {
         Dimensions c{croix_connue, std::nullopt};
         Dimensions d{croix_disponible, std::nullopt};
@@ -284,6 +289,9 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
   float principal;
   if (principal_defini) {
     principal = *principal_defini;
+  } else if (ligne) {
+    // A row sized by its content takes its max-content width.
+    principal = contenu_intrinseque(id, true, true) - pbh;
   } else {
     principal = 0;
     for (const auto& el : elements) principal += el.hypothetique + el.marges_principales();
@@ -433,16 +441,21 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
         if (libre > 0 && k > 1) entre_lignes += libre / (k - 1);
         break;
       case AlignementDesLignes::espace_autour:
-        // Without room the lines start at the start, as for space-between.
+        // Without room the lines overflow on the physical end side (top
+        // and left stay visible), whatever the wrap direction.
         if (libre > 0) {
           decalage_lignes = libre / k / 2;
           entre_lignes += libre / k;
+        } else if (croix_inverse) {
+          decalage_lignes = libre;
         }
         break;
       case AlignementDesLignes::espace_egal:
         if (libre > 0) {
           decalage_lignes = libre / (k + 1);
           entre_lignes += libre / (k + 1);
+        } else if (croix_inverse) {
+          decalage_lignes = libre;
         }
         break;
     }
@@ -478,17 +491,21 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
           if (libre > 0 && k > 1) entre += libre / (k - 1);
           break;
         case Justification::espace_autour:
-          // Overflowing items start at the main start rather than spill
-          // out on both sides.
+          // Overflowing items spill out on the physical end side (right
+          // or bottom), whatever the direction.
           if (libre > 0) {
             decalage = libre / k / 2;
             entre += libre / k;
+          } else if (inverse) {
+            decalage = libre;
           }
           break;
         case Justification::espace_egal:
           if (libre > 0) {
             decalage = libre / (k + 1);
             entre += libre / (k + 1);
+          } else if (inverse) {
+            decalage = libre;
           }
           break;
       }

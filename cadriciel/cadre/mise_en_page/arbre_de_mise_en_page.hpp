@@ -74,9 +74,9 @@ class ArbreDeMiseEnPage {
   Dimensions calculer_noeud(IdNoeud noeud, Dimensions connues, Dimensions disponibles, bool placer);
   Dimensions calculer_flex(IdNoeud noeud, Dimensions connues, Dimensions disponibles, bool placer);
   void placer_absolus(IdNoeud noeud, float largeur, float hauteur);
-  // Min-content width of a node's border box (horizontal), or its
-  // content height along the vertical axis when asked.
-  float contenu_minimal(IdNoeud noeud, bool horizontal);
+  // Min-content or max-content size of a node's border box along one
+  // axis, from its items' contributions.
+  float contenu_intrinseque(IdNoeud noeud, bool horizontal, bool maximal);
 
   std::vector<Noeud> noeuds_;
 };
