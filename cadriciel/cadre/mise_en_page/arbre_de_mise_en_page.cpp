@@ -281,7 +281,10 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
       if (principal_style) minimum = std::min(minimum, *principal_style);
       el.min = std::min(minimum, el.max);
     }
-    el.hypothetique = std::max(el.plancher, borner(el.base, el.min, el.max));
+    // The content box is never negative: nor is the base size less than
+    // padding and border.
+    el.base = std::max(el.base, el.plancher);
+    el.hypothetique = borner(el.base, el.min, el.max);
     elements.push_back(el);
   }
 

@@ -88,6 +88,8 @@ std::string css(const StyleDeMiseEnPage& s, bool racine) {
   r += fmt::format("border-style:solid;border-color:transparent;border-width:{}px {}px {}px {}px;", s.bordures.haut,
                    s.bordures.droite, s.bordures.bas, s.bordures.gauche);
   r += fmt::format("column-gap:{}px;row-gap:{}px;", s.ecart_colonnes, s.ecart_lignes);
+  if (s.debordement == Debordement::cache) r += "overflow:hidden;";
+  if (s.debordement == Debordement::defilement) r += "overflow:scroll;";
   if (s.positionnement == Positionnement::absolu) {
     r += fmt::format("position:absolute;top:{};right:{};bottom:{};left:{};", css_longueur(s.encarts.haut),
                      css_longueur(s.encarts.droite), css_longueur(s.encarts.bas), css_longueur(s.encarts.gauche));
@@ -146,8 +148,10 @@ void generer(Tirage& t, Cas& c, IdNoeud parent, int profondeur, std::string& htm
       s.positionnement = Positionnement::absolu;
       s.encarts.gauche = Longueur::px(float(t.entre(0, 30)));
       s.encarts.haut = Longueur::px(float(t.entre(0, 30)));
-      if (t.chance(50)) s.encarts.droite = Longueur::px(float(t.entre(0, 30)));
-      if (t.chance(50)) s.encarts.bas = Longueur::px(float(t.entre(0, 30)));
+      // Over-constrained boxes (size and both insets) are left out: which
+      // inset gives way then differs between engines.
+      if (t.chance(50) && s.largeur.est_automatique()) s.encarts.droite = Longueur::px(float(t.entre(0, 30)));
+      if (t.chance(50) && s.hauteur.est_automatique()) s.encarts.bas = Longueur::px(float(t.entre(0, 30)));
       for (auto* m : {&s.marges.haut, &s.marges.droite, &s.marges.bas, &s.marges.gauche})
         if (m->est_automatique()) *m = Longueur::px(0);
     }
