@@ -147,9 +147,21 @@ float ArbreDeMiseEnPage::contenu_intrinseque(IdNoeud id, bool horizontal, bool m
     const auto taille = (horizontal ? s.largeur : s.hauteur);
     const auto min = (horizontal ? s.largeur_min : s.hauteur_min);
     const auto max = (horizontal ? s.largeur_max : s.hauteur_max);
-    // An item's contribution is its size, or its content's: its flex
-    // basis and factors do not count.
-    float v = taille.unite == Longueur::Unite::pixels ? taille.valeur : contenu_intrinseque(e, horizontal, maximal);
+    // An item's contribution: the larger of its content's size and its
+    // own size; along the main axis an item that cannot grow gives no
+    // more than its flex base size, one that cannot shrink no less.
+    // Percentages count as automatic here.
+    const float contenu = contenu_intrinseque(e, horizontal, maximal);
+    const bool en_pixels = taille.unite == Longueur::Unite::pixels;
+    float v = en_pixels ? std::max(contenu, taille.valeur) : contenu;
+    if (selon_l_axe) {
+      float base;
+      if (s.base.unite == Longueur::Unite::pixels) base = s.base.valeur;
+      else if (en_pixels) base = taille.valeur;
+      else base = maximal ? contenu : contenu_intrinseque(e, horizontal, true);
+      if (s.croissance == 0) v = std::min(v, base);
+      if (s.retrecissement == 0) v = std::max(v, base);
+    }
     v = borner(v, min.unite == Longueur::Unite::pixels ? min.valeur : 0,
                max.unite == Longueur::Unite::pixels ? max.valeur : infini);
     const auto marge = [](const Longueur& l) { return l.unite == Longueur::Unite::pixels ? l.valeur : 0.0f; };
