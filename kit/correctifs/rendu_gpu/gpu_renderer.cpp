@@ -79,27 +79,23 @@ void invalidate_intermediate_textures(GpuResources& r) {
   r.path_msaa_view.reset();
 }
 
-std::expected<std::unique_ptr<GpuRenderer>, ErreurRendu> GpuRenderer::create(
-    GpuContextCell context_cell, const std::shared_ptr<GpuContext>& context, std::shared_ptr<gpu::Surface> surface,
-    const SurfaceRequest& request, bool surface_already_configured, std::optional<CompositorGpuHint> compositor_gpu,
-    std::shared_ptr<SpriteAtlas> atlas) {
-  auto& device = *context->device;
-  const auto& description = context->adapter->description();
-  auto choix = choose_surface_configuration(*surface, *context->adapter, description, device.limites(), request);
-  if (!choix) return std::unexpected(choix.error());
-  if (!surface_already_configured) surface->configurer(device, choix->configuration);
+std::unique_ptr<GpuResources> create_gpu_resources(const GpuContext& context, std::shared_ptr<gpu::Surface> surface,
+                                                   gpu::FormatTexture format, gpu::ModeAlpha alpha_mode,
+                                                   std::shared_ptr<SpriteAtlas> atlas) {
+  auto& device = *context.device;
+  const auto& description = context.adapter->description();
   const std::uint32_t max_dimension = device.limites().max_texture_dimension_2d;
-  const auto echantillonnages = context->adapter->echantillonnages(choix->configuration.format);
+  const auto echantillonnages = context.adapter->echantillonnages(format);
   const std::uint32_t path_sample_count = (echantillonnages & 4) ? 4 : (echantillonnages & 2) ? 2 : 1;
   const auto texte = read_text_settings();
 
   auto r = std::make_unique<GpuResources>();
-  r->device = context->device;
-  r->queue = context->queue;
+  r->device = context.device;
+  r->queue = context.queue;
   r->surface = std::move(surface);
   r->layouts = create_bind_group_layouts(device);
-  r->pipelines = build_pipelines(device, r->layouts, choix->configuration.format, choix->configuration.mode_alpha,
-                                 path_sample_count, context->dual_source_blending);
+  r->pipelines = build_pipelines(device, r->layouts, format, alpha_mode,
+                                 path_sample_count, context.dual_source_blending);
   gpu::DescripteurEchantillonneur e;
   e.etiquette = "atlas_sampler";
   e.grossissement = e.reduction = gpu::Filtre::lineaire;
@@ -122,13 +118,28 @@ std::expected<std::unique_ptr<GpuRenderer>, ErreurRendu> GpuRenderer::create(
         {1, r->globals_buffer, r->gamma_offset, 32, {}, {}}}});
   r->adapter_description = {description.nom, description.pilote, description.info_pilote, description.type};
   r->atlas = atlas;
-  r->surface_format = choix->configuration.format;
+  r->surface_format = format;
   r->gamma_ratios = texte.gamma_ratios;
   r->path_sample_count = path_sample_count;
   r->grayscale_enhanced_contrast = texte.grayscale_enhanced_contrast;
   r->subpixel_enhanced_contrast = texte.subpixel_enhanced_contrast;
   r->max_texture_dimension = max_dimension;
-  r->dual_source_blending = context->dual_source_blending;
+  r->dual_source_blending = context.dual_source_blending;
+  return r;
+}
+
+std::expected<std::unique_ptr<GpuRenderer>, ErreurRendu> GpuRenderer::create(
+    GpuContextCell context_cell, const std::shared_ptr<GpuContext>& context, std::shared_ptr<gpu::Surface> surface,
+    const SurfaceRequest& request, bool surface_already_configured, std::optional<CompositorGpuHint> compositor_gpu,
+    std::shared_ptr<SpriteAtlas> atlas) {
+  auto& device = *context->device;
+  const auto& description = context->adapter->description();
+  auto choix = choose_surface_configuration(*surface, *context->adapter, description, device.limites(), request);
+  if (!choix) return std::unexpected(choix.error());
+  if (!surface_already_configured) surface->configurer(device, choix->configuration);
+  const std::uint32_t max_dimension = device.limites().max_texture_dimension_2d;
+  auto r = create_gpu_resources(*context, std::move(surface), choix->configuration.format,
+                                choix->configuration.mode_alpha, atlas);
 
   std::unique_ptr<GpuRenderer> renderer(new GpuRenderer());
   renderer->configuration_ = choix->configuration;

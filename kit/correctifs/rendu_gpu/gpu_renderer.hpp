@@ -128,6 +128,12 @@ class GpuRenderer {
   bool needs_another_frame_ = false;
 };
 
+// Steps 3 to 9 of renderer creation: layouts, pipelines, sampler, globals,
+// instance store, for a surface (or an offscreen target) of this format.
+std::unique_ptr<GpuResources> create_gpu_resources(const GpuContext& context, std::shared_ptr<gpu::Surface> surface,
+                                                   gpu::FormatTexture format, gpu::ModeAlpha alpha_mode,
+                                                   std::shared_ptr<SpriteAtlas> atlas);
+
 // Draws the scene into the target view and submits it.
 std::expected<void, ErreurRendu> render_scene(GpuResources& resources, const Scene& scene,
                                               const std::shared_ptr<gpu::VueTexture>& target, std::uint32_t width,

@@ -265,6 +265,12 @@ fn oklab_to_linear_srgb(color: vec4<f32>) -> vec4<f32> {
                    -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s, color.a);
 }
 
+// The mathematical modulo: the result has the divisor's sign, so that
+// patterns repeat on both sides of their origin.
+fn modulo(a: f32, b: f32) -> f32 {
+  return a - b * floor(a / b);
+}
+
 fn over(below: vec4<f32>, above: vec4<f32>) -> vec4<f32> {
   let alpha = above.a + below.a * (1.0 - above.a);
   if (alpha <= 0.0) {
@@ -313,7 +319,7 @@ fn gradient_color(background: Background, position: vec2<f32>, bounds: Bounds, s
   switch (background.tag) {
     case 1u: {
       let angle = background.gradient_angle_or_pattern_height;
-      let radians = (angle % 360.0 - 90.0) * M_PI_F / 180.0;
+      let radians = (modulo(angle, 360.0) - 90.0) * M_PI_F / 180.0;
       var direction = vec2<f32>(cos(radians), sin(radians));
       if (bounds.size.x > bounds.size.y) {
         direction.y *= bounds.size.y / bounds.size.x;
@@ -340,13 +346,13 @@ fn gradient_color(background: Background, position: vec2<f32>, bounds: Bounds, s
     case 2u: {
       let v = background.gradient_angle_or_pattern_height;
       let stripe_width = (v / 65535.0) / 255.0;
-      let gap = (v % 65535.0) / 255.0;
+      let gap = modulo(v, 65535.0) / 255.0;
       let height = stripe_width + gap;
       let angle = M_PI_F / 4.0;
       let period = height * sin(angle);
       let relative = position - bounds.origin;
       let x = cos(angle) * relative.x - sin(angle) * relative.y;
-      let r = x % period;
+      let r = modulo(x, period);
       let distance = min(r, period - r) - period * (stripe_width / height) / 2.0;
       background_color = solid_color;
       background_color.a *= saturate(0.5 - distance);
@@ -356,7 +362,7 @@ fn gradient_color(background: Background, position: vec2<f32>, bounds: Bounds, s
       let relative = position - bounds.origin;
       let i = floor(relative.x / size) + floor(relative.y / size);
       background_color = solid_color;
-      background_color.a *= saturate(i % 2.0);
+      background_color.a *= saturate(modulo(i, 2.0));
     }
     default: {
       background_color = solid_color;

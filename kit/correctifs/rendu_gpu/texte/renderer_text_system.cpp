@@ -452,6 +452,20 @@ std::expected<std::pair<Taille<std::int32_t>, std::vector<std::uint8_t>>, Erreur
 
 // ---- 13.204: line layout ----
 
+bool RendererTextSystem::tout_couvert(std::string_view texte, IdDePolice police) const {
+  if (est_ascii(texte)) return true;
+  for (std::size_t i = 0; i < texte.size();) {
+    if (static_cast<unsigned char>(texte[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t l = 0;
+    if (!couvre(police, decoder_utf8(texte, i, l))) return false;
+    i += l;
+  }
+  return true;
+}
+
 bool RendererTextSystem::couvre(IdDePolice id, char32_t c) const {
   return id < etat_.loaded_fonts.size() && etat_.loaded_fonts[id].font->glyphe_du_caractere(c).has_value();
 }
@@ -563,8 +577,9 @@ MiseEnLigne RendererTextSystem::shape_text(std::string_view texte, std::span<con
     if (attributs) {
       const AttributsDeMiseEnForme primaire = shaping_attributes(*attributs, f);
       const auto& replis = *etat_.loaded_fonts[f].fallbacks;
-      if (replis.empty() || est_ascii(texte.substr(s, n))) {
-        // An ASCII run never leaves its primary font.
+      if (replis.empty() || tout_couvert(texte.substr(s, n), f)) {
+        // Every cluster starts with a character the primary font has (ASCII
+        // needs no test): one primary segment, without walking clusters.
         portees.push_back({s, s + n, primaire});
       } else {
         // Segment: fallback index, or -1 for the primary font.

@@ -172,6 +172,7 @@ class RendererTextSystem {
   MiseEnLigne shape_text(std::string_view texte, std::span<const PorteeDePolice> runs, float taille);
   std::expected<IdDePolice, ErreurTexte> font_for_database_face(IdDeFace face);
   bool couvre(IdDePolice police, char32_t c) const;
+  bool tout_couvert(std::string_view texte, IdDePolice police) const;
 
   mutable std::shared_mutex verrou_;
   RendererTextState etat_;
