@@ -600,7 +600,14 @@ void ArbreDeMiseEnPage::placer_absolus(IdNoeud id, float largeur, float hauteur)
     const auto borne = [](std::optional<float> v, const Longueur& min, const Longueur& max, float ref, float plancher) {
       return std::max(plancher, borner(*v, min.resoudre(ref).value_or(0), max.resoudre(ref).value_or(infini)));
     };
-    if (!connues.largeur || !connues.hauteur) {
+    if (!connues.largeur) {
+      // Shrink to fit: the max-content width, within the room the insets
+      // leave, but no narrower than the min-content width.
+      const float place = l_rembourrage - gauche.value_or(0) - droite.value_or(0) - mg - md;
+      connues.largeur = std::min(contenu_intrinseque(e, true, true),
+                                 std::max(contenu_intrinseque(e, true, false), place));
+    }
+    if (!connues.hauteur) {
       const auto contenu = calculer_noeud(e, connues, {}, false);
       if (!connues.largeur) connues.largeur = contenu.largeur;
       if (!connues.hauteur) connues.hauteur = contenu.hauteur;

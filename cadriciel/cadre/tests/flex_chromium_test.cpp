@@ -101,6 +101,8 @@ std::string css(const StyleDeMiseEnPage& s, bool racine) {
   return r;
 }
 
+bool est_rangee(DirectionFlex d) { return d == DirectionFlex::ligne || d == DirectionFlex::ligne_inverse; }
+
 StyleDeMiseEnPage style_de_conteneur(Tirage& t, StyleDeMiseEnPage s) {
   s.direction = static_cast<DirectionFlex>(t.entre(0, 3));
   s.retour = t.chance(40) ? static_cast<RetourALaLigne>(t.entre(1, 2)) : RetourALaLigne::sans;
@@ -144,6 +146,10 @@ void generer(Tirage& t, Cas& c, IdNoeud parent, int profondeur, std::string& htm
     StyleDeMiseEnPage s = style_d_element(t);
     const bool conteneur = profondeur < 2 && t.chance(30);
     if (conteneur) s = style_de_conteneur(t, s);
+    // Chromium does not widen a wrapping column to its lines: give such
+    // containers their width.
+    if (conteneur && s.retour != RetourALaLigne::sans && !est_rangee(s.direction) && s.largeur.est_automatique())
+      s.largeur = Longueur::px(static_cast<float>(t.entre(40, 200)));
     if (t.chance(6)) {
       s.positionnement = Positionnement::absolu;
       s.encarts.gauche = Longueur::px(float(t.entre(0, 30)));
