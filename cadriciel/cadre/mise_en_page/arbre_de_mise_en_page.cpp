@@ -147,13 +147,13 @@ float ArbreDeMiseEnPage::contenu_intrinseque(IdNoeud id, bool horizontal, bool m
     const auto taille = (horizontal ? s.largeur : s.hauteur);
     const auto min = (horizontal ? s.largeur_min : s.hauteur_min);
     const auto max = (horizontal ? s.largeur_max : s.hauteur_max);
-    // An item's contribution: the larger of its content's size and its
-    // own size; along the main axis an item that cannot grow gives no
-    // more than its flex base size, one that cannot shrink no less.
-    // Percentages count as automatic here.
-    const float contenu = contenu_intrinseque(e, horizontal, maximal);
+    // An item's contribution: its own size when set, else its content's;
+    // along the main axis an item that cannot grow gives no more than its
+    // flex base size, one that cannot shrink no less. Percentages count
+    // as automatic here.
     const bool en_pixels = taille.unite == Longueur::Unite::pixels;
-    float v = en_pixels ? std::max(contenu, taille.valeur) : contenu;
+    const float contenu = en_pixels ? taille.valeur : contenu_intrinseque(e, horizontal, maximal);
+    float v = contenu;
     if (selon_l_axe) {
       float base;
       if (s.base.unite == Longueur::Unite::pixels) base = s.base.valeur;
@@ -312,7 +312,13 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
     for (const auto& el : elements) principal += el.hypothetique + el.marges_principales();
     if (elements.size() > 1) principal += ecart_principal * static_cast<float>(elements.size() - 1);
   }
-  const float limite_de_ligne = principal_defini ? principal : (ligne ? dispo_l : dispo_h).value_or(infini);
+  float limite_de_ligne = principal_defini ? principal : (ligne ? dispo_l : dispo_h).value_or(infini);
+  // A wrapping column of automatic height breaks its lines at its maximum
+  // height, and is as tall as its tallest line.
+  const bool colonne_libre = !principal_defini && !ligne && multiligne;
+  if (colonne_libre) limite_de_ligne = s.hauteur_max.unite == Longueur::Unite::pixels
+                                           ? std::max(0.0f, s.hauteur_max.valeur - pbv)
+                                           : infini;
   std::vector<std::pair<std::size_t, std::size_t>> lignes;  // [debut, fin)
   {
     std::size_t debut = 0;
@@ -328,6 +334,15 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
       }
     }
     if (debut < elements.size() || lignes.empty()) lignes.push_back({debut, elements.size()});
+  }
+  if (colonne_libre) {
+    principal = 0;
+    for (const auto& [debut, fin] : lignes) {
+      float somme = 0;
+      for (auto i = debut; i < fin; ++i)
+        somme += elements[i].hypothetique + elements[i].marges_principales() + (i > debut ? ecart_principal : 0);
+      principal = std::max(principal, somme);
+    }
   }
 
   // 3. Flexible lengths, line by line, freezing the items that hit a limit.
