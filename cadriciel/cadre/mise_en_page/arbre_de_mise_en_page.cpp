@@ -552,9 +552,15 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
         el.croix = std::max(el.croix_plancher, borner(croix_ligne - el.marges_croix(), el.croix_min, el.croix_max));
       const float reste = croix_ligne - el.croix - el.marges_croix();
       float dans_la_ligne = 0;
-      if ((el.marge_c_debut_auto || el.marge_c_fin_auto) && reste > 0) {
-        if (el.marge_c_debut_auto && el.marge_c_fin_auto) dans_la_ligne = reste / 2;
-        else if (el.marge_c_debut_auto) dans_la_ligne = reste;
+      if (el.marge_c_debut_auto || el.marge_c_fin_auto) {
+        if (reste > 0) {
+          if (el.marge_c_debut_auto && el.marge_c_fin_auto) dans_la_ligne = reste / 2;
+          else if (el.marge_c_debut_auto) dans_la_ligne = reste;
+        } else if (croix_inverse) {
+          // Too large for its line: the auto margins count as zero and
+          // the item keeps to the physical start (top or left).
+          dans_la_ligne = reste;
+        }
       } else {
         switch (el.alignement) {
           case Alignement::debut:
