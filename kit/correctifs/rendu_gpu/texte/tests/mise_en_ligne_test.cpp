@@ -243,3 +243,41 @@ TEST(MiseEnLigne, plusieursPolicesEtHauteurs) {
 
 }  // namespace
 }  // namespace orvath::kit::rendu_gpu
+
+namespace orvath::kit::rendu_gpu {
+namespace {
+
+TEST(MiseEnLigneReplis, segmentDeRepliGardeTantQuIlCouvrePuisPasseAuPremierQuiCouvre) {
+  ORVATH_EXIGER_PLEX(ts);
+  auto d = essai::description("IBM Plex Sans");
+  d.familles_de_repli = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"DejaVu Sans"});
+  const auto sans = *ts->resolve_font(d);
+  const auto replis = ts->replis_de(sans);
+  ASSERT_EQ(replis.size(), 2u);
+  const auto dejavu = replis[0].font_id, emoji = replis[1].font_id;
+  const auto a = [&](IdDePolice p, char32_t c) { return ts->glyph_for_character(p, c)->has_value(); };
+  // Preconditions on the faces of this machine.
+  ASSERT_FALSE(a(sans, 0x1F389) || a(dejavu, 0x1F389));
+  ASSERT_TRUE(a(emoji, 0x1F389));
+  ASSERT_TRUE(!a(sans, 0x263A) && a(dejavu, 0x263A) && a(emoji, 0x263A));
+  ASSERT_TRUE(!a(sans, 0x2230) && a(dejavu, 0x2230) && !a(emoji, 0x2230));
+  // "a", two party poppers, a smiling face, a volume integral.
+  const std::string t = "a\xF0\x9F\x8E\x89\xF0\x9F\x8E\x89\xE2\x98\xBA\xE2\x88\xB0";
+  PorteeDePolice run{t.size(), sans};
+  const auto l = ts->shape_line(t, 16, std::span(&run, 1));
+  ASSERT_TRUE(l.has_value());
+  ASSERT_EQ(l->runs.size(), 3u);
+  EXPECT_EQ(l->runs[0].police, sans);
+  // The smiling face stays with the emoji segment that already covers it,
+  // although the first fallback has it too.
+  EXPECT_TRUE(ts->est_emoji_connu(l->runs[1].police));
+  std::vector<std::size_t> index;
+  for (const auto& g : l->runs[1].glyphes) index.push_back(g.index);
+  EXPECT_EQ(index, (std::vector<std::size_t>{1, 5, 9}));
+  // The integral, which the emoji face lacks, goes to the first fallback.
+  EXPECT_EQ(ts->famille_de(l->runs[2].police), "DejaVu Sans");
+  EXPECT_EQ(l->runs[2].glyphes.at(0).index, 12u);
+}
+
+}  // namespace
+}  // namespace orvath::kit::rendu_gpu
