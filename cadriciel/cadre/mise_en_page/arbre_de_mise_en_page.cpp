@@ -148,9 +148,9 @@ float ArbreDeMiseEnPage::contenu_intrinseque(IdNoeud id, bool horizontal, bool m
     const auto min = (horizontal ? s.largeur_min : s.hauteur_min);
     const auto max = (horizontal ? s.largeur_max : s.hauteur_max);
     // An item's contribution: its own size when set, else its content's;
-    // along the main axis an item that cannot grow gives no more than its
-    // flex base size, one that cannot shrink no less. Percentages count
-    // as automatic here.
+    // along the main axis of a single line, an item that cannot grow gives
+    // no more than its flex base size, one that cannot shrink no less.
+    // Percentages count as automatic here.
     const bool en_pixels = taille.unite == Longueur::Unite::pixels;
     const float contenu = en_pixels ? taille.valeur : contenu_intrinseque(e, horizontal, maximal);
     float v = contenu;
@@ -159,6 +159,8 @@ float ArbreDeMiseEnPage::contenu_intrinseque(IdNoeud id, bool horizontal, bool m
       if (s.base.unite == Longueur::Unite::pixels) base = s.base.valeur;
       else if (en_pixels) base = taille.valeur;
       else base = maximal ? contenu : contenu_intrinseque(e, horizontal, true);
+      const auto cpb = remplissage_et_bordure(s);
+      base = std::max(base, horizontal ? cpb.gauche + cpb.droite : cpb.haut + cpb.bas);
       if (s.croissance == 0) v = std::min(v, base);
       if (s.retrecissement == 0) v = std::max(v, base);
     }
@@ -296,7 +298,7 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
     // The content box is never negative: nor is the base size less than
     // padding and border.
     el.base = std::max(el.base, el.plancher);
-    el.hypothetique = borner(el.base, el.min, el.max);
+    el.hypothetique = std::max(el.plancher, borner(el.base, el.min, el.max));
     elements.push_back(el);
   }
 
@@ -305,8 +307,11 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
   if (principal_defini) {
     principal = *principal_defini;
   } else if (ligne) {
-    // A row sized by its content takes its max-content width.
-    principal = contenu_intrinseque(id, true, true) - pbh;
+    // A row sized by its content shrinks to fit: its max-content width,
+    // within the room available, but no narrower than its min-content
+    // width.
+    const float maximal = contenu_intrinseque(id, true, true) - pbh;
+    principal = dispo_l ? std::min(maximal, std::max(contenu_intrinseque(id, true, false) - pbh, *dispo_l)) : maximal;
   } else {
     principal = 0;
     for (const auto& el : elements) principal += el.hypothetique + el.marges_principales();

@@ -158,6 +158,9 @@ void generer(Tirage& t, Cas& c, IdNoeud parent, int profondeur, std::string& htm
       // inset gives way then differs between engines.
       if (t.chance(50) && s.largeur.est_automatique()) s.encarts.droite = Longueur::px(float(t.entre(0, 30)));
       if (t.chance(50) && s.hauteur.est_automatique()) s.encarts.bas = Longueur::px(float(t.entre(0, 30)));
+      // Chromium aligns a positioned box of a flex container by its own
+      // align-self; ours sits at its insets.
+      s.alignement_propre.reset();
       for (auto* m : {&s.marges.haut, &s.marges.droite, &s.marges.bas, &s.marges.gauche})
         if (m->est_automatique()) *m = Longueur::px(0);
     }
