@@ -375,6 +375,17 @@ void FileVk::ecrire_texture(const std::shared_ptr<Texture>& texture, std::uint32
   references_.push_back(t);
 }
 
+void FileVk::effacer(const std::shared_ptr<TextureVk>& texture) {
+  VkCommandBuffer cb = prealables();
+  if (cb == VK_NULL_HANDLE) return;
+  texture->transition(cb, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true);
+  const VkClearColorValue zero{};
+  const VkImageSubresourceRange tout{VK_IMAGE_ASPECT_COLOR_BIT, 0, VK_REMAINING_MIP_LEVELS, 0,
+                                     VK_REMAINING_ARRAY_LAYERS};
+  vkCmdClearColorImage(cb, texture->vk(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &tout);
+  references_.push_back(texture);
+}
+
 void FileVk::soumettre(std::span<const std::shared_ptr<TamponCommandes>> tampons) {
   std::vector<VkCommandBuffer> commandes;
   std::vector<std::shared_ptr<void>> refs;
@@ -430,7 +441,9 @@ std::shared_ptr<Tampon> AppareilVk::creer_tampon(const DescripteurTampon& d) {
   return std::make_shared<TamponVk>(noyau_, d);
 }
 std::shared_ptr<Texture> AppareilVk::creer_texture(const DescripteurTexture& d) {
-  return std::make_shared<TextureVk>(noyau_, d);
+  auto texture = std::make_shared<TextureVk>(noyau_, d);
+  if (texture->valide()) file_->effacer(texture);
+  return texture;
 }
 std::shared_ptr<Echantillonneur> AppareilVk::creer_echantillonneur(const DescripteurEchantillonneur& d) {
   return std::make_shared<EchantillonneurVk>(noyau_, d);

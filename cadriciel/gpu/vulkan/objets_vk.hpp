@@ -319,6 +319,8 @@ class FileVk final : public FileGpu {
   void soumettre(std::span<const std::shared_ptr<TamponCommandes>> tampons) override;
   // Submits the staged writes alone (before a present or a wait).
   void vider();
+  // Stages the clearing of a new texture to zero.
+  void effacer(const std::shared_ptr<TextureVk>& texture);
 
  private:
   // Staging space for n bytes, aligned to 16; records its block.

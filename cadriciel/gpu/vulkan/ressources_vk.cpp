@@ -216,7 +216,9 @@ TextureVk::TextureVk(std::shared_ptr<Noyau> noyau, const DescripteurTexture& d)
   info.arrayLayers = d.taille.couches;
   info.samples = static_cast<VkSampleCountFlagBits>(d.echantillons);
   info.tiling = VK_IMAGE_TILING_OPTIMAL;
-  info.usage = usages_image(d.usage);
+  // Transfer destination always: a new texture is cleared to zero, as
+  // WebGPU promises, before anything reads it.
+  info.usage = usages_image(d.usage) | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
   info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
   info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
   if (auto r = vkCreateImage(n.appareil, &info, nullptr, &image_); r != VK_SUCCESS) {
