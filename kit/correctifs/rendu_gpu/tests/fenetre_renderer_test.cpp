@@ -1,0 +1,106 @@
+// A frame drawn by a window's renderer under the X server shows exactly
+// what the same scene gives offscreen.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "cadriciel/gpu/tests/soutien/image_essai.hpp"
+#include "cadriciel/gpu/tests/soutien/vulkan_essai.hpp"
+#include "cadriciel/gpu/vulkan/instance_vulkan.hpp"
+#include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
+#include "kit/correctifs/rendu_gpu/peripherique_gpu.hpp"
+#include "kit/correctifs/rendu_gpu/tests/scenes_essai.hpp"
+
+namespace orvath::kit::rendu_gpu {
+namespace {
+
+using cadriciel::gpu::essai::Image;
+
+std::optional<Image> capture(xcb_connection_t* c, xcb_window_t w, std::uint32_t largeur, std::uint32_t hauteur) {
+  auto* reponse = xcb_get_image_reply(
+      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, static_cast<std::uint16_t>(largeur),
+                       static_cast<std::uint16_t>(hauteur), ~0u),
+      nullptr);
+  if (!reponse) return std::nullopt;
+  const auto* d = xcb_get_image_data(reponse);
+  Image image{largeur, hauteur, std::vector<std::uint8_t>(std::size_t{largeur} * hauteur * 4)};
+  if (xcb_get_image_data_length(reponse) < static_cast<int>(image.rgba.size())) {
+    std::free(reponse);
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < std::size_t{largeur} * hauteur; ++i) {
+    image.rgba[i * 4] = d[i * 4 + 2];
+    image.rgba[i * 4 + 1] = d[i * 4 + 1];
+    image.rgba[i * 4 + 2] = d[i * 4];
+    image.rgba[i * 4 + 3] = 255;
+  }
+  std::free(reponse);
+  return image;
+}
+
+TEST(FenetreDuRenderer, LaFenetreMontreLaSceneCommeHorsEcran) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "DISPLAY n'est pas défini: ce test dessine dans une fenêtre X";
+  auto messages = std::make_shared<cadriciel::gpu::essai::Messages>();
+  gpu::OptionsVulkan options;
+  options.validation = true;
+  options.sur_message_validation = [messages](const std::string& m) { messages->ajouter(m); };
+  auto instance = gpu::creer_instance_vulkan(options);
+  if (!instance || (*instance)->adaptateurs().empty()) GTEST_SKIP() << "pas d'adaptateur Vulkan";
+
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(c));
+  const xcb_screen_t* ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t w = xcb_generate_id(c);
+  const std::uint32_t valeurs[] = {ecran->black_pixel, 1};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, w, ecran->root, 0, 0, essai::largeur_scene, essai::hauteur_scene, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, ecran->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                    valeurs);
+  xcb_map_window(c, w);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+  std::optional<Image> vue, hors_ecran;
+  {
+    auto cellule = std::make_shared<std::optional<std::shared_ptr<GpuContext>>>();
+    auto renderer = renderer_for_x11_window(
+        cellule, gpu::PoigneeXcb{c, w, 0, 0}, {std::nullopt, essai::largeur_scene, essai::hauteur_scene, false},
+        std::nullopt, [&]() -> std::expected<std::shared_ptr<gpu::Instance>, ErreurRendu> { return *instance; });
+    ASSERT_TRUE(renderer.has_value()) << renderer.error().chaine();
+    auto scenes = essai::scenes_de_reference();
+    auto choisie = std::find_if(scenes.begin(), scenes.end(), [](auto& s) { return s.nom == "quads_coins_bordures"; });
+    const Scene scene = choisie->construire(*(*renderer)->atlas());
+    (*renderer)->draw(scene);
+    auto& contexte = **cellule;
+    ASSERT_TRUE(contexte->device->attendre().has_value());
+
+    auto ressources = create_gpu_resources(*contexte, nullptr, (*renderer)->surface_configuration().format,
+                                           gpu::ModeAlpha::opaque, (*renderer)->atlas());
+    auto cible = contexte->device->creer_texture(
+        {"cible", {essai::largeur_scene, essai::hauteur_scene, 1}, 1, 1, (*renderer)->surface_configuration().format,
+         gpu::usage_texture::attachement_rendu | gpu::usage_texture::copie_source});
+    ASSERT_TRUE(render_scene(*ressources, scene, cible->creer_vue(), essai::largeur_scene, essai::hauteur_scene,
+                             false).has_value());
+    hors_ecran = cadriciel::gpu::essai::lire_texture(*contexte->device, cible);
+    ASSERT_TRUE(hors_ecran.has_value());
+    for (std::size_t i = 3; i < hors_ecran->rgba.size(); i += 4) hors_ecran->rgba[i] = 255;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+      vue = capture(c, w, essai::largeur_scene, essai::hauteur_scene);
+      if (vue && *vue == *hors_ecran) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < limite);
+  }
+  instance->reset();
+  xcb_destroy_window(c, w);
+  xcb_disconnect(c);
+  ASSERT_TRUE(vue.has_value());
+  EXPECT_TRUE(*vue == *hors_ecran) << "la fenêtre ne montre pas l'image hors écran";
+  EXPECT_THAT(messages->copie(), testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace orvath::kit::rendu_gpu
