@@ -20,7 +20,7 @@ struct GlyphRasterParams {
   float scale_factor = 1;
   bool is_emoji = false;
   bool subpixel_rendering = false;
-  // Part of the identity only; rasterisation does not read it.
+  // Only distinguishes keys; rasterisation does not read it.
   std::uint8_t dilation = 0;
 
   friend bool operator==(const GlyphRasterParams&, const GlyphRasterParams&) = default;
