@@ -1,0 +1,102 @@
+// What the browser comparison does not reach: measured leaves (text),
+// hidden nodes, percentages and the root's sizing.
+#include "cadriciel/cadre/mise_en_page/arbre_de_mise_en_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace orvath::cadriciel::cadre {
+namespace {
+
+StyleDeMiseEnPage fixe(float l, float h) {
+  StyleDeMiseEnPage s;
+  s.largeur = Longueur::px(l);
+  s.hauteur = Longueur::px(h);
+  return s;
+}
+
+// A paragraph of 200 px of text in lines of 20 px: it wraps to the width
+// it is given.
+TailleDeContenu paragraphe(std::optional<float> largeur, std::optional<float>, std::optional<float> disponible,
+                           std::optional<float>) {
+  constexpr float longueur = 200;
+  constexpr float mot = 40;  // the longest word: the min-content width
+  float l = largeur ? *largeur : disponible ? std::clamp(*disponible, mot, longueur) : longueur;
+  l = std::max(l, 0.0f);
+  const float lignes = l > 0 ? std::ceil(longueur / std::max(l, mot)) : 1;
+  return {std::min(l, longueur), lignes * 20};
+}
+
+TEST(ArbreDeMiseEnPage, UneFeuilleMesureeSeReplieALaLargeurDonnee) {
+  ArbreDeMiseEnPage a;
+  const auto texte = a.nouveau_mesure(StyleDeMiseEnPage{}, paragraphe);
+  StyleDeMiseEnPage colonne = fixe(90, 300);
+  colonne.direction = DirectionFlex::colonne;
+  colonne.remplissage = {0, 5, 0, 5};
+  const auto racine = a.nouveau(colonne, {texte});
+  a.calculer(racine, std::nullopt, std::nullopt);
+  // Stretched to the 80 px of content width: three lines.
+  EXPECT_EQ(a.disposition(texte), (Disposition{5, 0, 80, 60}));
+}
+
+TEST(ArbreDeMiseEnPage, UneFeuilleMesureeDansUneRangeeNeDescendPasSousSonPlusLongMot) {
+  ArbreDeMiseEnPage a;
+  const auto texte = a.nouveau_mesure(StyleDeMiseEnPage{}, paragraphe);
+  const auto voisin = a.nouveau(fixe(100, 10));
+  const auto racine = a.nouveau(fixe(50, 100), {texte, voisin});
+  a.calculer(racine, std::nullopt, std::nullopt);
+  // 200 + 100 wanted in 50: the text would shrink to 33 but stops at its
+  // longest word; the neighbour gives up the rest.
+  EXPECT_EQ(a.disposition(texte).largeur, 40);
+  EXPECT_EQ(a.disposition(texte).hauteur, 100);  // five lines, stretched
+  EXPECT_EQ(a.disposition(voisin).largeur, 10);
+  EXPECT_EQ(a.disposition(voisin).x, 40);
+}
+
+TEST(ArbreDeMiseEnPage, UnNoeudCacheNeCompteNiNeSePlace) {
+  ArbreDeMiseEnPage a;
+  const auto premier = a.nouveau(fixe(30, 10));
+  StyleDeMiseEnPage cache = fixe(50, 50);
+  cache.affichage = Affichage::aucun;
+  const auto masque = a.nouveau(cache, {a.nouveau(fixe(5, 5))});
+  const auto dernier = a.nouveau(fixe(30, 10));
+  StyleDeMiseEnPage s = fixe(200, 20);
+  s.ecart_colonnes = 4;
+  const auto racine = a.nouveau(s, {premier, masque, dernier});
+  a.calculer(racine, std::nullopt, std::nullopt);
+  EXPECT_EQ(a.disposition(dernier).x, 34);
+  EXPECT_EQ(a.disposition(masque), (Disposition{}));
+}
+
+TEST(ArbreDeMiseEnPage, LesPourcentagesSeRapportentAuContenuDuParent) {
+  ArbreDeMiseEnPage a;
+  StyleDeMiseEnPage moitie;
+  moitie.largeur = Longueur::fraction(0.5f);
+  moitie.hauteur = Longueur::fraction(0.25f);
+  moitie.marges.gauche = Longueur::fraction(0.1f);
+  const auto enfant = a.nouveau(moitie);
+  StyleDeMiseEnPage parent = fixe(220, 100);
+  parent.remplissage = {0, 10, 0, 10};
+  parent.alignement_des_elements = Alignement::debut;
+  const auto racine = a.nouveau(parent, {enfant});
+  a.calculer(racine, std::nullopt, std::nullopt);
+  EXPECT_EQ(a.disposition(enfant), (Disposition{30, 0, 100, 25}));
+}
+
+TEST(ArbreDeMiseEnPage, LaRacineRemplitLaLargeurEtSuitSonContenuEnHauteur) {
+  ArbreDeMiseEnPage a;
+  StyleDeMiseEnPage colonne;
+  colonne.direction = DirectionFlex::colonne;
+  colonne.hauteur_min = Longueur::px(50);
+  const auto racine = a.nouveau(colonne, {a.nouveau(fixe(10, 30)), a.nouveau(fixe(10, 40))});
+  a.calculer(racine, 800, 600);
+  EXPECT_EQ(a.disposition(racine), (Disposition{0, 0, 800, 70}));
+  ArbreDeMiseEnPage b;
+  const auto seule = b.nouveau(colonne);
+  b.calculer(seule, 300, std::nullopt);
+  EXPECT_EQ(b.disposition(seule), (Disposition{0, 0, 300, 50}));
+}
+
+}  // namespace
+}  // namespace orvath::cadriciel::cadre
