@@ -281,3 +281,29 @@ TEST(MiseEnLigneReplis, segmentDeRepliGardeTantQuIlCouvrePuisPasseAuPremierQuiCo
 
 }  // namespace
 }  // namespace orvath::kit::rendu_gpu
+
+namespace orvath::kit::rendu_gpu {
+namespace {
+
+TEST(MiseEnLigneReplis, glyphe3DeLaFaceEmojiRetireAilleursGarde) {
+  ORVATH_EXIGER_PLEX(ts);
+  const auto sans = *ts->resolve_font(essai::description("IBM Plex Sans"));
+  const auto emoji = *ts->resolve_font(essai::description("Noto Color Emoji"));
+  ASSERT_TRUE(ts->est_emoji_connu(emoji));
+  // Glyph 3 is the space in both faces.
+  ASSERT_EQ(**ts->glyph_for_character(sans, U' '), 3u);
+  ASSERT_EQ(**ts->glyph_for_character(emoji, U' '), 3u);
+  const std::string deux = "\xF0\x9F\x8E\x89 \xF0\x9F\x8E\x89";
+  PorteeDePolice en_emoji{deux.size(), emoji};
+  const auto l = ts->shape_line(deux, 16, std::span(&en_emoji, 1));
+  ASSERT_TRUE(l.has_value());
+  std::vector<std::size_t> index;
+  for (const auto& g : glyphes_de(*l)) index.push_back(g.index);
+  EXPECT_EQ(index, (std::vector<std::size_t>{0, 5}));
+  std::uint32_t espace = 0;
+  for (const auto& g : glyphes_de(disposer(*ts, "a b", sans))) espace += g.id == 3;
+  EXPECT_EQ(espace, 1u);
+}
+
+}  // namespace
+}  // namespace orvath::kit::rendu_gpu
