@@ -256,5 +256,30 @@ TEST_F(GestionnaireX11Test, LesDecorationsDuProgrammeLeDisentAuGestionnaire) {
   EXPECT_EQ(fenetre_->decorations(), (Decorations{DecorationsServeur{}}));
 }
 
+TEST_F(GestionnaireX11Test, UneFenetreQuiNeSeMinimisePasNiNeSeRedimensionneLeDit) {
+  auto options = options_de_fenetre("fixe", {300, 200}, Point{0, 0});
+  options.minimisable = false;
+  options.redimensionnable = false;
+  auto f = plateforme_->ouvrir_fenetre(options);
+  ASSERT_TRUE(f.has_value());
+  const auto id = std::get<PoigneesX11>((*f)->poignees()).fenetre;
+  const auto motif = gestionnaire_->atome("_MOTIF_WM_HINTS");
+  std::vector<std::uint32_t> indices;
+  ASSERT_TRUE(pomper(*plateforme_, [&] {
+    gestionnaire_->traiter();
+    indices = gestionnaire_->lire_cardinaux(id, motif, motif);
+    return indices.size() == 5;
+  }));
+  EXPECT_EQ(indices[0] & 1u, 1u);  // functions given
+  EXPECT_EQ(indices[1], 4u | 32u);  // move and close only
+  // The size hints hold the window at its size.
+  auto* c = static_cast<xcb_connection_t*>(std::get<PoigneesX11>((*f)->poignees()).connexion);
+  xcb_size_hints_t indices_de_taille{};
+  ASSERT_TRUE(xcb_icccm_get_wm_normal_hints_reply(c, xcb_icccm_get_wm_normal_hints(c, id), &indices_de_taille, nullptr));
+  EXPECT_EQ(indices_de_taille.min_width, 300);
+  EXPECT_EQ(indices_de_taille.max_width, 300);
+  EXPECT_EQ(indices_de_taille.max_height, 200);
+}
+
 }  // namespace
 }  // namespace orvath::cadriciel::plateforme

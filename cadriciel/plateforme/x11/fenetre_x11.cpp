@@ -96,6 +96,8 @@ std::expected<std::unique_ptr<FenetreX11>, Erreur> FenetreX11::ouvrir(ContexteX1
   f->y_ = static_cast<std::int32_t>(std::lround(origine.y * echelle));
   f->fond_ = options.fond;
   f->focus_a_l_affichage_ = options.donner_le_focus;
+  f->redimensionnable_ = options.redimensionnable;
+  f->minimisable_ = options.minimisable;
   ctx.fenetres[id] = f.get();
 
   const std::array<xcb_atom_t, 2> protocoles = {a.WM_DELETE_WINDOW, a._NET_WM_PING};
@@ -291,9 +293,16 @@ void FenetreX11::commencer_redimensionnement(BordDeRedimensionnement bord) {
 
 void FenetreX11::demander_decorations(DecorationsVoulues voulues) {
   decorations_ = voulues;
-  // Motif hints: flags (2 = decorations given), functions, decorations,
-  // input mode, status.
-  const std::array<std::uint32_t, 5> motif = {2, 0, voulues == DecorationsVoulues::serveur ? 1u : 0u, 0, 0};
+  // Motif hints: flags (1 = functions given, 2 = decorations given),
+  // functions (2 resize, 4 move, 8 minimise, 16 maximise, 32 close),
+  // decorations, input mode, status. The functions are given only when
+  // one is withheld.
+  std::uint32_t fonctions = 4 | 32;
+  if (redimensionnable_) fonctions |= 2 | 16;
+  if (minimisable_) fonctions |= 8;
+  const bool toutes = redimensionnable_ && minimisable_;
+  const std::array<std::uint32_t, 5> motif = {toutes ? 2u : 3u, toutes ? 0u : fonctions,
+                                              voulues == DecorationsVoulues::serveur ? 1u : 0u, 0, 0};
   changer_propriete(contexte_.connexion, id_, contexte_.atomes._MOTIF_WM_HINTS, contexte_.atomes._MOTIF_WM_HINTS, 32,
                     motif.size(), motif.data());
   ecrire_marges();

@@ -80,6 +80,8 @@ class FenetreX11 final : public Fenetre {
   Fond fond_ = Fond::opaque;
   Curseur curseur_ = Curseur::fleche;
   bool focus_a_l_affichage_ = false;
+  bool redimensionnable_ = true;
+  bool minimisable_ = true;
   bool deja_affichee_ = false;
   bool image_demandee_ = false;
   std::optional<Point> pointeur_;
