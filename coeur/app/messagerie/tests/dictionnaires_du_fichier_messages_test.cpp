@@ -63,12 +63,13 @@ TEST(DictionnairesDuFichierMessages, ImbriqueesEtJournalFontLeTourALOctetPres) {
   EXPECT_EQ(*donnees::ecrire_valeur_texte(*ecrit), lus);
 
   const std::string journal = "[" + q(K1) + ",[" + q(K2) +
-                              R"(,[{"upTo":1000,"at":2000},{"upTo":500,"at":600},{"upTo":500,"at":600}]]])";
+                              R"(,[{"upTo":1700000000000,"at":1700000002000},{"upTo":1699999999000,"at":1700000001000},)"
+                              R"({"upTo":1699999999000,"at":1700000001000}]]])";
   auto j = par_lecteur(journal, [](auto& a) { return lire_journal_d_accuses(a); });
   ASSERT_TRUE(j.has_value()) << j.error().message();
   const auto& accuses = j->at(0).second.at(0).second;
   ASSERT_EQ(accuses.size(), 3u);  // neither merged nor deduplicated
-  EXPECT_DOUBLE_EQ(accuses[0].up_to, 1.0 - 978307200.0);
+  EXPECT_DOUBLE_EQ(accuses[0].up_to, 1700000000.0 - 978307200.0);
   auto jv = journal_d_accuses_en_valeur(*j, ms1970);
   ASSERT_TRUE(jv.has_value());
   EXPECT_EQ(*donnees::ecrire_valeur_texte(*jv), journal);
