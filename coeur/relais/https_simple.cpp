@@ -1,8 +1,10 @@
 #include "coeur/relais/https_simple.hpp"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
-#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -192,7 +194,7 @@ std::chrono::milliseconds delai_en_ms(double secondes) {
 void initialiser_tls() {
   static std::once_flag fait;
   std::call_once(fait, [] {
-    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
     curl_global_init(CURL_GLOBAL_DEFAULT);
   });
 }
@@ -334,25 +336,24 @@ std::expected<ConfigurationTls, std::string> configuration_tls(ConfianceTls conf
     ERR_clear_error();
     return std::unexpected("la vérification des certificats ne s'ouvre pas : " + texte);
   };
-  ConfigurationTls contexte(SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);
-  if (!contexte) return echec("contexte TLS indisponible");
-  SSL_CTX_set_min_proto_version(contexte.get(), TLS1_2_VERSION);
-  SSL_CTX_set_verify(contexte.get(), SSL_VERIFY_PEER, nullptr);
+  std::shared_ptr<x509_store_st> magasin(X509_STORE_new(), &X509_STORE_free);
+  if (!magasin) return echec("magasin de certificats indisponible");
   if (confiance.autorites) {
-    if (SSL_CTX_load_verify_locations(contexte.get(), confiance.autorites->c_str(), nullptr) != 1) {
+    if (X509_STORE_load_file(magasin.get(), confiance.autorites->c_str()) != 1) {
       return echec("les autorités de « " + confiance.autorites->string() + " » ne se lisent pas");
     }
-  } else if (SSL_CTX_set_default_verify_paths(contexte.get()) != 1) {
-    return echec("les autorités du système ne se lisent pas");
+  } else {
+    // The system's bundle, loaded now so that a machine without anchors is
+    // told at once; its folder of hashed anchors is searched on demand.
+    const bool fichier = X509_STORE_load_file(magasin.get(), X509_get_default_cert_file()) == 1;
+    const bool dossier = X509_STORE_load_path(magasin.get(), X509_get_default_cert_dir()) == 1;
+    ERR_clear_error();
+    if (!fichier && !dossier) return echec("aucune autorité du système ne se lit");
   }
-  X509_STORE* magasin = SSL_CTX_get_cert_store(contexte.get());
-  STACK_OF(X509_OBJECT)* objets = magasin ? X509_STORE_get0_objects(magasin) : nullptr;
-  // The system's anchors are found lazily in a folder; a file loads at
-  // once and must hold at least one.
-  if (confiance.autorites && (!objets || sk_X509_OBJECT_num(objets) == 0)) {
+  if (sk_X509_OBJECT_num(X509_STORE_get0_objects(magasin.get())) == 0 && confiance.autorites) {
     return echec("aucune autorité de confiance");
   }
-  return contexte;
+  return ConfigurationTls{std::move(magasin)};
 }
 
 }  // namespace orvath::coeur::relais

@@ -24,7 +24,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-struct ssl_ctx_st;
+struct x509_store_st;
 
 namespace orvath::coeur::relais {
 
@@ -156,10 +156,15 @@ boost::asio::awaitable<std::expected<ReponseWeb, std::string>> requete_web(Reque
 // all. Nothing when the HTTP client cannot be set up.
 std::optional<ClientHttp> client_apercu_lien(ConfianceTls confiance = {});
 
-// The mail connections' TLS client configuration: server certificates
-// checked against the system's trust anchors (or the file's). The error is
-// "la vérification des certificats ne s'ouvre pas : " and the reason.
-using ConfigurationTls = std::shared_ptr<ssl_ctx_st>;
+// The mail connections' TLS client configuration: the trust anchors that
+// check their servers' certificates (the system's, or the file's), loaded
+// at once. The error is "la vérification des certificats ne s'ouvre pas : "
+// and the reason, also when no anchor could be loaded.
+struct ConfigurationTls {
+  // An OpenSSL X509_STORE, shared; a TLS session takes it as its
+  // certificate store.
+  std::shared_ptr<x509_store_st> autorites;
+};
 std::expected<ConfigurationTls, std::string> configuration_tls(ConfianceTls confiance = {});
 
 // Whether a header can be sent: a token name (RFC 9110) and a value of

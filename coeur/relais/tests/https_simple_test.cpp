@@ -2,6 +2,12 @@
 // certificate is trusted for this run only.
 
 #include <gtest/gtest.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <cstdio>
 
 #include "coeur/relais/https_simple.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
@@ -181,10 +187,33 @@ TEST_F(HttpsContreServeur, ApercuDeLienNeSuitPasLesRedirections) {
   EXPECT_EQ(image->type_de_contenu, "application/json");
 }
 
-TEST(ConfigurationTls, AutoritesLuesOuTexteDEchec) {
+// Whether the configuration's anchors accept the certificate in `pem`.
+bool certificat_accepte(const ConfigurationTls& configuration, const std::filesystem::path& pem) {
+  std::unique_ptr<FILE, decltype(&fclose)> fichier(fopen(pem.c_str(), "re"), &fclose);
+  if (!fichier) return false;
+  std::unique_ptr<X509, decltype(&X509_free)> certificat(PEM_read_X509(fichier.get(), nullptr, nullptr, nullptr),
+                                                        &X509_free);
+  std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> contexte(X509_STORE_CTX_new(),
+                                                                           &X509_STORE_CTX_free);
+  if (!certificat || !contexte) return false;
+  X509_STORE_CTX_init(contexte.get(), configuration.autorites.get(), certificat.get(), nullptr);
+  const bool accepte = X509_verify_cert(contexte.get()) == 1;
+  ERR_clear_error();
+  return accepte;
+}
+
+TEST_F(HttpsContreServeur, ConfigurationTlsDesConnexionsDeMail) {
+  const auto pem = *serveur->confiance().autorites;
+  auto propre = configuration_tls(serveur->confiance());
+  ASSERT_TRUE(propre) << propre.error();
+  EXPECT_TRUE(certificat_accepte(*propre, pem));
+  // The system's anchors do not know the test's certificate.
   auto systeme = configuration_tls();
-  // A machine without trust anchors is possible; the text then says so.
-  if (!systeme) EXPECT_TRUE(systeme.error().starts_with("la vérification des certificats ne s'ouvre pas : "));
+  if (systeme) {
+    EXPECT_FALSE(certificat_accepte(*systeme, pem));
+  } else {
+    EXPECT_TRUE(systeme.error().starts_with("la vérification des certificats ne s'ouvre pas : "));
+  }
   auto absent = configuration_tls({std::filesystem::path("/nonexistent/ca.pem")});
   ASSERT_FALSE(absent);
   EXPECT_TRUE(absent.error().starts_with("la vérification des certificats ne s'ouvre pas : ")) << absent.error();

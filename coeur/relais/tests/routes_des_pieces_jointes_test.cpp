@@ -223,6 +223,7 @@ TEST_F(PiecesContreRelais, AccuseRefuseNEmpechePasLaLecture) {
 TEST_F(PiecesContreRelais, SuppressionPuisLectureIntrouvable) {
   auto deposee = deposer(octets_au_hasard(64));
   ASSERT_TRUE(deposee);
+  relais->journal();
   ASSERT_TRUE(executer(supprimer_piece(*client, deposee->annoncee)));
   auto lu = executer(telecharger_piece(*client, deposee->descripteur, bob->acces));
   ASSERT_FALSE(lu);

@@ -20,6 +20,14 @@ using donnees::ValeurRequete;
 using enum GenreErreurDuRelais;
 using essais::executer;
 
+// Runs a task that gives no result.
+void lancer(boost::asio::awaitable<void> tache) {
+  executer([](boost::asio::awaitable<void> t) -> boost::asio::awaitable<int> {
+    co_await std::move(t);
+    co_return 0;
+  }(std::move(tache)));
+}
+
 TEST(ErreurGif, TexteOuAucun) {
   EXPECT_EQ(erreur_gif(ErreurDuRelais::de(TropDEssais)), "Trop de GIF demandés : réessayez dans un moment.");
   EXPECT_EQ(erreur_gif(ErreurDuRelais::invalide("indisponible")), std::nullopt);
@@ -64,7 +72,7 @@ class CompteContreRelais : public ::testing::Test {
         {{"commande", "injecter"}, {"genre", "statut"}, {"chemin", chemin}, {"statut", statut}}));
   }
 
-  essais::DossierTemporaire dossier;
+  coeur::essais::DossierTemporaire dossier;
   std::unique_ptr<essais::RelaisLocal> relais;
   std::unique_ptr<ClientRelais> client;
   std::unique_ptr<essais::AppareilDeTest> alice;
@@ -74,7 +82,7 @@ class CompteContreRelais : public ::testing::Test {
 TEST_F(CompteContreRelais, NotificationsEnregistreesUneFoisParJour) {
   const EnregistrementPush push{"fcm", "abc", "v"};
   const double t = 800'000'000;
-  executer(enregistrer_notifications(*client, alice->acces, push, *reglages, t));
+  lancer(enregistrer_notifications(*client, alice->acces, push, *reglages, t));
   ASSERT_EQ(requetes(), 1u);
   EXPECT_EQ(donnees::ecrire_json_compact(*etat_de_boite().trouver("notifications")),
             R"({"canal":"fcm","jeton":"abc","voip":"v"})");
@@ -82,19 +90,19 @@ TEST_F(CompteContreRelais, NotificationsEnregistreesUneFoisParJour) {
   EXPECT_EQ(reglages->lire(reglage_notifications), donnees::ValeurPlist(empreinte));
   EXPECT_EQ(reglages->lire(reglage_date_notifications), donnees::ValeurPlist(donnees::DatePlist{t}));
 
-  executer(enregistrer_notifications(*client, alice->acces, push, *reglages, t + 86399));
+  lancer(enregistrer_notifications(*client, alice->acces, push, *reglages, t + 86399));
   EXPECT_EQ(requetes(), 0u);
-  executer(enregistrer_notifications(*client, alice->acces, std::nullopt, *reglages, t + 90000));
+  lancer(enregistrer_notifications(*client, alice->acces, std::nullopt, *reglages, t + 90000));
   EXPECT_EQ(requetes(), 0u);
-  executer(enregistrer_notifications(*client, alice->acces, push, *reglages, t + 86400));
+  lancer(enregistrer_notifications(*client, alice->acces, push, *reglages, t + 86400));
   EXPECT_EQ(requetes(), 1u);
   // A stored date later than now does not hold the registration back.
-  executer(enregistrer_notifications(*client, alice->acces, push, *reglages, t));
+  lancer(enregistrer_notifications(*client, alice->acces, push, *reglages, t));
   EXPECT_EQ(requetes(), 1u);
 
   // Another token, without VoIP: sent at once, no "voip" member.
   const EnregistrementPush autre{"fcm", "def", std::nullopt};
-  executer(enregistrer_notifications(*client, alice->acces, autre, *reglages, t + 10));
+  lancer(enregistrer_notifications(*client, alice->acces, autre, *reglages, t + 10));
   EXPECT_EQ(requetes(), 1u);
   EXPECT_EQ(donnees::ecrire_json_compact(*etat_de_boite().trouver("notifications")),
             R"({"canal":"fcm","jeton":"def","voip":null})");
@@ -102,7 +110,7 @@ TEST_F(CompteContreRelais, NotificationsEnregistreesUneFoisParJour) {
   // A refused registration changes nothing of what is stored.
   const auto avant = reglages->lire(reglage_notifications);
   injecter("/v1/appareil/notifications", 500);
-  executer(enregistrer_notifications(*client, alice->acces, push, *reglages, t + 20));
+  lancer(enregistrer_notifications(*client, alice->acces, push, *reglages, t + 20));
   EXPECT_EQ(reglages->lire(reglage_notifications), avant);
   EXPECT_EQ(reglages->lire(reglage_date_notifications), donnees::ValeurPlist(donnees::DatePlist{t + 10}));
 }
@@ -126,7 +134,7 @@ ServicesDEffacement services_notes(Appels& appels) {
   return s;
 }
 
-void remplir_le_compte(const essais::DossierTemporaire& racine) {
+void remplir_le_compte(const coeur::essais::DossierTemporaire& racine) {
   for (const char* nom : {"compte/reception", "compte/reception.verrou", "compte/etat", "compte/accuses",
                           "compte/recus/1", "compte/de-cote/2", "compte/apercus/3", "compte/annuaire",
                           "compte/communautes", "compte/suggestions.json", "compte/garde", "sauvegarde/messagerie.zerval"}) {
@@ -175,7 +183,7 @@ TEST_F(CompteContreRelais, SuppressionRefuseeParLeRelaisEffaceQuandMeme) {
 }
 
 TEST(SauvegardeSysteme, FichierDuDossierParentEffaceSeulementQuandCoupee) {
-  essais::DossierTemporaire dossier;
+  coeur::essais::DossierTemporaire dossier;
   Reglages reglages(dossier / "reglages.plist", std::make_shared<donnees::Magasin>());
   dossier.ecrire("sauvegarde/messagerie.zerval");
   regler_sauvegarde_systeme(reglages, dossier / "compte", true);
