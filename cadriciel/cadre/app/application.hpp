@@ -198,6 +198,14 @@ class Application {
     return observer_global_brut(typeid(T), std::move(rappel));
   }
 
+  // Runs `f` now as one update: what it announces reaches the observers
+  // when it returns (input handlers run this way).
+  template <class F>
+  decltype(auto) executer(F&& f) {
+    Portee portee(*this);
+    return std::forward<F>(f)();
+  }
+
   // Runs `f` at the loop's next turn on the GUI thread.
   Tache lancer(std::function<void(Application&)> f);
   // Runs `f` once `delai` has passed.

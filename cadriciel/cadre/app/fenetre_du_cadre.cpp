@@ -1,0 +1,59 @@
+#include "cadriciel/cadre/app/fenetre_du_cadre.hpp"
+
+namespace orvath::cadriciel::cadre {
+
+std::expected<std::unique_ptr<FenetreDuCadre>, Erreur> FenetreDuCadre::ouvrir(
+    Application& app, const CarteDesTouches& carte, const plateforme::OptionsDeFenetre& options) {
+  auto f = app.plateforme().ouvrir_fenetre(options);
+  if (!f) return std::unexpected(f.error());
+  std::unique_ptr<FenetreDuCadre> w(new FenetreDuCadre(app, carte, std::move(*f)));
+  auto* brut = w.get();
+  w->fenetre_->sur_dessin = [brut] { brut->dessiner(); };
+  w->fenetre_->sur_entree = [brut](const plateforme::EvenementDEntree& e) { return brut->entree(e); };
+  return w;
+}
+
+FenetreDuCadre::FenetreDuCadre(Application& app, const CarteDesTouches& carte, std::unique_ptr<plateforme::Fenetre> f)
+    : app_(app), arbre_(carte), fenetre_(std::move(f)) {}
+
+FenetreDuCadre::~FenetreDuCadre() {
+  if (attente_) app_.plateforme().boucle().annuler(*attente_);
+  fenetre_->sur_dessin = {};
+  fenetre_->sur_entree = {};
+}
+
+void FenetreDuCadre::dessiner() {
+  arbre_.commencer_l_image();
+  if (construire) construire(arbre_);
+  construit_ = true;
+}
+
+void FenetreDuCadre::focaliser(IdFocus id) {
+  arbre_.focaliser(id);
+  redessiner();
+}
+
+void FenetreDuCadre::armer_l_attente() {
+  auto& boucle = app_.plateforme().boucle();
+  if (attente_) {
+    boucle.annuler(*attente_);
+    attente_.reset();
+  }
+  const auto echeance = arbre_.echeance_de_sequence();
+  if (!echeance) return;
+  attente_ = boucle.minuterie(*echeance - boucle.maintenant(), [this] {
+    attente_.reset();
+    app_.executer([this] { arbre_.expirer(app_.plateforme().boucle().maintenant()); });
+  });
+}
+
+bool FenetreDuCadre::entree(const plateforme::EvenementDEntree& e) {
+  const auto* touche = std::get_if<plateforme::ToucheEnfoncee>(&e);
+  if (!touche) return false;
+  if (!construit_) dessiner();
+  const bool prise = app_.executer([&] { return arbre_.frappe(touche->frappe, app_.plateforme().boucle().maintenant()); });
+  armer_l_attente();
+  return prise;
+}
+
+}  // namespace orvath::cadriciel::cadre

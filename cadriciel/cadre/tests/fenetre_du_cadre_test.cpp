@@ -1,0 +1,132 @@
+// Keystrokes from the platform to the framework's actions: headless for
+// the sequence delay, then on a private X server driven with xdotool.
+#include "cadriciel/cadre/app/fenetre_du_cadre.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cadriciel/plateforme/essai/fenetre_essai.hpp"
+#include "cadriciel/plateforme/essai/plateforme_essai.hpp"
+#include "cadriciel/plateforme/x11/plateforme_x11.hpp"
+#include "outils_x11.hpp"
+#include "processus.hpp"
+#include "serveur_x_prive.hpp"
+
+namespace orvath::cadriciel::cadre {
+namespace {
+
+using namespace std::chrono_literals;
+namespace essais = plateforme::essais;
+
+// A window with a text editor and a button; tab moves the focus between
+// them.
+struct Scene {
+  CarteDesTouches carte;
+  std::vector<std::string> journal;
+  IdFocus editeur = 0, bouton = 0;
+
+  Scene() {
+    for (const auto& [touches, action, contexte] : std::vector<std::array<const char*, 3>>{
+             {"ctrl-shift-left", "editeur::SelectionnerMotPrecedent", "Editeur"},
+             {"ctrl-a", "editeur::ToutSelectionner", "Editeur"},
+             {"backspace", "editeur::Effacer", "Editeur"},
+             {"ctrl-k", "editeur::CouperLaLigne", "Editeur"},
+             {"ctrl-k ctrl-s", "app::Raccourcis", ""},
+             {"enter", "bouton::Appuyer", "Bouton"},
+             {"tab", "app::FocusSuivant", ""}})
+      EXPECT_TRUE(carte.lier(touches, action, contexte).has_value());
+  }
+
+  void brancher(FenetreDuCadre& f) {
+    editeur = f.dispatch().nouvelle_poignee();
+    bouton = f.dispatch().nouvelle_poignee();
+    f.dispatch().focaliser(editeur);
+    f.construire = [this, &f](ArbreDeDispatch& a) {
+      a.fixer_contexte(ContexteDeTouches::analyser("Fenetre").value());
+      a.ecouter_action("app::FocusSuivant", [this, &f](Phase, Propagation& p) {
+        f.focaliser(f.dispatch().est_focalise(editeur) ? bouton : editeur);
+        journal.push_back("focus suivant");
+        p.arreter();
+      });
+      a.ecouter_action("app::Raccourcis", [this](Phase, Propagation& p) {
+        journal.push_back("raccourcis");
+        p.arreter();
+      });
+      a.pousser_noeud();
+      a.fixer_contexte(ContexteDeTouches::analyser("Editeur").value());
+      a.fixer_focus(editeur);
+      for (const char* nom : {"editeur::SelectionnerMotPrecedent", "editeur::ToutSelectionner", "editeur::Effacer",
+                              "editeur::CouperLaLigne"})
+        a.ecouter_action(nom, [this, nom](Phase, Propagation& p) {
+          journal.push_back(nom);
+          p.arreter();
+        });
+      a.ecouter_saisie([this](const std::string& t) { journal.push_back("saisie " + t); });
+      a.retirer_noeud();
+      a.pousser_noeud();
+      a.fixer_contexte(ContexteDeTouches::analyser("Bouton").value());
+      a.fixer_focus(bouton);
+      a.ecouter_action("bouton::Appuyer", [this](Phase, Propagation& p) {
+        journal.push_back("bouton appuyé");
+        p.arreter();
+      });
+      a.retirer_noeud();
+    };
+  }
+};
+
+TEST(FenetreDuCadre, UneSequenceEnAttenteSeResoutASonEcheanceSurLaBoucle) {
+  auto plateforme = plateforme::essai::PlateformeEssai::creer().value();
+  Application app(*plateforme);
+  Scene scene;
+  auto f = FenetreDuCadre::ouvrir(app, scene.carte, essais::options_de_fenetre("essai", {400, 300})).value();
+  scene.brancher(*f);
+  auto& fe = static_cast<plateforme::essai::FenetreEssai&>(f->fenetre());
+  ASSERT_TRUE(fe.simuler_frappe("ctrl-k").has_value());
+  plateforme->avancer(999ms);
+  EXPECT_TRUE(scene.journal.empty());
+  plateforme->avancer(1ms);
+  EXPECT_EQ(scene.journal, (std::vector<std::string>{"editeur::CouperLaLigne"}));
+  ASSERT_TRUE(fe.simuler_frappe("ctrl-k").has_value());
+  ASSERT_TRUE(fe.simuler_frappe("ctrl-s").has_value());
+  plateforme->avancer(2s);
+  EXPECT_EQ(scene.journal, (std::vector<std::string>{"editeur::CouperLaLigne", "raccourcis"}));
+}
+
+TEST(FenetreDuCadre, SousXvfbLesToucheDeXdotoolAtteignentLesActionsDuFocus) {
+  auto serveur = essais::ServeurXPrive::demarrer();
+  ASSERT_TRUE(serveur.has_value()) << "Xvfb n'a pas pu démarrer";
+  auto plateforme = essais::ouvrir_x11(serveur->affichage());
+  ASSERT_TRUE(plateforme.has_value()) << plateforme.error().message;
+  {
+    Application app(**plateforme);
+    Scene scene;
+    auto f = FenetreDuCadre::ouvrir(app, scene.carte, essais::options_de_fenetre("cadre", {400, 300}, plateforme::Point{0, 0}));
+    ASSERT_TRUE(f.has_value()) << f.error().message;
+    scene.brancher(**f);
+    ASSERT_TRUE(essais::pomper(**plateforme, [&] { return (*f)->fenetre().est_active(); }));
+    const auto xdotool = [&](std::vector<std::string> args, std::size_t attendus) {
+      args.insert(args.begin(), "xdotool");
+      auto p = essais::Processus::lancer(args, serveur->affichage());
+      ASSERT_TRUE(p.has_value());
+      ASSERT_EQ(p->attendre(10s, [&] { (*plateforme)->boucle().tourner(5ms); }), 0);
+      essais::pomper(**plateforme, [&] { return scene.journal.size() >= attendus; }, 2s);
+    };
+    xdotool({"key", "--delay", "20", "ctrl+shift+Left", "ctrl+a", "BackSpace"}, 3);
+    xdotool({"key", "Tab"}, 4);
+    xdotool({"key", "Return", "BackSpace"}, 5);
+    xdotool({"key", "Tab"}, 6);
+    ASSERT_EQ(essais::executer({"setxkbmap", "fr"}, serveur->affichage()).statut, 0);
+    essais::pomper(**plateforme, [] { return false; }, 200ms);
+    xdotool({"type", "--delay", "20", "é"}, 7);
+    EXPECT_EQ(scene.journal,
+              (std::vector<std::string>{"editeur::SelectionnerMotPrecedent", "editeur::ToutSelectionner",
+                                        "editeur::Effacer", "focus suivant", "bouton appuyé", "focus suivant",
+                                        "saisie é"}));
+  }
+}
+
+}  // namespace
+}  // namespace orvath::cadriciel::cadre
