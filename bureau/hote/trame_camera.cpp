@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <vector>
 
 namespace orvath::bureau {
 
@@ -46,6 +49,54 @@ bool TrameCamera::complete() const noexcept {
   return y.size() >= l && u.size() >= c && v.size() >= c;
 }
 
+namespace {
+
+// Full size, in plain arithmetic over whole rows so that the compiler can
+// use vector instructions: the chroma terms of a row are spread to the full
+// width first (two neighbouring pixels share them), then every pixel is an
+// independent sum, shift and clamp, and a mirrored row is reversed last.
+void convertir_sans_amincir(const TrameCamera& trame, bool miroir, std::uint8_t* out) {
+  const std::uint32_t l = trame.largeur;
+  const std::uint32_t lc = trame.largeur_chroma();
+  std::vector<std::int32_t> bleu(2 * std::size_t{lc}), vert(2 * std::size_t{lc}),
+      rouge(2 * std::size_t{lc});
+  std::vector<std::uint32_t> rangee(l);
+  for (std::uint32_t y = 0; y < trame.hauteur; ++y) {
+    const std::uint8_t* ligne_y = trame.y.data() + std::size_t{y} * l;
+    if (y % 2 == 0) {
+      const std::uint8_t* ligne_u = trame.u.data() + std::size_t{y / 2} * lc;
+      const std::uint8_t* ligne_v = trame.v.data() + std::size_t{y / 2} * lc;
+      for (std::uint32_t cx = 0; cx < lc; ++cx) {
+        const std::int32_t u = std::int32_t{ligne_u[cx]} - 128;
+        const std::int32_t v = std::int32_t{ligne_v[cx]} - 128;
+        bleu[2 * cx] = bleu[2 * cx + 1] = 516 * u;
+        vert[2 * cx] = vert[2 * cx + 1] = -100 * u - 208 * v;
+        rouge[2 * cx] = rouge[2 * cx + 1] = 409 * v;
+      }
+    }
+    for (std::uint32_t x = 0; x < l; ++x) {
+      const std::int32_t yy = 298 * (std::int32_t{ligne_y[x]} - 16) + 128;
+      const std::uint32_t b = static_cast<std::uint32_t>(std::clamp((yy + bleu[x]) >> 8, 0, 255));
+      const std::uint32_t g = static_cast<std::uint32_t>(std::clamp((yy + vert[x]) >> 8, 0, 255));
+      const std::uint32_t r = static_cast<std::uint32_t>(std::clamp((yy + rouge[x]) >> 8, 0, 255));
+      rangee[x] = b | (g << 8) | (r << 16) | 0xFF000000u;
+    }
+    std::uint8_t* ligne = out + std::size_t{y} * l * 4;
+    if (miroir) std::reverse(rangee.begin(), rangee.end());
+    // Blue, green, red, alpha in memory order: the value's bytes from the
+    // least significant.
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(ligne, rangee.data(), std::size_t{l} * 4);
+    } else {
+      for (std::uint32_t x = 0; x < l; ++x) {
+        for (int k = 0; k < 4; ++k) ligne[4 * x + k] = static_cast<std::uint8_t>(rangee[x] >> (8 * k));
+      }
+    }
+  }
+}
+
+}  // namespace
+
 PixelsBgra convertir_trame(const TrameCamera& trame, std::uint32_t facteur, bool miroir) {
   PixelsBgra sortie;
   if (!trame.complete() || trame.largeur == 0 || trame.hauteur == 0) return sortie;
@@ -55,6 +106,10 @@ PixelsBgra convertir_trame(const TrameCamera& trame, std::uint32_t facteur, bool
   sortie.largeur = l;
   sortie.hauteur = h;
   sortie.octets.resize(std::size_t{l} * h * 4);
+  if (facteur == 1) {
+    convertir_sans_amincir(trame, miroir, sortie.octets.data());
+    return sortie;
+  }
   const Tables& t = tables();
   const std::uint32_t lc = trame.largeur_chroma();
   std::uint8_t* out = sortie.octets.data();
