@@ -20,9 +20,11 @@ PaireKemHybride::PaireKemHybride(const Cle32& x25519, pq::CleDecapsulationMlkem 
 
 namespace {
 
-// A public key sealed to, in the form that sealing uses.
+// A public key sealed to, in the form that sealing uses: the X25519 key with
+// its table of multiples, the checked ML-KEM key with its matrix, the hash.
 struct CleAccordLue {
   CleAccordHybride octets;
+  CleX25519Preparee x25519;
   pq::CleEncapsulationMlkem mlkem;
   Empreinte empreinte;
 };
@@ -45,7 +47,9 @@ std::shared_ptr<const CleAccordLue> cle_accord_lue(VueOctets publique) {
   }
   auto mlkem = pq::lire_cle_encapsulation_mlkem(publique.subspan(32));
   if (!mlkem) return nullptr;
-  auto lue = std::make_shared<CleAccordLue>(CleAccordLue{{}, std::move(*mlkem), empreinte(publique)});
+  auto x25519 = CleX25519Preparee::preparer(publique.first(32));
+  auto lue = std::make_shared<CleAccordLue>(
+      CleAccordLue{{}, std::move(*x25519), std::move(*mlkem), empreinte(publique)});
   std::copy(publique.begin(), publique.end(), lue->octets.begin());
   cache.cles[cache.prochaine] = lue;
   cache.prochaine = (cache.prochaine + 1) % cles_lues_max;
@@ -103,7 +107,7 @@ std::optional<EncapsulationHybride> sceller_kem_hybride(VueOctets publique, cons
                                                         std::string_view libelle) {
   const auto cle = cle_accord_lue(publique);
   if (!cle) return std::nullopt;
-  const std::optional<Cle32> dh = x25519_accord(ephemere, publique.first(32));
+  const std::optional<Cle32> dh = x25519_accord(ephemere, cle->x25519);
   if (!dh) return std::nullopt;
   auto kem = pq::encapsuler_mlkem(cle->mlkem, alea);
   EncapsulationHybride resultat{x25519_cle_publique(ephemere), kem.chiffre, {}};

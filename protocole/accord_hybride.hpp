@@ -88,9 +88,10 @@ struct EncapsulationHybride {
 // same outputs.
 //
 // A device seals every envelope to the same few keys, so each thread keeps
-// the last keys it sealed to in their checked and expanded form (the ML-KEM
-// matrix and the key's SHA-256): only public values, never written, built
-// again whenever a key is not among them. A refused key is not kept.
+// the last keys it sealed to in their checked and expanded form (a table of
+// the X25519 key's multiples, the ML-KEM matrix and the key's SHA-256): only
+// public values, never written, built again whenever a key is not among
+// them. A refused key is not kept.
 std::optional<EncapsulationHybride> sceller_kem_hybride(VueOctets publique, const Cle32& ephemere,
                                                         std::span<const std::uint8_t, 32> alea,
                                                         std::string_view libelle);

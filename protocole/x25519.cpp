@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace orvath::protocole {
 namespace {
@@ -168,6 +169,22 @@ Element inverser(const Element& z) noexcept {
   return multiplier(carres(z_250_0, 5), z11);  // 2^255 - 21
 }
 
+// z^((p - 5) / 8) = z^(2^252 - 3), for square roots.
+Element puissance_p58(const Element& z) noexcept {
+  const Element z2 = carre(z);
+  const Element z9 = multiplier(carres(z2, 2), z);
+  const Element z11 = multiplier(z9, z2);
+  const Element z_5_0 = multiplier(carre(z11), z9);
+  const Element z_10_0 = multiplier(carres(z_5_0, 5), z_5_0);
+  const Element z_20_0 = multiplier(carres(z_10_0, 10), z_10_0);
+  const Element z_40_0 = multiplier(carres(z_20_0, 20), z_20_0);
+  const Element z_50_0 = multiplier(carres(z_40_0, 10), z_10_0);
+  const Element z_100_0 = multiplier(carres(z_50_0, 50), z_50_0);
+  const Element z_200_0 = multiplier(carres(z_100_0, 100), z_100_0);
+  const Element z_250_0 = multiplier(carres(z_200_0, 50), z_50_0);
+  return multiplier(carres(z_250_0, 2), z);  // 2^252 - 3
+}
+
 // Swaps a and b when `bit` is 1, with the same instructions and memory
 // accesses either way.
 inline void echanger(Element& a, Element& b, u64 bit) noexcept {
@@ -331,43 +348,52 @@ PointEtendu doubler(const PointEtendu& p) noexcept {
           multiplier(e, somme)};
 }
 
-// Entry [i][m] holds (m + 1)·256^i·B, for i < 32 and m < 8.
-using TableDeBase = std::array<std::array<PointPrecalcule, 8>, 32>;
+}  // namespace
 
-const TableDeBase& table_de_base() {
-  static const TableDeBase table = [] {
-    const Constantes& k = constantes();
-    std::array<PointEtendu, 32 * 8> points;
-    PointEtendu rang = k.base;
-    for (std::size_t i = 0; i < 32; ++i) {
-      PointEtendu multiple = rang;
-      for (std::size_t m = 0; m < 8; ++m) {
-        points[i * 8 + m] = multiple;
-        multiple = additionner(multiple, rang, k.d2);
-      }
-      for (int n = 0; n < 8; ++n) rang = doubler(rang);  // 256·rang
+// Entry [i][m] holds (m + 1)·256^i·P, for i < 32 and m < 8.
+struct TableX25519 {
+  std::array<std::array<PointPrecalcule, 8>, 32> rangs;
+};
+
+namespace {
+
+std::shared_ptr<const TableX25519> construire_table(const PointEtendu& p) {
+  const Constantes& k = constantes();
+  std::array<PointEtendu, 32 * 8> points;
+  PointEtendu rang = p;
+  for (std::size_t i = 0; i < 32; ++i) {
+    PointEtendu multiple = rang;
+    for (std::size_t m = 0; m < 8; ++m) {
+      points[i * 8 + m] = multiple;
+      multiple = additionner(multiple, rang, k.d2);
     }
-    // One inversion for all the points (products of the Z, then back).
-    std::array<Element, 32 * 8> produits;
-    produits[0] = points[0].z;
-    for (std::size_t j = 1; j < points.size(); ++j) {
-      produits[j] = multiplier(produits[j - 1], points[j].z);
-    }
-    Element inverse = inverser(produits.back());
-    TableDeBase t;
-    for (std::size_t j = points.size(); j-- > 0;) {
-      const Element inverse_z = j == 0 ? inverse : multiplier(inverse, produits[j - 1]);
-      inverse = multiplier(inverse, points[j].z);
-      const Element x = multiplier(points[j].x, inverse_z);
-      const Element y = multiplier(points[j].y, inverse_z);
-      PointPrecalcule& q = t[j / 8][j % 8];
-      q.ypx = reduit(ajouter(y, x));
-      q.ymx = reduit(soustraire(y, x));
-      q.xy2d = multiplier(multiplier(x, y), k.d2);
-    }
-    return t;
-  }();
-  return table;
+    for (int n = 0; n < 8; ++n) rang = doubler(rang);  // 256·rang
+  }
+  // One inversion for all the points (products of the Z, then back). A Z is
+  // never zero: the formulas are complete on this curve.
+  std::array<Element, 32 * 8> produits;
+  produits[0] = points[0].z;
+  for (std::size_t j = 1; j < points.size(); ++j) {
+    produits[j] = multiplier(produits[j - 1], points[j].z);
+  }
+  Element inverse = inverser(produits.back());
+  auto t = std::make_shared<TableX25519>();
+  for (std::size_t j = points.size(); j-- > 0;) {
+    const Element inverse_z = j == 0 ? inverse : multiplier(inverse, produits[j - 1]);
+    inverse = multiplier(inverse, points[j].z);
+    const Element x = multiplier(points[j].x, inverse_z);
+    const Element y = multiplier(points[j].y, inverse_z);
+    PointPrecalcule& q = t->rangs[j / 8][j % 8];
+    q.ypx = reduit(ajouter(y, x));
+    q.ymx = reduit(soustraire(y, x));
+    q.xy2d = multiplier(multiplier(x, y), k.d2);
+  }
+  return t;
+}
+
+const TableX25519& table_de_base() {
+  static const std::shared_ptr<const TableX25519> table = construire_table(constantes().base);
+  return *table;
 }
 
 inline void deplacer_si(Element& a, const Element& b, u64 masque) noexcept {
@@ -399,9 +425,10 @@ PointPrecalcule choisir(const std::array<PointPrecalcule, 8>& rang, std::int8_t 
   return q;
 }
 
-// u(k·B) for the clamped scalar k.
-void base_fois(std::uint8_t* sortie, const std::uint8_t* scalaire) noexcept {
-  const TableDeBase& table = table_de_base();
+// u(k·P) for the clamped scalar k and the table of P.
+void fois_table(std::uint8_t* sortie, const std::uint8_t* scalaire,
+                const TableX25519& t) noexcept {
+  const auto& table = t.rangs;
   std::uint8_t k[32];
   std::memcpy(k, scalaire, 32);
   k[0] &= 248;
@@ -434,11 +461,66 @@ void base_fois(std::uint8_t* sortie, const std::uint8_t* scalaire) noexcept {
   effacer_objet(u);
 }
 
+// The point of the Edwards curve whose Montgomery u-coordinate is `u`, or
+// none when u = -1 or u is not on the curve (a point of its twist, which
+// X25519 also accepts): the ladder serves those. Of the two points x and -x
+// either will do, k·(-P) and k·P having the same u. `u` is public: this
+// runs in variable time.
+std::optional<PointEtendu> point_de_u(const std::uint8_t* octets) {
+  static constexpr std::uint8_t racine_de_moins_un[32] = {
+      0xb0, 0xa0, 0x0e, 0x4a, 0x27, 0x1b, 0xee, 0xc4, 0x78, 0xe4, 0x2f,
+      0xad, 0x06, 0x18, 0x43, 0x2f, 0xa7, 0xd7, 0xfb, 0x3d, 0x99, 0x00,
+      0x4d, 0x2b, 0x0b, 0xdf, 0xc1, 0x4f, 0x80, 0x24, 0x83, 0x2b};
+  const auto egaux = [](const Element& a, const Element& b) {
+    std::uint8_t x[32], y[32];
+    vers_octets(x, a);
+    vers_octets(y, b);
+    return std::memcmp(x, y, 32) == 0;
+  };
+  const Constantes& k = constantes();
+  const Element u = depuis_octets(octets);
+  const Element u_plus_1 = ajouter(u, un_);
+  if (egaux(u_plus_1, zero_)) return std::nullopt;
+  const Element y = multiplier(soustraire(u, un_), inverser(u_plus_1));
+  // x^2 = (y^2 - 1) / (d y^2 + 1) = n / m; x = n m^3 (n m^7)^((p - 5) / 8).
+  const Element yy = carre(y);
+  const Element n = soustraire(yy, un_);
+  const Element d = multiplier(k.d2, inverser(petit(2)));
+  const Element m = ajouter(multiplier(d, yy), un_);
+  const Element m3 = multiplier(carre(m), m);
+  const Element m7 = multiplier(carre(m3), m);
+  Element x = multiplier(multiplier(n, m3), puissance_p58(multiplier(n, m7)));
+  const Element mxx = multiplier(m, carre(x));
+  if (!egaux(mxx, n)) {
+    if (!egaux(mxx, oppose(reduit(n)))) return std::nullopt;
+    x = multiplier(x, depuis_octets(racine_de_moins_un));
+  }
+  return PointEtendu{x, y, un_, multiplier(x, y)};
+}
+
 }  // namespace
+
+std::optional<CleX25519Preparee> CleX25519Preparee::preparer(VueOctets publique) {
+  if (publique.size() != 32) return std::nullopt;
+  CleX25519Preparee cle;
+  std::copy(publique.begin(), publique.end(), cle.octets_.begin());
+  if (const auto p = point_de_u(publique.data())) cle.table_ = construire_table(*p);
+  return cle;
+}
+
+std::optional<Cle32> x25519_accord(const Cle32& secret, const CleX25519Preparee& publique) {
+  if (!publique.table_) return x25519_accord(secret, publique.octets_);
+  Cle32 partage;
+  fois_table(partage.data(), secret.data(), *publique.table_);
+  std::uint8_t ou = 0;
+  for (std::uint8_t o : partage.vue()) ou |= o;
+  if (ou == 0) return std::nullopt;
+  return partage;
+}
 
 CleX25519 x25519_cle_publique(const Cle32& secret) {
   CleX25519 publique;
-  base_fois(publique.data(), secret.data());
+  fois_table(publique.data(), secret.data(), table_de_base());
   return publique;
 }
 

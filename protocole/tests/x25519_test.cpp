@@ -106,5 +106,41 @@ TEST(X25519, ClePubliqueEgaleEchelleSurLePointDeBase) {
   }
 }
 
+// A prepared key gives the ladder's value for every u: points of the curve
+// (through the table), of its twist and the exceptional values (through the
+// ladder), small-order points (refused by both).
+TEST(X25519, ClePrepareeEgaleEchelle) {
+  std::vector<Octets> publiques = {
+      Octets(32, 0),
+      hexa("0100000000000000000000000000000000000000000000000000000000000000"),
+      hexa("ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"),  // -1
+      hexa("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"),  // p
+      hexa("eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"),  // p + 1
+      hexa("ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"),
+      hexa("e0eb7a7c3b41b8ae1656e3faf19fc46ada098deb9c32b1fd866205165f49b800"),
+      hexa("5f9c95bca3508c24b1d0b1559c83ef5b04445cc4581c8e86d8224eddd09f1157"),
+  };
+  for (int i = 0; i < 20; ++i) {
+    const Cle32 s = tirer_cle();
+    const CleX25519 p = x25519_cle_publique(s);
+    publiques.emplace_back(p.begin(), p.end());
+    publiques.emplace_back(s.vue().begin(), s.vue().end());  // about half on the twist
+  }
+  for (const Octets& u : publiques) {
+    const auto preparee = CleX25519Preparee::preparer(u);
+    ASSERT_TRUE(preparee.has_value());
+    for (int j = 0; j < 3; ++j) {
+      const Cle32 secret = tirer_cle();
+      const auto attendu = x25519_accord(secret, u);
+      const auto obtenu = x25519_accord(secret, *preparee);
+      ASSERT_EQ(attendu.has_value(), obtenu.has_value()) << en_hexa(u);
+      if (attendu) {
+        EXPECT_EQ(en_hexa(*obtenu), en_hexa(*attendu)) << en_hexa(u);
+      }
+    }
+  }
+  EXPECT_FALSE(CleX25519Preparee::preparer(Octets(31, 9)).has_value());
+}
+
 }  // namespace
 }  // namespace orvath::protocole
