@@ -47,6 +47,8 @@ std::expected<Atomes, Erreur> interner_atomes(xcb_connection_t* connexion) {
       Entree{"text/plain;charset=utf-8", &a.TEXT_PLAIN_UTF8},
       Entree{"ORVATH_SELECTION", &a.ORVATH_SELECTION},
       Entree{"RESOURCE_MANAGER", &a.RESOURCE_MANAGER},
+      Entree{"MANAGER", &a.MANAGER},
+      Entree{"_XSETTINGS_SETTINGS", &a._XSETTINGS_SETTINGS},
   };
   std::array<xcb_intern_atom_cookie_t, entrees.size()> demandes;
   for (std::size_t i = 0; i < entrees.size(); ++i)

@@ -41,6 +41,8 @@ struct Atomes {
   xcb_atom_t TEXT_PLAIN_UTF8;
   xcb_atom_t ORVATH_SELECTION;
   xcb_atom_t RESOURCE_MANAGER;
+  xcb_atom_t MANAGER;
+  xcb_atom_t _XSETTINGS_SETTINGS;
 };
 
 std::expected<Atomes, Erreur> interner_atomes(xcb_connection_t* connexion);

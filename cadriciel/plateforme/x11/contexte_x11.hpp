@@ -51,6 +51,11 @@ struct ContexteX11 {
   // The window that owns the selections and receives their transfers.
   xcb_window_t fenetre_auxiliaire = 0;
 
+  // The desktop's light or dark choice, from its settings manager.
+  Apparence apparence = Apparence::claire;
+  xcb_atom_t selection_des_reglages = XCB_NONE;  // _XSETTINGS_S<screen>
+  xcb_window_t gestionnaire_des_reglages = XCB_NONE;
+
   std::map<xcb_window_t, FenetreX11*> fenetres;
   xcb_window_t fenetre_au_clavier = 0;
   xcb_timestamp_t dernier_horodatage = XCB_CURRENT_TIME;

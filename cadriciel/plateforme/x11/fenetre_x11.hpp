@@ -28,7 +28,7 @@ class FenetreX11 final : public Fenetre {
   bool est_active() const override { return active_; }
   bool est_maximisee() const override { return maximisee_; }
   bool est_minimisee() const override { return minimisee_; }
-  Apparence apparence() const override { return Apparence::claire; }
+  Apparence apparence() const override { return contexte_.apparence; }
   Decorations decorations() const override;
   PoigneesBrutes poignees() const override;
 

@@ -14,6 +14,7 @@
 
 #include "cadriciel/plateforme/x11/contexte_x11.hpp"
 #include "cadriciel/plateforme/x11/fenetre_x11.hpp"
+#include "cadriciel/plateforme/x11/reglages_x.hpp"
 #include "cadriciel/plateforme/x11/selections_x11.hpp"
 
 namespace orvath::cadriciel::plateforme::x11 {
@@ -154,6 +155,17 @@ std::expected<std::unique_ptr<PlateformeX11>, Erreur> PlateformeX11::ouvrir(cons
   }
   p->relire_les_ecrans();
 
+  // The settings manager announces itself on the root window (MANAGER).
+  {
+    const std::string nom = fmt::format("_XSETTINGS_S{}", ctx.numero_ecran);
+    Reponse<xcb_intern_atom_reply_t> a(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(nom.size()), nom.data()), nullptr));
+    if (a) ctx.selection_des_reglages = a->atom;
+    const std::uint32_t masque_racine = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, ctx.ecran->root, XCB_CW_EVENT_MASK, &masque_racine);
+    p->relire_les_reglages();
+  }
+
   PlateformeX11* brut = p.get();
   ctx.boucle->surveiller(descripteur, [brut] { brut->traiter_les_evenements(); });
   ctx.boucle->avant_attente([brut] { brut->traiter_les_evenements(); });
@@ -190,6 +202,40 @@ std::expected<std::unique_ptr<Fenetre>, Erreur> PlateformeX11::ouvrir_fenetre(co
 }
 
 std::vector<Ecran> PlateformeX11::ecrans() const { return ecrans_; }
+
+Apparence PlateformeX11::apparence() const { return contexte_->apparence; }
+
+void PlateformeX11::relire_les_reglages() {
+  auto& ctx = *contexte_;
+  auto* c = ctx.connexion;
+  if (ctx.selection_des_reglages == XCB_NONE) return;
+  Reponse<xcb_get_selection_owner_reply_t> proprietaire(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, ctx.selection_des_reglages), nullptr));
+  const xcb_window_t gestionnaire = proprietaire ? proprietaire->owner : XCB_NONE;
+  if (gestionnaire != ctx.gestionnaire_des_reglages && gestionnaire != XCB_NONE) {
+    // Its property changes come to us from now on.
+    const std::uint32_t masque = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, gestionnaire, XCB_CW_EVENT_MASK, &masque);
+  }
+  ctx.gestionnaire_des_reglages = gestionnaire;
+  Apparence nouvelle = Apparence::claire;
+  if (gestionnaire != XCB_NONE) {
+    Reponse<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, gestionnaire, ctx.atomes._XSETTINGS_SETTINGS, ctx.atomes._XSETTINGS_SETTINGS, 0, 1 << 16),
+        nullptr));
+    if (r && r->format == 8) {
+      const auto* d = static_cast<const std::uint8_t*>(xcb_get_property_value(r.get()));
+      const auto n = static_cast<std::size_t>(xcb_get_property_value_length(r.get()));
+      if (auto reglages = ReglagesX::lire({d, n})) nouvelle = reglages->apparence();
+    }
+  }
+  if (nouvelle == ctx.apparence) return;
+  ctx.apparence = nouvelle;
+  std::vector<FenetreX11*> fenetres;
+  for (auto& [id, f] : ctx.fenetres) fenetres.push_back(f);
+  for (auto* f : fenetres)
+    if (ctx.fenetres.contains(f->id()) && f->sur_changement_d_apparence) f->sur_changement_d_apparence(nouvelle);
+}
 
 void PlateformeX11::relire_les_ecrans() {
   auto& ctx = *contexte_;
@@ -300,6 +346,10 @@ void PlateformeX11::traiter(const void* brut) {
     case XCB_PROPERTY_NOTIFY: {
       const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
       ctx.dernier_horodatage = p->time;
+      if (p->window == ctx.gestionnaire_des_reglages && p->atom == ctx.atomes._XSETTINGS_SETTINGS) {
+        relire_les_reglages();
+        return;
+      }
       if (auto* f = ctx.fenetre(p->window)) f->traiter(e);
       return;
     }
@@ -315,8 +365,23 @@ void PlateformeX11::traiter(const void* brut) {
     case XCB_UNMAP_NOTIFY:
       if (auto* f = ctx.fenetre(reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window)) f->traiter(e);
       return;
-    case XCB_CLIENT_MESSAGE:
-      if (auto* f = ctx.fenetre(reinterpret_cast<const xcb_client_message_event_t*>(e)->window)) f->traiter(e);
+    case XCB_CLIENT_MESSAGE: {
+      const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+      // A new settings manager took over.
+      if (m->window == ctx.ecran->root && m->type == ctx.atomes.MANAGER && m->format == 32 &&
+          m->data.data32[1] == ctx.selection_des_reglages) {
+        relire_les_reglages();
+        return;
+      }
+      if (auto* f = ctx.fenetre(m->window)) f->traiter(e);
+      return;
+    }
+    case XCB_DESTROY_NOTIFY:
+      // The settings manager left: back to the default.
+      if (reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == ctx.gestionnaire_des_reglages) {
+        ctx.gestionnaire_des_reglages = XCB_NONE;
+        relire_les_reglages();
+      }
       return;
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT:

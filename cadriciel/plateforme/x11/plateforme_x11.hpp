@@ -25,7 +25,7 @@ class PlateformeX11 final : public Plateforme {
   void quitter() override;
   std::expected<std::unique_ptr<Fenetre>, Erreur> ouvrir_fenetre(const OptionsDeFenetre& options) override;
   std::vector<Ecran> ecrans() const override;
-  Apparence apparence() const override { return Apparence::claire; }
+  Apparence apparence() const override;
   std::expected<std::optional<std::string>, Erreur> lire_selection(Selection selection) override;
   std::expected<void, Erreur> ecrire_selection(Selection selection, std::string texte) override;
 
@@ -40,6 +40,9 @@ class PlateformeX11 final : public Plateforme {
   PlateformeX11();
   void traiter(const void* evenement);
   void relire_les_ecrans();
+  // Finds the settings manager, watches it, and reads the appearance;
+  // tells the windows when it changed.
+  void relire_les_reglages();
 
   std::unique_ptr<ContexteX11> contexte_;
   std::unique_ptr<SelectionsX11> selections_;
