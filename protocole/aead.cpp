@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "protocole/cle.hpp"
 
@@ -22,10 +21,37 @@ const EVP_CIPHER* aes_256_gcm() {
   return chiffre;
 }
 
-struct LibererContexte {
-  void operator()(EVP_CIPHER_CTX* ctx) const noexcept { EVP_CIPHER_CTX_free(ctx); }
+// One sealing and one opening context a thread, set to AES-256-GCM once;
+// each call only gives the key and the nonce, which restarts the cipher
+// (no allocation per call). A failed call leaves nothing that the next
+// call's key and nonce do not replace.
+struct ContextesDeThread {
+  EVP_CIPHER_CTX* sceller = nullptr;
+  EVP_CIPHER_CTX* ouvrir = nullptr;
+  ~ContextesDeThread() {
+    EVP_CIPHER_CTX_free(sceller);
+    EVP_CIPHER_CTX_free(ouvrir);
+  }
 };
-using Contexte = std::unique_ptr<EVP_CIPHER_CTX, LibererContexte>;
+thread_local ContextesDeThread contextes_de_thread;
+
+// The thread's context for one direction, or null when OpenSSL cannot make
+// one (the call then fails).
+EVP_CIPHER_CTX* contexte(bool chiffrer) {
+  EVP_CIPHER_CTX*& ctx = chiffrer ? contextes_de_thread.sceller : contextes_de_thread.ouvrir;
+  if (ctx == nullptr) {
+    EVP_CIPHER_CTX* nouveau = EVP_CIPHER_CTX_new();
+    if (nouveau == nullptr) return nullptr;
+    const int ok = chiffrer ? EVP_EncryptInit_ex2(nouveau, aes_256_gcm(), nullptr, nullptr, nullptr)
+                            : EVP_DecryptInit_ex2(nouveau, aes_256_gcm(), nullptr, nullptr, nullptr);
+    if (ok != 1) {
+      EVP_CIPHER_CTX_free(nouveau);
+      return nullptr;
+    }
+    ctx = nouveau;
+  }
+  return ctx;
+}
 
 // EVP takes lengths as int: long inputs go through in slices.
 constexpr std::size_t tranche_max = std::size_t{1} << 30;
@@ -62,14 +88,14 @@ Nonce nonce_de_compteur(std::uint64_t i) noexcept {
 bool sceller_aes_gcm_dans(VueOctets cle, VueNonce nonce, VueOctets clair,
                           VueOctets donnees_associees_, std::span<std::uint8_t> sortie) {
   const bool forme = cle.size() == taille_cle_aes && sortie.size() == clair.size() + taille_tag;
-  Contexte ctx(forme ? EVP_CIPHER_CTX_new() : nullptr);
+  EVP_CIPHER_CTX* ctx = forme ? contexte(true) : nullptr;
   int fin = 0;
-  if (ctx && EVP_EncryptInit_ex2(ctx.get(), aes_256_gcm(), cle.data(), nonce.data(), nullptr) == 1 &&
-      donnees_associees(ctx.get(), true, donnees_associees_) &&
-      mettre_a_jour(ctx.get(), true, sortie.data(), clair.data(), clair.size()) &&
-      EVP_EncryptFinal_ex(ctx.get(), sortie.data() + clair.size(), &fin) == 1 &&
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, taille_tag,
-                          sortie.data() + clair.size()) == 1) {
+  if (ctx && EVP_EncryptInit_ex2(ctx, nullptr, cle.data(), nonce.data(), nullptr) == 1 &&
+      donnees_associees(ctx, true, donnees_associees_) &&
+      mettre_a_jour(ctx, true, sortie.data(), clair.data(), clair.size()) &&
+      EVP_EncryptFinal_ex(ctx, sortie.data() + clair.size(), &fin) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, taille_tag, sortie.data() + clair.size()) ==
+          1) {
     return true;
   }
   effacer(sortie);
@@ -89,14 +115,14 @@ bool ouvrir_aes_gcm_dans(VueOctets cle, VueNonce nonce, VueOctets chiffre_et_tag
   // plaintext and must survive the decryption.
   std::array<std::uint8_t, taille_tag> tag;
   std::copy_n(chiffre_et_tag.data() + n, taille_tag, tag.begin());
-  Contexte ctx(EVP_CIPHER_CTX_new());
+  EVP_CIPHER_CTX* ctx = contexte(false);
   int fin = 0;
   // EVP_DecryptFinal_ex compares the tag in constant time.
-  if (ctx && EVP_DecryptInit_ex2(ctx.get(), aes_256_gcm(), cle.data(), nonce.data(), nullptr) == 1 &&
-      donnees_associees(ctx.get(), false, donnees_associees_) &&
-      mettre_a_jour(ctx.get(), false, sortie.data(), chiffre_et_tag.data(), n) &&
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, taille_tag, tag.data()) == 1 &&
-      EVP_DecryptFinal_ex(ctx.get(), sortie.data() + n, &fin) == 1) {
+  if (ctx && EVP_DecryptInit_ex2(ctx, nullptr, cle.data(), nonce.data(), nullptr) == 1 &&
+      donnees_associees(ctx, false, donnees_associees_) &&
+      mettre_a_jour(ctx, false, sortie.data(), chiffre_et_tag.data(), n) &&
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, taille_tag, tag.data()) == 1 &&
+      EVP_DecryptFinal_ex(ctx, sortie.data() + n, &fin) == 1) {
     return true;
   }
   effacer(sortie);
