@@ -13,7 +13,7 @@
 namespace orvath::cadriciel::plateforme::x11 {
 
 // The CLIPBOARD and PRIMARY selections: serves our own text to other
-// programs, fetches theirs (in one piece or in INCR chunks).
+// programs, fetches theirs (in one transfer or in INCR chunks).
 class SelectionsX11 {
  public:
   explicit SelectionsX11(ContexteX11& contexte) : contexte_(contexte) {}
