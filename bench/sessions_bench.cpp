@@ -1,11 +1,13 @@
 // Listing the agent's past sessions and the user's projects, as the
 // screens ask for them: 2,000 transcripts in 200 project folders of the
 // agent, and 200 git repositories under the home folder, generated once in
-// a temporary folder. "Warm" runs keep the archive's caches between scans,
-// as the service does; the project list always runs git for the 60
-// repositories it keeps.
+// a temporary folder. "Warm" runs keep the archive's caches and the
+// repositories' remembered facts between lists, as the service does: the
+// project list then runs only "git status" for the 60 repositories it
+// keeps; cold runs read every repository whole.
 
 #include "coeur/app/claude_code/archive_sessions.hpp"
+#include "coeur/app/claude_code/memoire_des_depots.hpp"
 #include "coeur/app/claude_code/projets.hpp"
 
 #include <benchmark/benchmark.h>
@@ -103,9 +105,12 @@ std::size_t compter(const ArchiveDesSessions& a) {
 void sessions_et_projets(benchmark::State& etat) {
   const Terrain& t = terrain();
   CachesDeLArchive caches = parcourir_archive(t.projets(), {}).caches;
+  OptionsDeDecouverte decouverte = t.decouverte;
+  decouverte.git.memoire = std::make_shared<MemoireDesDepots>();
+  (void)decouvrir_projets(t.maison, {}, 60, decouverte);
   for (auto _ : etat) {
     ArchiveDesSessions archive = parcourir_archive(t.projets(), std::move(caches));
-    auto projets = decouvrir_projets(t.maison, {}, 60, t.decouverte);
+    auto projets = decouvrir_projets(t.maison, {}, 60, decouverte);
     if (compter(archive) != nombre_de_projets * transcriptions_par_projet || projets.size() != 60) {
       etat.SkipWithError("listes incomplètes");
       break;
@@ -139,11 +144,16 @@ void archive_froide(benchmark::State& etat) {
 }
 BENCHMARK(archive_froide)->Name("claude/archive-froide/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The project list alone, repositories read one at a time or eight at once.
-void projets(benchmark::State& etat, std::size_t lectures) {
+// The project list alone, repositories read one at a time or eight at once,
+// cold or with the facts remembered from a first list.
+void projets(benchmark::State& etat, std::size_t lectures, bool memoire) {
   const Terrain& t = terrain();
   OptionsDeDecouverte options = t.decouverte;
   options.lectures_simultanees = lectures;
+  if (memoire) {
+    options.git.memoire = std::make_shared<MemoireDesDepots>();
+    (void)decouvrir_projets(t.maison, {}, 60, options);
+  }
   for (auto _ : etat) benchmark::DoNotOptimize(decouvrir_projets(t.maison, {}, 60, options));
   etat.SetItemsProcessed(static_cast<std::int64_t>(etat.iterations()) * 60);
 }
@@ -156,8 +166,9 @@ void projets_sans_git(benchmark::State& etat) {
 }
 BENCHMARK(projets_sans_git)->Name("claude/projets-sans-git/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_CAPTURE(projets, huit, 8)->Name("claude/projets/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(projets, un, 1)->Name("claude/projets-un-a-un/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(projets, huit, 8, true)->Name("claude/projets/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(projets, froid, 8, false)->Name("claude/projets-froid/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(projets, un, 1, true)->Name("claude/projets-un-a-un/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "bureau/coeur/recepteur_du_maitre.hpp"
 #include "coeur/fil/contexte_du_maitre.hpp"
 
 namespace orvath::bureau {
@@ -48,5 +49,15 @@ boost::asio::awaitable<void> livrer_decisions_en_boucle(std::weak_ptr<const void
                                                         std::shared_ptr<SupervisionDesDecisions> supervision,
                                                         coeur::ContexteDuMaitre contexte, RemiseDeDecision remettre,
                                                         RythmeDeLivraison rythme = {});
+
+// The coding-agent service of the master state as the delivery sees it:
+// present once the service exists (the delivery never builds it), announcing
+// through the service's delivery wake-up, its reply queue taken out as (the
+// request id as upper-case UUID text, the reply line).
+std::shared_ptr<SupervisionDesDecisions> supervision_des_decisions_claude();
+
+// The hook intake over the coding-agent service of the master state (built
+// on first use), for the desktop's hook receiver.
+AccueilDuCrochet accueil_du_crochet_claude();
 
 }  // namespace orvath::bureau

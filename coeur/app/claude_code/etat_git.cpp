@@ -1,5 +1,7 @@
 #include "coeur/app/claude_code/etat_git.hpp"
 
+#include "coeur/app/claude_code/memoire_des_depots.hpp"
+
 #include "coeur/app/claude_code/chemins.hpp"
 #include "coeur/app/claude_code/expression_reguliere.hpp"
 #include "coeur/app/claude_code/texte_unicode.hpp"
@@ -275,19 +277,52 @@ std::vector<std::pair<std::string, std::optional<std::string>>> verifier_reglage
 
 EtatGit lire_etat_git(std::string_view dossier, const OptionsGit& options) {
   const std::string texte(dossier);
-  if (verifier_reglages_git(std::span(&texte, 1), options).front().second) return {};
-
   Environnement processus;
   const Environnement environnement = environnement_pour_git(base_de(options, processus), false);
-  const auto lancer = [&](std::vector<std::string> arguments) -> std::string {
+  bool delai_depasse = false;
+  const auto lancer = [&](std::vector<std::string> arguments) -> std::optional<std::string> {
     auto sortie = executer_git(arguments, dossier, environnement, options.limite_etat, options.programme);
-    return sortie ? std::move(*sortie) : std::string();
+    if (!sortie) {
+      if (sortie.error().genre == ErreurGit::Genre::delai_depasse) delai_depasse = true;
+      return std::nullopt;
+    }
+    return std::move(*sortie);
+  };
+  const auto completer = [](EtatGit& etat, const FaitsDuDepot& faits) {
+    etat.derniere_validation = lire_derniere_validation(faits.derniere_validation_brute.value_or(""));
+    if (const std::string_view url = rogner_espaces(faits.origine.value_or("")); !url.empty()) {
+      etat.hebergeur = nom_d_hebergeur(url);
+    }
   };
 
-  EtatGit etat = lire_statut_porcelaine(lancer({"status", "--porcelain=v1", "-b"}));
-  etat.derniere_validation = lire_derniere_validation(lancer({"log", "-1", "--format=%ct|%s"}));
-  const std::string origine = lancer({"remote", "get-url", "origin"});
-  if (const std::string_view url = rogner_espaces(origine); !url.empty()) etat.hebergeur = nom_d_hebergeur(url);
+  std::optional<EmpreinteDeDepot> empreinte;
+  if (options.memoire) empreinte = empreinte_de_depot(texte, environnement);
+  if (empreinte) {
+    if (auto connus = options.memoire->chercher(texte, *empreinte)) {
+      if (connus->verdict) return {};
+      EtatGit etat = lire_statut_porcelaine(lancer({"status", "--porcelain=v1", "-b"}).value_or(""));
+      completer(etat, *connus);
+      return etat;
+    }
+  }
+
+  FaitsDuDepot faits;
+  faits.verdict = verifier_reglages_git(std::span(&texte, 1), options).front().second;
+  // A verdict that names a key is a fact of the settings file; one that
+  // says git could not tell (time-out, failure) is asked again next time.
+  const bool verdict_sur = !faits.verdict || (*faits.verdict != reglages_non_verifies && *faits.verdict != reglages_illisibles);
+  if (faits.verdict) {
+    if (empreinte && verdict_sur) options.memoire->retenir(texte, std::move(*empreinte), std::move(faits));
+    return {};
+  }
+  EtatGit etat = lire_statut_porcelaine(lancer({"status", "--porcelain=v1", "-b"}).value_or(""));
+  faits.derniere_validation_brute = lancer({"log", "-1", "--format=%ct|%s"});
+  faits.origine = lancer({"remote", "get-url", "origin"});
+  completer(etat, faits);
+  // A repository without commits or without an origin answers with a
+  // failure status: that is its state, known until its files change. A run
+  // that timed out is not remembered.
+  if (empreinte && !delai_depasse) options.memoire->retenir(texte, std::move(*empreinte), std::move(faits));
   return etat;
 }
 

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace orvath::coeur::claude_code {
+
+class MemoireDesDepots;
 
 struct DerniereValidation {
   double date = 0;  // seconds since 1970-01-01T00:00:00 UTC
@@ -52,6 +55,9 @@ struct OptionsGit {
   std::chrono::milliseconds limite_reglages{5000};
   // Time limit of each state read (status, last commit, remote).
   std::chrono::milliseconds limite_etat{20000};
+  // What is known of each repository from earlier reads, when given: while
+  // a repository's git files are unchanged only its status is read again.
+  std::shared_ptr<MemoireDesDepots> memoire;
 };
 
 // The verdict given to a folder whose settings could not be listed in time,

@@ -1,3 +1,9 @@
+// Under the sanitizers g++ 12 follows a settings value moved into the
+// settings' optional through the standard library's variant and wrongly
+// reports its members as maybe uninitialised. The warning is reported in
+// the library's headers, so it is turned off before they are read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "coeur/app/claude_code/jeton_agent.hpp"
 
 #include <openssl/crypto.h>

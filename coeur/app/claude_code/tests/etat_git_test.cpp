@@ -3,6 +3,7 @@
 // git in a temporary folder, and stand-in programs for the failures.
 
 #include "coeur/app/claude_code/etat_git.hpp"
+#include "coeur/app/claude_code/memoire_des_depots.hpp"
 #include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
 
 #include <gtest/gtest.h>
@@ -321,6 +322,61 @@ TEST(ExecuterGit, ProgrammeRelatifRefuse) {
   const auto r = executer_git(std::vector<std::string>{"status"}, "/", {}, 1s, std::string("git"));
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().genre, ErreurGit::Genre::introuvable);
+}
+
+}  // namespace
+}  // namespace orvath::coeur::claude_code
+
+namespace orvath::coeur::claude_code {
+namespace {
+
+TEST_F(DepotGit, LaMemoireDesDepotsNeRelitQueLeStatutTantQueLeDepotNeChangePas) {
+  // git through a wrapper that notes each subcommand it runs.
+  const std::string journal = racine_ / "appels";
+  const std::string enveloppe =
+      racine_.fichier("git-note.sh", "#!/bin/sh\necho \"$1\" >> '" + journal + "'\nexec '" + git_ + "' \"$@\"\n");
+  fs::permissions(enveloppe, fs::perms::owner_all);
+  options_.programme = enveloppe;
+  options_.memoire = std::make_shared<MemoireDesDepots>();
+  const auto appels = [&] {
+    std::ifstream f(journal);
+    std::string tout((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    fs::remove(journal);
+    return tout;
+  };
+
+  const std::string d = depot("memoire");
+  racine_.fichier("memoire/a.txt", "a");
+  git(d, {"add", "a.txt"});
+  git(d, {"commit", "-q", "-m", "premier"});
+  EtatGit e = lire_etat_git(d, options_);
+  EXPECT_EQ(e.derniere_validation->sujet, "premier");
+  EXPECT_EQ(appels(), "config\nstatus\nlog\nremote\n");
+
+  // A change of the work tree shows, with a status run only.
+  racine_.fichier("memoire/a.txt", "b");
+  e = lire_etat_git(d, options_);
+  EXPECT_EQ(e.modifies, 1u);
+  EXPECT_EQ(e.derniere_validation->sujet, "premier");
+  EXPECT_EQ(appels(), "status\n");
+
+  // A commit changes the branch file: everything is read again.
+  git(d, {"commit", "-q", "-am", "second"});
+  e = lire_etat_git(d, options_);
+  EXPECT_EQ(e.derniere_validation->sujet, "second");
+  EXPECT_EQ(e.modifies, 0u);
+  EXPECT_EQ(appels(), "config\nstatus\nlog\nremote\n");
+
+  // A setting that runs a command, added afterwards: nothing is read and
+  // the command never runs.
+  git(d, {"config", "core.fsmonitor", crochet_marqueur()});
+  e = lire_etat_git(d, options_);
+  EXPECT_EQ(e, EtatGit{});
+  EXPECT_EQ(appels(), "config\n");
+  e = lire_etat_git(d, options_);
+  EXPECT_EQ(e, EtatGit{});
+  EXPECT_EQ(appels(), "");
+  EXPECT_FALSE(fs::exists(marqueur()));
 }
 
 }  // namespace
