@@ -20,7 +20,13 @@ namespace {
 class FenetreX {
  public:
   explicit FenetreX(std::uint32_t cote) {
+    // A loaded server may refuse a connection for a moment: try for a while.
     connexion_ = xcb_connect(nullptr, nullptr);
+    for (int essai = 0; essai < 50 && xcb_connection_has_error(connexion_); ++essai) {
+      xcb_disconnect(connexion_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      connexion_ = xcb_connect(nullptr, nullptr);
+    }
     if (xcb_connection_has_error(connexion_)) return;
     const xcb_screen_t* ecran = xcb_setup_roots_iterator(xcb_get_setup(connexion_)).data;
     fenetre_ = xcb_generate_id(connexion_);

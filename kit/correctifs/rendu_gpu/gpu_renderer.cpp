@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "cadriciel/gpu/vulkan/instance_vulkan.hpp"
 #include "kit/correctifs/rendu_gpu/journal_rendu.hpp"
 #include "kit/correctifs/rendu_gpu/peripherique_gpu.hpp"
 
@@ -119,6 +120,7 @@ std::unique_ptr<GpuResources> create_gpu_resources(const GpuContext& context, st
   r->adapter_description = {description.nom, description.pilote, description.info_pilote, description.type};
   r->atlas = atlas;
   r->surface_format = format;
+  r->color_atlas_format = context.color_atlas_format;
   r->gamma_ratios = texte.gamma_ratios;
   r->path_sample_count = path_sample_count;
   r->grayscale_enhanced_contrast = texte.grayscale_enhanced_contrast;
@@ -180,11 +182,9 @@ void GpuRenderer::draw(const Scene& scene) {
       invalidate_intermediate_textures(*resources_);
       if (atlas_) {
         auto device = resources_->device;
+        // Clearing: every tile, texture and pending upload goes; same device.
         atlas_->reset_for_device(std::make_shared<PeripheriqueGpu>(device, resources_->queue),
-                                 format_d_atlas(resources_->surface_format == gpu::FormatTexture::rgba8_unorm
-                                                    ? gpu::FormatTexture::rgba8_unorm
-                                                    : gpu::FormatTexture::bgra8_unorm),
-                                 resources_->max_texture_dimension);
+                                 format_d_atlas(resources_->color_atlas_format), resources_->max_texture_dimension);
       }
       resources_->atlas_texture_bind_groups.clear();
       needs_another_frame_ = true;
@@ -491,8 +491,18 @@ std::expected<void, ErreurRendu> GpuRenderer::recover(const gpu::PoigneeFenetre&
     resources_.reset();
     state_ = ResourcesState::absent;
     cellule.reset();
-    environment.wait(std::chrono::milliseconds(350));
-    auto instance = environment.create_instance();
+    if (environment.wait) {
+      environment.wait(std::chrono::milliseconds(350));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    }
+    auto instance = environment.create_instance
+                        ? environment.create_instance()
+                        : [] () -> std::expected<std::shared_ptr<gpu::Instance>, ErreurRendu> {
+                            auto i = gpu::creer_instance_vulkan({});
+                            if (!i) return std::unexpected(ErreurRendu{i.error().texte, {}});
+                            return *i;
+                          }();
     if (!instance) return std::unexpected(instance.error());
     auto s = (*instance)->creer_surface(window);
     if (!s) return std::unexpected(ErreurRendu{s.error().texte, {}});

@@ -64,6 +64,7 @@ struct GpuResources {
   std::map<std::pair<std::uint32_t, std::uint32_t>, AtlasBindGroup> atlas_texture_bind_groups;
   std::shared_ptr<SpriteAtlas> atlas;
   gpu::FormatTexture surface_format = gpu::FormatTexture::bgra8_unorm;
+  gpu::FormatTexture color_atlas_format = gpu::FormatTexture::bgra8_unorm;
   std::array<float, 4> gamma_ratios{};
   std::uint32_t path_sample_count = 1;
   float grayscale_enhanced_contrast = 1.0f;
@@ -77,6 +78,7 @@ enum class ResourcesState : std::uint8_t { active, held, absent };
 
 // What recovery needs from the platform: a new instance for the window's
 // display connection, and the wait between attempts (injected in tests).
+// Left empty, they are a Vulkan instance and a sleep of the calling thread.
 struct RecoveryEnvironment {
   std::function<std::expected<std::shared_ptr<gpu::Instance>, ErreurRendu>()> create_instance;
   std::function<void(std::chrono::milliseconds)> wait;

@@ -52,8 +52,14 @@ TEST(FenetreDuRenderer, LaFenetreMontreLaSceneCommeHorsEcran) {
   auto instance = gpu::creer_instance_vulkan(options);
   if (!instance || (*instance)->adaptateurs().empty()) GTEST_SKIP() << "pas d'adaptateur Vulkan";
 
+  // A loaded server may refuse a connection for a moment: try for a while.
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  ASSERT_FALSE(xcb_connection_has_error(c));
+  for (int essai = 0; essai < 50 && xcb_connection_has_error(c); ++essai) {
+    xcb_disconnect(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    c = xcb_connect(nullptr, nullptr);
+  }
+  ASSERT_FALSE(xcb_connection_has_error(c)) << "connexion au serveur X impossible";
   const xcb_screen_t* ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_window_t w = xcb_generate_id(c);
   const std::uint32_t valeurs[] = {ecran->black_pixel, 1};
