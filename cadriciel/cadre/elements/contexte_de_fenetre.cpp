@@ -1,0 +1,111 @@
+#include "cadriciel/cadre/elements/contexte_de_fenetre.hpp"
+
+namespace orvath::cadriciel::cadre {
+
+Bornes ContexteDeFenetre::bornes_de(IdNoeud noeud, const Bornes& parent) const {
+  const Disposition& d = arbre_.disposition(noeud);
+  return {parent.x + d.x, parent.y + d.y, d.largeur, d.hauteur};
+}
+
+void ContexteDeFenetre::dessiner(Element& racine, float largeur, float hauteur) {
+  arbre_.vider();
+  scene_.vider();
+  zones_.clear();
+  survolees_.clear();
+  groupes_.clear();
+  ecouteurs_.clear();
+  curseurs_.clear();
+  styles_de_texte_.resize(1);
+  opacites_.assign(1, 1.0f);
+  const Bornes fenetre{0, 0, largeur, hauteur};
+  masques_.assign(1, fenetre);
+  chemin_.clear();
+  longueurs_du_chemin_.clear();
+  precedent_ = std::move(courant_);
+  courant_.clear();
+  image_demandee_ = false;
+  dispatch_.commencer_l_image();
+
+  const IdNoeud noeud = racine.demander_mise_en_page(*this);
+  arbre_.calculer(noeud, largeur, hauteur);
+  const Bornes bornes = bornes_de(noeud, fenetre);
+  racine.pre_peindre(bornes, *this);
+  calculer_survol();
+  racine.peindre(bornes, *this);
+
+  curseur_ = plateforme::Curseur::fleche;
+  for (const auto& [c, zone] : curseurs_) {
+    if (est_survolee(zone)) curseur_ = c;
+  }
+  // States not reached this frame belong to elements that are gone.
+  precedent_.clear();
+}
+
+IdZone ContexteDeFenetre::inserer_zone(const Bornes& bornes, Occultation occultation) {
+  zones_.push_back({bornes.intersection(masque()), occultation});
+  return static_cast<IdZone>(zones_.size() - 1);
+}
+
+bool ContexteDeFenetre::zone_contient(IdZone zone, plateforme::Point p) const {
+  return zone < zones_.size() && zones_[zone].bornes.contient(static_cast<float>(p.x), static_cast<float>(p.y));
+}
+
+void ContexteDeFenetre::calculer_survol() {
+  survolees_.assign(zones_.size(), false);
+  if (!pointeur_) return;
+  // From the topmost zone down, until an opaque one stops the pointer.
+  for (std::size_t i = zones_.size(); i-- > 0;) {
+    if (!zone_contient(static_cast<IdZone>(i), *pointeur_)) continue;
+    survolees_[i] = true;
+    if (zones_[i].occultation == Occultation::totale) break;
+  }
+}
+
+bool ContexteDeFenetre::est_survolee(IdZone zone) const { return zone < survolees_.size() && survolees_[zone]; }
+
+std::optional<IdZone> ContexteDeFenetre::zone_du_groupe(const std::string& nom) const {
+  for (auto it = groupes_.rbegin(); it != groupes_.rend(); ++it) {
+    if (it->first == nom) return it->second;
+  }
+  return std::nullopt;
+}
+
+void ContexteDeFenetre::demander_curseur(plateforme::Curseur c, IdZone zone) { curseurs_.emplace_back(c, zone); }
+
+void ContexteDeFenetre::pousser_id(const std::string& id) {
+  longueurs_du_chemin_.push_back(chemin_.size());
+  chemin_ += '/';
+  chemin_ += id;
+}
+
+void ContexteDeFenetre::retirer_id() {
+  chemin_.resize(longueurs_du_chemin_.back());
+  longueurs_du_chemin_.pop_back();
+}
+
+bool ContexteDeFenetre::souris(const plateforme::EvenementDEntree& e) {
+  const std::vector<bool> avant = survolees_;
+  if (const auto* d = std::get_if<plateforme::PointeurDeplace>(&e)) pointeur_ = d->position;
+  else if (const auto* b = std::get_if<plateforme::BoutonEnfonce>(&e)) pointeur_ = b->position;
+  else if (const auto* r = std::get_if<plateforme::BoutonRelache>(&e)) pointeur_ = r->position;
+  else if (const auto* m = std::get_if<plateforme::Molette>(&e)) pointeur_ = m->position;
+  else if (std::holds_alternative<plateforme::PointeurSorti>(e)) pointeur_.reset();
+  calculer_survol();
+  if (survolees_ != avant) image_demandee_ = true;
+
+  Propagation propagation;
+  // A listener may register nothing new (listeners are rebuilt by the next
+  // frame only), so the list is stable while dispatching.
+  const auto ecouteurs = ecouteurs_;
+  for (const auto& ecouteur : ecouteurs) {
+    ecouteur(e, Phase::capture, propagation, *this);
+    if (propagation.arretee()) return true;
+  }
+  for (auto it = ecouteurs.rbegin(); it != ecouteurs.rend(); ++it) {
+    (*it)(e, Phase::remontee, propagation, *this);
+    if (propagation.arretee()) return true;
+  }
+  return image_demandee_;
+}
+
+}  // namespace orvath::cadriciel::cadre

@@ -1,0 +1,249 @@
+#include "cadriciel/cadre/elements/div.hpp"
+
+#include <algorithm>
+
+namespace orvath::cadriciel::cadre {
+
+std::unique_ptr<Div> div() { return std::make_unique<Div>(); }
+
+Div& Div::enfants(std::vector<ElementBoite> e) {
+  for (auto& x : e) enfants_.push_back(std::move(x));
+  return *this;
+}
+
+bool Div::a_besoin_d_une_zone() const {
+  return survol_ || actif_ || groupe_ || style_.curseur || occultation_ == Occultation::totale || focus_cible_ ||
+         !enfonces_.empty() || !relaches_.empty() || !deplacements_.empty() || !molettes_.empty() ||
+         !clics_.empty() || style_.debordement == Debordement::defilement;
+}
+
+IdNoeud Div::demander_mise_en_page(ContexteDeFenetre& cx) {
+  if (id_) cx.pousser_id(*id_);
+  const bool texte = !style_.texte.est_vide();
+  if (texte) {
+    StyleDeTexte s = cx.style_de_texte();
+    style_.texte.appliquer(s, cx.taille_rem());
+    cx.pousser_style_de_texte(std::move(s));
+  }
+  const bool parent_bloc = cx.dans_un_bloc();
+  cx.fixer_dans_un_bloc(style_.affichage == ModeDAffichage::bloc);
+  noeuds_des_enfants_.clear();
+  noeuds_des_enfants_.reserve(enfants_.size());
+  for (auto& e : enfants_) noeuds_des_enfants_.push_back(e->demander_mise_en_page(cx));
+  cx.fixer_dans_un_bloc(parent_bloc);
+  if (texte) cx.retirer_style_de_texte();
+  if (id_) cx.retirer_id();
+  noeud_ = cx.mise_en_page().nouveau(style_.mise_en_page(cx.taille_rem(), parent_bloc), noeuds_des_enfants_);
+  return noeud_;
+}
+
+void Div::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
+  if (style_.affichage == ModeDAffichage::aucun) return;
+  if (id_) {
+    cx.pousser_id(*id_);
+    if (actif_ || !clics_.empty()) enfonce_ = cx.etat<bool>("enfonce", false);
+    if (style_.debordement == Debordement::defilement) defilement_ = cx.etat<Defilement>("defilement");
+  }
+  zone_.reset();
+  if (a_besoin_d_une_zone()) zone_ = cx.inserer_zone(bornes, occultation_);
+
+  // The scroll range: how far the children reach past the padding box.
+  float etendue_x = 0, etendue_y = 0;
+  for (IdNoeud n : noeuds_des_enfants_) {
+    const Disposition& d = cx.mise_en_page().disposition(n);
+    etendue_x = std::max(etendue_x, d.x + d.largeur);
+    etendue_y = std::max(etendue_y, d.y + d.hauteur);
+  }
+  const float rem = cx.taille_rem();
+  defilement_max_x_ = std::max(0.0f, etendue_x + style_.remplissage.droite.pixels(rem) + style_.bordures.droite -
+                                         bornes.largeur);
+  defilement_max_y_ =
+      std::max(0.0f, etendue_y + style_.remplissage.bas.pixels(rem) + style_.bordures.bas - bornes.hauteur);
+  float dx = 0, dy = 0;
+  if (defilement_) {
+    // The content may have shrunk since the offset was set.
+    defilement_->x = std::clamp(defilement_->x, 0.0f, defilement_max_x_);
+    defilement_->y = std::clamp(defilement_->y, 0.0f, defilement_max_y_);
+    dx = -defilement_->x;
+    dy = -defilement_->y;
+  }
+
+  const bool masque = style_.debordement != Debordement::visible;
+  if (masque) {
+    cx.pousser_masque({bornes.x + style_.bordures.gauche, bornes.y + style_.bordures.haut,
+                       bornes.largeur - style_.bordures.gauche - style_.bordures.droite,
+                       bornes.hauteur - style_.bordures.haut - style_.bordures.bas});
+  }
+  if (groupe_ && zone_) cx.pousser_groupe(*groupe_, *zone_);
+  bornes_des_enfants_.clear();
+  for (std::size_t i = 0; i < enfants_.size(); ++i) {
+    const Bornes b = cx.bornes_de(noeuds_des_enfants_[i], bornes).decalee(dx, dy);
+    bornes_des_enfants_.push_back(b);
+    enfants_[i]->pre_peindre(b, cx);
+  }
+  if (groupe_ && zone_) cx.retirer_groupe();
+  if (masque) cx.retirer_masque();
+  if (id_) cx.retirer_id();
+}
+
+Style Div::style_peint(ContexteDeFenetre& cx) const {
+  Style s = style_;
+  for (const auto& [groupe, r] : survols_de_groupe_) {
+    const auto zone = cx.zone_du_groupe(groupe);
+    if (zone && cx.est_survolee(*zone)) r(s);
+  }
+  if (survol_ && zone_ && cx.est_survolee(*zone_)) survol_(s);
+  if (focus_ && focus_cible_ && cx.dispatch().est_focalise(*focus_cible_)) focus_(s);
+  if (actif_ && est_active()) actif_(s);
+  return s;
+}
+
+void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
+  if (style_.affichage == ModeDAffichage::aucun) return;
+  if (id_) cx.pousser_id(*id_);
+  // The group holds for the box's own styles too.
+  if (groupe_ && zone_) cx.pousser_groupe(*groupe_, *zone_);
+  const Style s = style_peint(cx);
+  cx.pousser_opacite(s.opacite);
+  const float opacite = cx.opacite();
+  Scene& scene = cx.scene_en_cours();
+  if (opacite > 0) {
+    for (const OmbreDeBoite& o : s.ombres) {
+      if (o.couleur.est_transparente()) continue;
+      scene.ajouter(Ombre{bornes.decalee(o.decalage_x, o.decalage_y).agrandie(o.etalement), cx.masque(),
+                          o.couleur.avec_opacite(opacite), s.rayons, o.flou});
+    }
+    const bool bordee = s.bordures.haut > 0 || s.bordures.droite > 0 || s.bordures.bas > 0 || s.bordures.gauche > 0;
+    const bool fond = s.fond && !s.fond->est_transparente();
+    if (fond || (bordee && !s.couleur_de_bordure.est_transparente())) {
+      scene.ajouter(Quadrilatere{bornes, cx.masque(), fond ? s.fond->avec_opacite(opacite) : Couleur{},
+                                 s.couleur_de_bordure.avec_opacite(opacite), s.bordures, s.rayons});
+    }
+  }
+  if (zone_ && s.curseur) cx.demander_curseur(*s.curseur, *zone_);
+
+  ArbreDeDispatch& d = cx.dispatch();
+  d.pousser_noeud();
+  if (contexte_) d.fixer_contexte(*contexte_);
+  if (focus_cible_) d.fixer_focus(*focus_cible_);
+  for (auto& e : touches_) d.ecouter_touche(e);
+  for (auto& [nom, e] : actions_) d.ecouter_action(nom, e);
+  for (auto& e : saisies_) d.ecouter_saisie(e);
+  ecouter(cx);
+
+  const bool texte = !style_.texte.est_vide() || s.texte.couleur != style_.texte.couleur;
+  if (texte) {
+    StyleDeTexte st = cx.style_de_texte();
+    s.texte.appliquer(st, cx.taille_rem());
+    cx.pousser_style_de_texte(std::move(st));
+  }
+  const bool masque = style_.debordement != Debordement::visible;
+  if (masque) {
+    cx.pousser_masque({bornes.x + style_.bordures.gauche, bornes.y + style_.bordures.haut,
+                       bornes.largeur - style_.bordures.gauche - style_.bordures.droite,
+                       bornes.hauteur - style_.bordures.haut - style_.bordures.bas});
+  }
+  for (std::size_t i = 0; i < enfants_.size(); ++i) enfants_[i]->peindre(bornes_des_enfants_[i], cx);
+  if (masque) cx.retirer_masque();
+  if (texte) cx.retirer_style_de_texte();
+  d.retirer_noeud();
+  cx.retirer_opacite();
+  if (groupe_ && zone_) cx.retirer_groupe();
+  if (id_) cx.retirer_id();
+}
+
+void Div::ecouter(ContexteDeFenetre& cx) {
+  if (!zone_) return;
+  const IdZone zone = *zone_;
+  // The listeners outlive this element (they run between frames): they
+  // take what they need by value.
+  for (auto& [phase_voulue, f] : enfonces_) {
+    cx.ecouter_souris([zone, phase_voulue, f](const plateforme::EvenementDEntree& e, Phase phase, Propagation& p,
+                                              ContexteDeFenetre& c) {
+      const auto* b = std::get_if<plateforme::BoutonEnfonce>(&e);
+      if (b && phase == phase_voulue && c.est_survolee(zone)) f(*b, p, c);
+    });
+  }
+  for (auto& [phase_voulue, f] : relaches_) {
+    cx.ecouter_souris([zone, phase_voulue, f](const plateforme::EvenementDEntree& e, Phase phase, Propagation& p,
+                                              ContexteDeFenetre& c) {
+      const auto* b = std::get_if<plateforme::BoutonRelache>(&e);
+      if (b && phase == phase_voulue && c.est_survolee(zone)) f(*b, p, c);
+    });
+  }
+  for (auto& [phase_voulue, f] : deplacements_) {
+    cx.ecouter_souris([zone, phase_voulue, f](const plateforme::EvenementDEntree& e, Phase phase, Propagation& p,
+                                              ContexteDeFenetre& c) {
+      const auto* b = std::get_if<plateforme::PointeurDeplace>(&e);
+      if (b && phase == phase_voulue && c.est_survolee(zone)) f(*b, p, c);
+    });
+  }
+  for (auto& [phase_voulue, f] : molettes_) {
+    cx.ecouter_souris([zone, phase_voulue, f](const plateforme::EvenementDEntree& e, Phase phase, Propagation& p,
+                                              ContexteDeFenetre& c) {
+      const auto* b = std::get_if<plateforme::Molette>(&e);
+      if (b && phase == phase_voulue && c.est_survolee(zone)) f(*b, p, c);
+    });
+  }
+  if (focus_cible_) {
+    const IdFocus cible = *focus_cible_;
+    cx.ecouter_souris([zone, cible](const plateforme::EvenementDEntree& e, Phase phase, Propagation&,
+                                    ContexteDeFenetre& c) {
+      const auto* b = std::get_if<plateforme::BoutonEnfonce>(&e);
+      if (!b || phase != Phase::remontee || b->bouton != plateforme::BoutonSouris::gauche || !c.est_survolee(zone))
+        return;
+      if (!c.dispatch().est_focalise(cible)) {
+        c.dispatch().focaliser(cible);
+        c.demander_image();
+      }
+    });
+  }
+  if (enfonce_) {
+    auto enfonce = enfonce_;
+    auto clics = clics_;
+    cx.ecouter_souris([zone, enfonce, clics](const plateforme::EvenementDEntree& e, Phase phase, Propagation&,
+                                             ContexteDeFenetre& c) {
+      if (const auto* b = std::get_if<plateforme::BoutonEnfonce>(&e)) {
+        if (phase == Phase::remontee && b->bouton == plateforme::BoutonSouris::gauche && c.est_survolee(zone)) {
+          *enfonce = true;
+          c.demander_image();
+        }
+      } else if (const auto* r = std::get_if<plateforme::BoutonRelache>(&e)) {
+        // Released anywhere: the press ends; a click only over the box.
+        if (phase != Phase::capture || r->bouton != plateforme::BoutonSouris::gauche || !*enfonce) return;
+        *enfonce = false;
+        c.demander_image();
+        if (c.est_survolee(zone)) {
+          for (const auto& f : clics) f(*r, c);
+        }
+      }
+    });
+  }
+  if (defilement_) {
+    auto defilement = defilement_;
+    const float max_x = defilement_max_x_, max_y = defilement_max_y_;
+    cx.ecouter_souris([zone, defilement, max_x, max_y](const plateforme::EvenementDEntree& e, Phase phase,
+                                                       Propagation& p, ContexteDeFenetre& c) {
+      const auto* m = std::get_if<plateforme::Molette>(&e);
+      if (!m || phase != Phase::remontee || !c.est_survolee(zone)) return;
+      float dx = 0, dy = 0;
+      if (const auto* l = std::get_if<plateforme::DeltaEnLignes>(&m->delta)) {
+        dx = static_cast<float>(l->x) * pixels_par_ligne;
+        dy = static_cast<float>(l->y) * pixels_par_ligne;
+      } else if (const auto* px = std::get_if<plateforme::DeltaEnPixels>(&m->delta)) {
+        dx = static_cast<float>(px->x);
+        dy = static_cast<float>(px->y);
+      }
+      const float x = std::clamp(defilement->x + dx, 0.0f, max_x);
+      const float y = std::clamp(defilement->y + dy, 0.0f, max_y);
+      // An inner scroller at its end lets the wheel reach the outer one.
+      if (x == defilement->x && y == defilement->y) return;
+      defilement->x = x;
+      defilement->y = y;
+      c.demander_image();
+      p.arreter();
+    });
+  }
+}
+
+}  // namespace orvath::cadriciel::cadre

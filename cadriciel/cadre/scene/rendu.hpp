@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "cadriciel/cadre/scene/scene.hpp"
+#include "cadriciel/cadre/scene/style_de_texte.hpp"
+
+namespace orvath::cadriciel::cadre {
+
+// A line break found by the text system: the bytes [debut, fin) of the
+// text and the line's advance width.
+struct Coupure {
+  std::size_t debut = 0;
+  std::size_t fin = 0;
+  float largeur = 0;
+  friend bool operator==(const Coupure&, const Coupure&) = default;
+};
+
+// The text system the program hands the framework: shaping and line
+// breaking belong to the renderer, the framework only places lines.
+class SystemeDeTexte {
+ public:
+  virtual ~SystemeDeTexte() = default;
+  // Breaks `texte` into lines no wider than `largeur_max` (none: only at
+  // hard line breaks). Never returns an empty list: an empty text is one
+  // empty line.
+  virtual std::vector<Coupure> couper(std::string_view texte, const StyleDeTexte& style,
+                                      std::optional<float> largeur_max) = 0;
+};
+
+// The renderer the program hands the framework: it draws a frame's scene
+// into the window, `echelle` device pixels per logical pixel.
+class Rendu {
+ public:
+  virtual ~Rendu() = default;
+  virtual void dessiner(const Scene& scene, float largeur, float hauteur, float echelle) = 0;
+};
+
+}  // namespace orvath::cadriciel::cadre

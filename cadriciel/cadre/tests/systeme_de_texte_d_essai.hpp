@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "cadriciel/cadre/scene/rendu.hpp"
+
+namespace orvath::cadriciel::cadre::essai {
+
+// A fixed-pitch text system for tests: each byte is half the font size
+// wide; lines break at spaces (the space stays at the end of its line,
+// unmeasured) and at '\n'.
+class SystemeDeTexteDEssai final : public SystemeDeTexte {
+ public:
+  std::vector<Coupure> couper(std::string_view texte, const StyleDeTexte& style,
+                              std::optional<float> largeur_max) override {
+    const float pas = style.taille / 2;
+    std::vector<Coupure> lignes;
+    std::size_t debut = 0;
+    while (true) {
+      std::size_t fin = debut, coupure = std::string_view::npos;
+      while (fin < texte.size() && texte[fin] != '\n') {
+        if (largeur_max && static_cast<float>(fin + 1 - debut) * pas > *largeur_max && texte[fin] != ' ' &&
+            coupure != std::string_view::npos)
+          break;
+        if (texte[fin] == ' ') coupure = fin + 1;
+        ++fin;
+      }
+      if (fin < texte.size() && texte[fin] != '\n') fin = coupure;
+      std::size_t visible = fin;
+      while (visible > debut && texte[visible - 1] == ' ') --visible;
+      lignes.push_back({debut, fin, static_cast<float>(visible - debut) * pas});
+      if (fin >= texte.size()) break;
+      debut = texte[fin] == '\n' ? fin + 1 : fin;
+      if (debut >= texte.size() && texte[fin] != '\n') break;
+    }
+    return lignes;
+  }
+};
+
+}  // namespace orvath::cadriciel::cadre::essai
