@@ -1,0 +1,44 @@
+// What the messaging core asks of the desktop host for this device: its
+// secret vault, and the device's signing keys that the host creates and
+// keeps (the core only ever holds their opaque blobs).
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "protocole/canon.hpp"
+#include "protocole/octets_secrets.hpp"
+#include "protocole/p256.hpp"
+#include "protocole/pq/mldsa.hpp"
+
+namespace orvath::coeur::messagerie {
+
+// The device's opened signing keys, alive only while they are used.
+struct ClesDeLAppareil {
+  protocole::Octets cle_p256;   // public key
+  protocole::Octets cle_mldsa;  // public key
+  std::function<std::expected<protocole::SignatureP256, std::string>(protocole::VueOctets)> signer_p256;
+  std::function<std::expected<protocole::pq::SignatureMldsa, std::string>(protocole::VueOctets)> signer_mldsa;
+};
+
+class HoteDeLAppareil {
+ public:
+  virtual ~HoteDeLAppareil() = default;
+  // The secret named `nom`; absent when the vault holds none. Fails with the
+  // host's text when the vault cannot be read.
+  virtual std::expected<std::optional<std::string>, std::string> lire_secret(std::string_view nom) = 0;
+  virtual std::expected<void, std::string> ecrire_secret(std::string_view nom, std::string_view texte) = 0;
+  // Creates the device's two signing keys: the signing blob, then the
+  // quantum blob.
+  virtual std::expected<std::pair<protocole::OctetsSecrets, protocole::OctetsSecrets>, std::string>
+  creer_cles_appareil() = 0;
+  virtual std::expected<ClesDeLAppareil, std::string> ouvrir_cles_appareil(protocole::VueOctets blob_signature,
+                                                                         protocole::VueOctets blob_quantique) = 0;
+  virtual void journaliser(std::string ligne) = 0;
+};
+
+}  // namespace orvath::coeur::messagerie
