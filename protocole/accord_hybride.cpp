@@ -58,10 +58,10 @@ std::shared_ptr<const CleAccordLue> cle_accord_lue(VueOctets publique) {
 
 }  // namespace
 
-std::optional<pq::CleEncapsulationMlkem> cle_mlkem_de_cle_accord(VueOctets publique) {
+std::optional<CleAccordPreparee> preparer_cle_accord(VueOctets publique) {
   const auto lue = cle_accord_lue(publique);
   if (!lue) return std::nullopt;
-  return lue->mlkem;
+  return CleAccordPreparee{lue->x25519, lue->mlkem};
 }
 
 std::optional<PaireKemHybride> paire_kem_depuis_graine(VueOctets graine) {

@@ -117,11 +117,18 @@ SecretHybride combiner_kem(std::span<const std::uint8_t, 32> secret_mlkem,
                            std::span<const std::uint8_t, 32> ephemere, VueOctets chiffre,
                            const Empreinte& empreinte_publique, std::string_view libelle);
 
-// The ML-KEM-1024 half of a 1600-byte hybrid public key, checked and
-// expanded, from the calling thread's cache of keys sealed to (see
-// `sceller_kem_hybride`). Absent when the key is not 1600 bytes or its
-// ML-KEM half fails the encapsulation-key check.
-std::optional<pq::CleEncapsulationMlkem> cle_mlkem_de_cle_accord(VueOctets publique);
+// A 1600-byte hybrid public key in the form that sealing to it uses: the
+// X25519 key with its table of multiples and the checked ML-KEM key with its
+// matrix.
+struct CleAccordPreparee {
+  CleX25519Preparee x25519;
+  pq::CleEncapsulationMlkem mlkem;
+};
+
+// The prepared form of a key, from the calling thread's cache of keys sealed
+// to (see `sceller_kem_hybride`). Absent when the key is not 1600 bytes or
+// its ML-KEM half fails the encapsulation-key check.
+std::optional<CleAccordPreparee> preparer_cle_accord(VueOctets publique);
 
 // The X25519 shared value of the pair's secret and `publique`. Absent when
 // `publique` is not 32 bytes or the value is all zeros.

@@ -172,11 +172,18 @@ std::expected<EtatCliquet, EchecOuvertureSortante> ouvrir_session_sortante(
   }
   const VueOctets spk(signee.publique);
   const VueOctets rak(distantes.accord);
+  // The agreement key is the one that every following envelope seals to, and
+  // the signed pre-key serves every opening to the device for a while: both
+  // are read through the thread's cache of keys sealed to. Either refused
+  // fails the opening, as at steps 6 and 7.
+  const auto spk_preparee = preparer_cle_accord(spk);
+  const auto rak_preparee = preparer_cle_accord(rak);
+  if (!spk_preparee || !rak_preparee) return refus();
   // 5, 6. Agreements.
   const CleX25519 ephemere = x25519_cle_publique(e);
   const auto dh1 = accord_x25519(*locale.accord, spk.first(32));
-  const auto dh2 = x25519_accord(e, rak.first(32));
-  const auto dh3 = x25519_accord(e, spk.first(32));
+  const auto dh2 = x25519_accord(e, rak_preparee->x25519);
+  const auto dh3 = x25519_accord(e, spk_preparee->x25519);
   if (!dh1 || !dh2 || !dh3) return refus();
   std::optional<Cle32> dh4;
   if (unique) {
@@ -184,15 +191,8 @@ std::expected<EtatCliquet, EchecOuvertureSortante> ouvrir_session_sortante(
     if (!dh4) return refus();
   }
   // 7. Encapsulations.
-  // The agreement key is the one that every following envelope seals to, and
-  // the signed pre-key serves every opening to the device for a while: both
-  // are read through the thread's cache of keys sealed to.
-  const auto ek1 = cle_mlkem_de_cle_accord(spk);
-  if (!ek1) return refus();
-  auto k1 = std::optional(pq::encapsuler_mlkem(*ek1, m1.vue()));
-  const auto ek2 = cle_mlkem_de_cle_accord(rak);
-  if (!ek2) return refus();
-  auto k2 = std::optional(pq::encapsuler_mlkem(*ek2, m2.vue()));
+  auto k1 = std::optional(pq::encapsuler_mlkem(spk_preparee->mlkem, m1.vue()));
+  auto k2 = std::optional(pq::encapsuler_mlkem(rak_preparee->mlkem, m2.vue()));
   std::optional<pq::ResultatEncapsulationMlkem> k3;
   if (unique) {
     auto k = pq::encapsuler_mlkem(VueOctets(unique->publique).subspan(32), m3.vue());
