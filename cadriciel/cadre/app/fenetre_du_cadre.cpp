@@ -23,9 +23,29 @@ FenetreDuCadre::~FenetreDuCadre() {
 }
 
 void FenetreDuCadre::dessiner() {
-  arbre_.commencer_l_image();
-  if (construire) construire(arbre_);
   construit_ = true;
+  if (!vue) {
+    arbre_.commencer_l_image();
+    if (construire) construire(arbre_);
+    return;
+  }
+  const plateforme::Taille taille = fenetre_->taille();
+  const float largeur = static_cast<float>(taille.largeur), hauteur = static_cast<float>(taille.hauteur);
+  if (!contexte_.pointeur()) contexte_.fixer_pointeur(fenetre_->position_du_pointeur());
+  app_.executer([&] {
+    ElementBoite racine = vue();
+    if (racine) contexte_.dessiner(*racine, largeur, hauteur);
+  });
+  if (contexte_.curseur() != curseur_) {
+    curseur_ = contexte_.curseur();
+    fenetre_->fixer_curseur(curseur_);
+  }
+  if (rendu_) rendu_->dessiner(contexte_.scene(), largeur, hauteur, static_cast<float>(fenetre_->echelle()));
+  // A listener that asked for a frame while painting gets the next one.
+  if (contexte_.image_demandee()) {
+    contexte_.oublier_la_demande();
+    redessiner();
+  }
 }
 
 void FenetreDuCadre::focaliser(IdFocus id) {
@@ -48,11 +68,23 @@ void FenetreDuCadre::armer_l_attente() {
 }
 
 bool FenetreDuCadre::entree(const plateforme::EvenementDEntree& e) {
-  const auto* touche = std::get_if<plateforme::ToucheEnfoncee>(&e);
-  if (!touche) return false;
   if (!construit_) dessiner();
+  const auto* touche = std::get_if<plateforme::ToucheEnfoncee>(&e);
+  if (!touche) {
+    if (!vue || std::holds_alternative<plateforme::ToucheRelachee>(e) ||
+        std::holds_alternative<plateforme::ModificateursChanges>(e))
+      return false;
+    const bool prise = app_.executer([&] { return contexte_.souris(e); });
+    if (contexte_.image_demandee()) {
+      contexte_.oublier_la_demande();
+      redessiner();
+    }
+    return prise;
+  }
   const bool prise = app_.executer([&] { return arbre_.frappe(touche->frappe, app_.plateforme().boucle().maintenant()); });
   armer_l_attente();
+  // What a key did shows at the next frame.
+  if (prise && vue) redessiner();
   return prise;
 }
 

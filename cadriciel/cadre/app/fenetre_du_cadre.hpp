@@ -7,13 +7,20 @@
 
 #include "cadriciel/cadre/actions/arbre_de_dispatch.hpp"
 #include "cadriciel/cadre/app/application.hpp"
+#include "cadriciel/cadre/elements/contexte_de_fenetre.hpp"
+#include "cadriciel/cadre/elements/element.hpp"
+#include "cadriciel/cadre/scene/rendu.hpp"
 #include "cadriciel/plateforme/fenetre.hpp"
 
 namespace orvath::cadriciel::cadre {
 
 // A window of the framework over a platform window: at each frame it
-// rebuilds the dispatch tree through `construire`, and it hands the
-// platform's keystrokes to that tree as updates of the application.
+// builds the element tree from `vue`, lays it out, prepares and paints it
+// (which rebuilds the dispatch tree), hands the scene to the renderer and
+// sets the cursor; it hands the platform's keystrokes to the dispatch tree
+// and the pointer to the frame's listeners, as updates of the
+// application. Without a view, `construire` alone builds the dispatch
+// tree.
 class FenetreDuCadre {
  public:
   static std::expected<std::unique_ptr<FenetreDuCadre>, Erreur> ouvrir(Application& app,
@@ -23,6 +30,12 @@ class FenetreDuCadre {
 
   // The frame's building: key contexts, focus targets, listeners.
   std::function<void(ArbreDeDispatch&)> construire;
+  // The frame's root element.
+  std::function<ElementBoite()> vue;
+  // Both outlive the window; none: nothing drawn, text takes no room.
+  void fixer_rendu(Rendu* rendu) { rendu_ = rendu; }
+  void fixer_systeme_de_texte(SystemeDeTexte* texte) { contexte_.fixer_systeme_de_texte(texte); }
+  ContexteDeFenetre& contexte() { return contexte_; }
 
   plateforme::Fenetre& fenetre() { return *fenetre_; }
   ArbreDeDispatch& dispatch() { return arbre_; }
@@ -39,6 +52,9 @@ class FenetreDuCadre {
 
   Application& app_;
   ArbreDeDispatch arbre_;
+  ContexteDeFenetre contexte_{arbre_};
+  Rendu* rendu_ = nullptr;
+  plateforme::Curseur curseur_ = plateforme::Curseur::fleche;
   std::unique_ptr<plateforme::Fenetre> fenetre_;
   bool construit_ = false;
   std::optional<plateforme::IdMinuterie> attente_;

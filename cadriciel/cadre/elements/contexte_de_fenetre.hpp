@@ -65,6 +65,7 @@ class ContexteDeFenetre {
   ArbreDeMiseEnPage& mise_en_page() { return arbre_; }
   ArbreDeDispatch& dispatch() { return dispatch_; }
   SystemeDeTexte* systeme_de_texte() const { return texte_; }
+  void fixer_systeme_de_texte(SystemeDeTexte* texte) { texte_ = texte; }
   Scene& scene_en_cours() { return scene_; }
   float taille_rem() const { return rem_; }
   // While children ask for their layout: their parent is a block.
