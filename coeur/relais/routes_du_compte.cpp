@@ -1,3 +1,9 @@
+// Under the sanitizers g++ 12 follows a settings value moved into the
+// settings' optional through the standard library's variant and wrongly
+// reports its members as maybe uninitialised. The warning is reported in
+// the library's headers, so it is turned off before they are read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "coeur/relais/routes_du_compte.hpp"
 
 #include <system_error>
@@ -23,7 +29,7 @@ boost::asio::awaitable<std::expected<std::vector<ValeurRequete>, ErreurDeModele>
                                                                                            AccesBoite acces) {
   auto requete = requete_relais_scellee(client, "/v1/modele/catalogue", ValeurRequete::objet(), &acces);
   auto reponse = co_await std::move(requete);
-  if (!reponse) co_return std::unexpected(ErreurDeModele(std::move(reponse.error())));
+  if (!reponse) co_return std::unexpected(ErreurDeModele(reponse.error()));
   const auto* modeles = reponse->est_objet() ? reponse->trouver("modeles") : nullptr;
   if (!modeles || !modeles->est_tableau()) co_return std::unexpected(ErreurDeModele(ReponseIncomplete{}));
   co_return modeles->elements();
@@ -33,12 +39,57 @@ boost::asio::awaitable<std::expected<protocole::Octets, ErreurDeModele>> morceau
                                                                                  ValeurRequete corps) {
   auto requete = requete_relais_scellee(client, "/v1/modele/morceau", std::move(corps), &acces);
   auto reponse = co_await std::move(requete);
-  if (!reponse) co_return std::unexpected(ErreurDeModele(std::move(reponse.error())));
+  if (!reponse) co_return std::unexpected(ErreurDeModele(reponse.error()));
   const auto* donnees = reponse->est_objet() ? reponse->trouver("donnees") : nullptr;
   const std::string* texte = donnees ? donnees->comme_texte() : nullptr;
   auto octets = texte ? donnees::decoder_base64(*texte, donnees::BitsRestants::DoiventEtreNuls) : std::nullopt;
   if (!octets) co_return std::unexpected(ErreurDeModele(ReponseIncomplete{}));
   co_return std::move(*octets);
+}
+
+// Whether the relay accepted this very registration less than a day ago.
+bool deja_enregistre(const Reglages& reglages, const std::string& empreinte, double maintenant) {
+  const auto date = reglages.lire(reglage_date_notifications);
+  const auto connue = reglages.lire(reglage_notifications);
+  if (!date || date->genre() != donnees::ValeurPlist::Genre::Date || !connue ||
+      connue->genre() != donnees::ValeurPlist::Genre::Texte || connue->texte() != empreinte) {
+    return false;
+  }
+  const double ecart = maintenant - date->date().secondes;
+  return ecart >= 0 && ecart < un_jour;
+}
+
+void memoriser_enregistrement(Reglages& reglages, const std::string& empreinte, double maintenant) {
+  reglages.ecrire(reglage_notifications, donnees::ValeurPlist(empreinte));
+  reglages.ecrire(reglage_date_notifications, donnees::ValeurPlist(donnees::DatePlist{maintenant}));
+  reglages.enregistrer();
+}
+
+// Everything the removal erases on this device, in order, whatever the
+// relay answered; `probleme` is the relay's failure text, if any.
+void effacer_le_compte(const std::filesystem::path& dossier, Reglages& reglages, const ServicesDEffacement& services,
+                       const std::optional<std::string>& probleme) {
+  for (const char* nom : {"reception", "reception.verrou", "etat", "accuses", "recus", "de-cote", "apercus",
+                          "annuaire", "communautes"}) {
+    effacer(dossier / nom);
+  }
+  if (services.vider_vignettes) services.vider_vignettes();
+  if (services.effacer_cle_de_signature) services.effacer_cle_de_signature();
+  if (services.effacer_secret_du_compte) {
+    for (const char* secret : {"entropy", "device", "backup", "invitations", "pendingContacts", "callTokens"}) {
+      services.effacer_secret_du_compte(secret);
+    }
+  }
+  if (services.oublier_annuaire) services.oublier_annuaire();
+  if (services.effacer_secret) services.effacer_secret("partage");
+  if (services.liste_des_communautes && services.retirer_communaute) {
+    for (const auto& communaute : services.liste_des_communautes()) services.retirer_communaute(communaute);
+  }
+  regler_sauvegarde_systeme(reglages, dossier, false);
+  reglages.ecrire("messagerie-sauvegarde-messages", std::nullopt);
+  reglages.ecrire("messagerie-sauvegarde-messages-omis", std::nullopt);
+  reglages.enregistrer();
+  if (services.marquer_compte_vide) services.marquer_compte_vide(probleme);
 }
 
 }  // namespace
@@ -56,13 +107,7 @@ boost::asio::awaitable<void> enregistrer_notifications(const ClientRelais& clien
                                                        Reglages& reglages, double maintenant) {
   if (!enregistrement) co_return;
   const auto empreinte = empreinte_de_notifications(*enregistrement, acces.boite, client.adresse());
-  const auto date = reglages.lire(reglage_date_notifications);
-  const auto connue = reglages.lire(reglage_notifications);
-  if (date && date->genre() == donnees::ValeurPlist::Genre::Date && connue &&
-      connue->genre() == donnees::ValeurPlist::Genre::Texte && connue->texte() == empreinte) {
-    const double ecart = maintenant - date->date().secondes;
-    if (ecart >= 0 && ecart < un_jour) co_return;
-  }
+  if (deja_enregistre(reglages, empreinte, maintenant)) co_return;
   ValeurRequete corps = ValeurRequete::objet();
   corps.inserer("canal", enregistrement->canal);
   corps.inserer("jeton", enregistrement->jeton);
@@ -70,9 +115,7 @@ boost::asio::awaitable<void> enregistrer_notifications(const ClientRelais& clien
   auto requete = requete_relais_scellee(client, "/v1/appareil/notifications", std::move(corps), &acces);
   auto reponse = co_await std::move(requete);
   if (!reponse) co_return;
-  reglages.ecrire(reglage_notifications, donnees::ValeurPlist(empreinte));
-  reglages.ecrire(reglage_date_notifications, donnees::ValeurPlist(donnees::DatePlist{maintenant}));
-  reglages.enregistrer();
+  memoriser_enregistrement(reglages, empreinte, maintenant);
 }
 
 void regler_sauvegarde_systeme(Reglages& reglages, const std::filesystem::path& dossier, bool active) {
@@ -93,30 +136,9 @@ boost::asio::awaitable<std::expected<void, std::string>> supprimer_cet_appareil(
 
   auto requete = requete_relais_scellee(client, "/v1/appareil/supprimer", ValeurRequete::objet(), &acces);
   auto reponse = co_await std::move(requete);
-
-  for (const char* nom : {"reception", "reception.verrou", "etat", "accuses", "recus", "de-cote", "apercus",
-                          "annuaire", "communautes"}) {
-    effacer(dossier / nom);
-  }
-  if (services.vider_vignettes) services.vider_vignettes();
-  if (services.effacer_cle_de_signature) services.effacer_cle_de_signature();
-  if (services.effacer_secret_du_compte) {
-    for (const char* secret : {"entropy", "device", "backup", "invitations", "pendingContacts", "callTokens"}) {
-      services.effacer_secret_du_compte(secret);
-    }
-  }
-  if (services.oublier_annuaire) services.oublier_annuaire();
-  if (services.effacer_secret) services.effacer_secret("partage");
   std::optional<std::string> probleme;
   if (!reponse) probleme = texte_erreur_relais(reponse.error());
-  if (services.liste_des_communautes && services.retirer_communaute) {
-    for (const auto& communaute : services.liste_des_communautes()) services.retirer_communaute(communaute);
-  }
-  regler_sauvegarde_systeme(reglages, dossier, false);
-  reglages.ecrire("messagerie-sauvegarde-messages", std::nullopt);
-  reglages.ecrire("messagerie-sauvegarde-messages-omis", std::nullopt);
-  reglages.enregistrer();
-  if (services.marquer_compte_vide) services.marquer_compte_vide(probleme);
+  effacer_le_compte(dossier, reglages, services, probleme);
   if (probleme) co_return std::unexpected(std::move(*probleme));
   co_return std::expected<void, std::string>{};
 }

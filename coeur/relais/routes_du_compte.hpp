@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
@@ -120,7 +119,18 @@ boost::asio::awaitable<std::expected<donnees::ValeurRequete, std::optional<std::
 struct ReponseIncomplete {
   friend bool operator==(const ReponseIncomplete&, const ReponseIncomplete&) = default;
 };
-using ErreurDeModele = std::variant<ErreurDuRelais, ReponseIncomplete>;
+// The error of a model source: the relay's own error, or an incomplete
+// answer.
+struct ErreurDeModele {
+  ErreurDeModele(ErreurDuRelais erreur) : relais(std::move(erreur)) {}
+  ErreurDeModele(ReponseIncomplete) : incomplete(true) {}
+
+  bool incomplete = false;
+  // Meaningful only when the answer was not incomplete.
+  ErreurDuRelais relais;
+
+  friend bool operator==(const ErreurDeModele&, const ErreurDeModele&) = default;
+};
 
 // Where the assistant's installation downloads models from.
 class SourceDeModeles {

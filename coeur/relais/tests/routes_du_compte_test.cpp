@@ -2,6 +2,11 @@
 // with its once-a-day rule, device removal with the local erasure,
 // moderation, GIF and model routes.
 
+// Under the sanitizers g++ 12 wrongly reports a settings value moved into
+// the settings' optional as maybe uninitialised, inside the library's
+// headers; the warning is turned off before they are read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <gtest/gtest.h>
 
 #include "coeur/pont/reglages.hpp"
