@@ -209,11 +209,28 @@ TEST_F(CompteContreRelais, ModerationGifEtModeles) {
   auto exclure = executer(requete_moderation(*client, alice->acces, "/v1/moderation/exclure",
                                              ValeurRequete::objet({{"id", 1}})));
   EXPECT_EQ(exclure, std::unexpected(std::string("Le relais refuse.")));
+  auto signalements = executer(requete_moderation(*client, alice->acces, "/v1/moderation/signalements",
+                                                  ValeurRequete::objet({{"tous", true}})));
+  ASSERT_TRUE(signalements);
+  EXPECT_EQ(donnees::ecrire_json_compact(*signalements), R"({"signalements":[]})");
+  for (const char* chemin : {"/v1/moderation/photos", "/v1/moderation/classer", "/v1/moderation/lever"}) {
+    EXPECT_EQ(executer(requete_moderation(*client, alice->acces, chemin, ValeurRequete::objet())),
+              std::unexpected(std::string("Le relais refuse.")))
+        << chemin;
+  }
+  // Signed: the relay saw the mailbox on every moderation request.
+  for (const auto& requete : relais->journal()) {
+    if (requete.trouver("chemin")->comme_texte()->starts_with("/v1/moderation/")) {
+      EXPECT_EQ(requete.trouver("signee")->comme_booleen(), std::optional<bool>(true));
+    }
+  }
 
   // This relay has no GIFs: no text, the caller shows its own.
-  auto gif = executer(requete_gif(*client, "/v1/gif/tendances", ValeurRequete::objet()));
-  ASSERT_FALSE(gif);
-  EXPECT_EQ(gif.error(), std::nullopt);
+  for (const char* chemin : {"/v1/gif/tendances", "/v1/gif/fichier"}) {
+    auto gif = executer(requete_gif(*client, chemin, ValeurRequete::objet()));
+    ASSERT_FALSE(gif);
+    EXPECT_EQ(gif.error(), std::nullopt) << chemin;
+  }
   injecter("/v1/gif/recherche", 429);
   auto trop = executer(requete_gif(*client, "/v1/gif/recherche", ValeurRequete::objet({{"q", "chat"}})));
   ASSERT_FALSE(trop);
