@@ -53,17 +53,22 @@ struct ArbreDeMiseEnPage::Element {
 };
 
 IdNoeud ArbreDeMiseEnPage::nouveau(const StyleDeMiseEnPage& style, std::vector<IdNoeud> enfants) {
-  noeuds_.push_back(Noeud{style, std::move(enfants), {}, {}});
+  noeuds_.push_back(Noeud{style, std::move(enfants), {}, {}, {}, 0, 0, {}});
   return static_cast<IdNoeud>(noeuds_.size() - 1);
 }
 
 IdNoeud ArbreDeMiseEnPage::nouveau_mesure(const StyleDeMiseEnPage& style, Mesure mesure) {
-  noeuds_.push_back(Noeud{style, {}, std::move(mesure), {}});
+  noeuds_.push_back(Noeud{style, {}, std::move(mesure), {}, {}, 0, 0, {}});
   return static_cast<IdNoeud>(noeuds_.size() - 1);
 }
 
 void ArbreDeMiseEnPage::calculer(IdNoeud racine, std::optional<float> largeur_disponible,
                                  std::optional<float> hauteur_disponible) {
+  for (auto& n : noeuds_) {
+    n.nombre_de_mesurees = 0;
+    n.prochaine_mesuree = 0;
+    n.intrinseques = {};
+  }
   const auto& s = noeuds_[racine].style;
   // The root behaves as a block in its viewport: its width fills the
   // available width unless set, its height follows its content unless set.
@@ -91,6 +96,12 @@ void ArbreDeMiseEnPage::calculer(IdNoeud racine, std::optional<float> largeur_di
 
 ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_noeud(IdNoeud id, Dimensions connues,
                                                                 Dimensions disponibles, bool placer) {
+  if (!placer) {
+    const auto& n = noeuds_[id];
+    for (std::uint8_t i = 0; i < n.nombre_de_mesurees; ++i) {
+      if (n.mesurees[i].connues == connues && n.mesurees[i].disponibles == disponibles) return n.mesurees[i].resultat;
+    }
+  }
   auto& n = noeuds_[id];
   Dimensions r;
   bool feuille = true;
@@ -112,14 +123,28 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_noeud(IdNoeud id, Dime
   } else {
     r = calculer_flex(id, connues, disponibles, placer);
   }
+  auto& fin = noeuds_[id];
   if (placer) {
-    noeuds_[id].disposition.largeur = *r.largeur;
-    noeuds_[id].disposition.hauteur = *r.hauteur;
+    fin.disposition.largeur = *r.largeur;
+    fin.disposition.hauteur = *r.hauteur;
   }
+  fin.mesurees[fin.prochaine_mesuree] = {connues, disponibles, r};
+  fin.prochaine_mesuree = static_cast<std::uint8_t>((fin.prochaine_mesuree + 1) % fin.mesurees.size());
+  if (fin.nombre_de_mesurees < fin.mesurees.size()) ++fin.nombre_de_mesurees;
   return r;
 }
 
 float ArbreDeMiseEnPage::contenu_intrinseque(IdNoeud id, bool horizontal, bool maximal) {
+  auto& cache = noeuds_[id].intrinseques[(horizontal ? 2 : 0) + (maximal ? 1 : 0)];
+  if (!cache) {
+    const float v = contenu_intrinseque_calcule(id, horizontal, maximal);
+    // `noeuds_` does not grow while laying out: the reference holds.
+    cache = v;
+  }
+  return *cache;
+}
+
+float ArbreDeMiseEnPage::contenu_intrinseque_calcule(IdNoeud id, bool horizontal, bool maximal) {
   const auto& n = noeuds_[id];
   const auto pb = remplissage_et_bordure(n.style);
   const float plancher = horizontal ? pb.gauche + pb.droite : pb.haut + pb.bas;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -57,15 +58,29 @@ class ArbreDeMiseEnPage {
   const Disposition& disposition(IdNoeud noeud) const { return noeuds_[noeud].disposition; }
 
  private:
+  struct Dimensions {
+    std::optional<float> largeur;
+    std::optional<float> hauteur;
+    friend bool operator==(const Dimensions&, const Dimensions&) = default;
+  };
+  // A node's sizing depends only on its subtree and the sizes asked, so
+  // within one `calculer` the last few sizings and the intrinsic sizes
+  // are kept: without them nested flex containers size their items again
+  // at each level, which grows with the depth.
+  struct Mesuree {
+    Dimensions connues;
+    Dimensions disponibles;
+    Dimensions resultat;
+  };
   struct Noeud {
     StyleDeMiseEnPage style;
     std::vector<IdNoeud> enfants;
     Mesure mesure;
     Disposition disposition;
-  };
-  struct Dimensions {
-    std::optional<float> largeur;
-    std::optional<float> hauteur;
+    std::array<Mesuree, 4> mesurees;
+    std::uint8_t nombre_de_mesurees = 0;
+    std::uint8_t prochaine_mesuree = 0;
+    std::array<std::optional<float>, 4> intrinseques;
   };
   struct Element;
 
@@ -77,6 +92,7 @@ class ArbreDeMiseEnPage {
   // Min-content or max-content size of a node's border box along one
   // axis, from its items' contributions.
   float contenu_intrinseque(IdNoeud noeud, bool horizontal, bool maximal);
+  float contenu_intrinseque_calcule(IdNoeud noeud, bool horizontal, bool maximal);
 
   std::vector<Noeud> noeuds_;
 };
