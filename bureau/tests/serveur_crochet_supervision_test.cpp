@@ -84,6 +84,8 @@ class RouteDuCrochet : public ::testing::Test {
     coeur::Maitre::Parametres p;
     p.dossier = dossier / "donnees";
     p.magasin = std::make_shared<donnees::Magasin>();
+    // No relay: the coding-agent supervision never reaches it.
+    p.config_relais = [] { return std::shared_ptr<const coeur::ClientRelais>(); };
     p.branchements = std::make_shared<const coeur::BranchementsDuMaitre>(std::move(b));
     maitre_ = coeur::Maitre::lancer(std::move(p));
     ASSERT_EQ(demarrer_le_serveur_crochet(emplacement_, dossier / "run/orvath/crochet.sock", maitre_, hote_,
@@ -142,8 +144,10 @@ TEST_F(RouteDuCrochet, DecisionDesEcransImprimeeParLeCrochet) {
   EXPECT_NE(requete("claude.etat").find(R"("risque":"suppression récursive ou forcée")"), std::string::npos);
   // Meanwhile another event goes through: the waiting request holds only
   // its own connection.
+  // (Its own folder: the waiting run's terminal copy is busy.)
+  std::filesystem::create_directories(dossier / "autre");
   const auto autre = essai::executer_crochet(R"({"session_id":"s2","hook_event_name":"SessionStart","cwd":"/x"})",
-                                             {"XDG_RUNTIME_DIR=" + (dossier / "run").string()}, dossier.chemin());
+                                             {"XDG_RUNTIME_DIR=" + (dossier / "run").string()}, dossier / "autre");
   EXPECT_EQ(autre.sortie, "");
   std::this_thread::sleep_for(650ms);
   EXPECT_EQ(requete("claude.decider", R"({"id":")" + id + R"(","decision":"refuser"})"), "{}");

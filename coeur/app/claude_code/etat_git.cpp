@@ -290,9 +290,8 @@ EtatGit lire_etat_git(std::string_view dossier, const OptionsGit& options) {
   };
   const auto completer = [](EtatGit& etat, const FaitsDuDepot& faits) {
     etat.derniere_validation = lire_derniere_validation(faits.derniere_validation_brute.value_or(""));
-    if (const std::string_view url = rogner_espaces(faits.origine.value_or("")); !url.empty()) {
-      etat.hebergeur = nom_d_hebergeur(url);
-    }
+    const std::string origine = faits.origine.value_or("");
+    if (const std::string_view url = rogner_espaces(origine); !url.empty()) etat.hebergeur = nom_d_hebergeur(url);
   };
 
   std::optional<EmpreinteDeDepot> empreinte;

@@ -326,7 +326,7 @@ void ServiceClaude::noter_modifications_approuvees(std::string_view cwd, std::st
 void ServiceClaude::noter_compilation_approuvee(const std::string& session, std::string_view cwd) {
   const std::string cle = cle_de_dossier(cwd);
   etat_.memoire.dossiers_compiles[session].insert(cle);
-  std::erase_if(etat_.memoire.chemins_modifies, [&cle](const std::string& chemin) { return est_dans(chemin, cle); });
+  std::erase_if(etat_.memoire.chemins_modifies, [&cle](const std::string& chemin) { return est_sous(chemin, cle); });
 }
 
 bool ServiceClaude::decider_demande(const IdDeDemande& id, Decision decision) {

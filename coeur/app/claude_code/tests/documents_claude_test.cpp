@@ -29,7 +29,7 @@ TEST(DocumentsClaude, EtatVide) {
 
 TEST(DocumentsClaude, EtatComplet) {
   EtatClaude etat;
-  const double t = 1'700'000'000.0;
+  const double t = 1'700'000'000;
   etat.sessions["a"] = SessionClaude{"a", "/p/alpha", Hote{12, "/usr/bin/kitty", "kitty"}, "Bash : ls", t, EtatDeSession::Echec};
   etat.sessions["b"] = SessionClaude{"b", "", std::nullopt, std::nullopt, t, EtatDeSession::Attend};
   etat.sessions["c"] = SessionClaude{"c", "/", std::nullopt, std::nullopt, t + 1, EtatDeSession::Pause};
@@ -50,15 +50,15 @@ TEST(DocumentsClaude, EtatComplet) {
   ASSERT_TRUE(doc) << doc.error();
   EXPECT_EQ(*doc,
             R"({"sessions":[)"
-            R"({"id":"c","cwd":"\/","dossier":"\/","etat":"pause","activite":1700000001000.0},)"
-            R"({"id":"b","cwd":"","dossier":"session","etat":"attend","activite":1700000000000.0},)"
-            R"({"id":"a","cwd":"\/p\/alpha","dossier":"alpha","etat":"echec","outil":"Bash : ls","activite":1700000000000.0,)"
+            R"({"id":"c","cwd":"\/","dossier":"\/","etat":"pause","activite":1700000001000},)"
+            R"({"id":"b","cwd":"","dossier":"session","etat":"attend","activite":1700000000000},)"
+            R"({"id":"a","cwd":"\/p\/alpha","dossier":"alpha","etat":"echec","outil":"Bash : ls","activite":1700000000000,)"
             R"("hote":{"pid":12,"nom":"kitty","chemin":"\/usr\/bin\/kitty"}}],)"
             R"("demande":{"id":"00000000-0000-4000-8000-000000000003","session":"b","cwd":"\/p\/beta","dossier":"beta",)"
             R"("outil":"mcp__git__status","libelle":"Outil externe · git","resume":"r","detail":"l1\nl2\n","lignes":3,)"
-            R"("echeance":1700000060000.0,"risque":"commande inconnue","dangereux":true,"demandeeMalgre":false,)"
+            R"("echeance":1700000060000,"risque":"commande inconnue","dangereux":true,"demandeeMalgre":false,)"
             R"("toujours":true,"position":1,"total":3},)"
-            R"("automatiqueJusqua":1700000600000.0,"activite":"attend","alerte":{"numero":4,"texte":"bonjour"},"son":true})");
+            R"("automatiqueJusqua":1700000600000,"activite":"attend","alerte":{"numero":4,"texte":"bonjour"},"son":true})");
 
   // An approval ending more than a day ahead, or already ended, is not shown.
   etat.automatique_jusqua = t + 2 * 86400 - decalage_2001;
@@ -91,10 +91,10 @@ TEST(DocumentsClaude, HistoriqueLePlusRecentDabord) {
   e.hote = "kitty";
   e.raison = "pourquoi";
   etat.historique.push_back(e);
-  EXPECT_EQ(document_d_historique(etat),
-            R"([{"id":"00000000-0000-4000-8000-000000000002","date":978307200000.0,"session":"s","cwd":"","dossier":"session",)"
+  EXPECT_EQ(*document_d_historique(etat),
+            R"([{"id":"00000000-0000-4000-8000-000000000002","date":978307200000,"session":"s","cwd":"","dossier":"session",)"
             R"("hote":"kitty","outil":"Read","detail":"f","issue":"autoAllowed","libelle":"Autorisé automatiquement","raison":"pourquoi"},)"
-            R"({"id":"00000000-0000-4000-8000-000000000001","date":978307200000.0,"session":"s","cwd":"","dossier":"session",)"
+            R"({"id":"00000000-0000-4000-8000-000000000001","date":978307200000,"session":"s","cwd":"","dossier":"session",)"
             R"("outil":"Read","detail":"f","issue":"returned","libelle":"Sans réponse : renvoyé à Claude Code"}])");
 }
 

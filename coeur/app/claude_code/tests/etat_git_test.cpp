@@ -333,8 +333,10 @@ namespace {
 TEST_F(DepotGit, LaMemoireDesDepotsNeRelitQueLeStatutTantQueLeDepotNeChangePas) {
   // git through a wrapper that notes each subcommand it runs.
   const std::string journal = racine_ / "appels";
-  const std::string enveloppe =
-      racine_.fichier("git-note.sh", "#!/bin/sh\necho \"$1\" >> '" + journal + "'\nexec '" + git_ + "' \"$@\"\n");
+  const std::string enveloppe = racine_.fichier(
+      "git-note.sh", "#!/bin/sh\nsuivant=\nfor a in \"$@\"; do\n  if [ -n \"$suivant\" ]; then suivant=; continue; fi\n"
+                     "  case \"$a\" in -c|-C) suivant=1 ;; -*) ;; *) echo \"$a\" >> '" +
+                         journal + "'; break ;; esac\ndone\nexec '" + git_ + "' \"$@\"\n");
   fs::permissions(enveloppe, fs::perms::owner_all);
   options_.programme = enveloppe;
   options_.memoire = std::make_shared<MemoireDesDepots>();

@@ -145,7 +145,7 @@ TEST(LigneDeDecision, Formes) {
   // Refused: the suggestions are not passed on.
   EXPECT_EQ(ligne_de_decision(true, *s), "{\"behavior\":\"deny\"}\n");
   EXPECT_EQ(ligne_de_decision(false, *s),
-            R"({"behavior":"allow","updatedPermissions":[{"type":"addRules","rules":[{"toolName":"Bash","ruleContent":"rm -r /tmp/x"}],"n":1.0}]})"
+            R"({"behavior":"allow","updatedPermissions":[{"type":"addRules","rules":[{"toolName":"Bash","ruleContent":"rm -r /tmp/x"}],"n":1}]})"
             "\n");
 }
 

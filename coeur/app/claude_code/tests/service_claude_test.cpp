@@ -59,14 +59,14 @@ TEST_F(Service, DecisionSeulementPourLaDemandeCouranteEtApresSonDelai) {
   const auto b = demander("a", "Read", R"({"file_path":"b"})").id;
   s.temps += 0.5;
   EXPECT_FALSE(s.service->decider_demande(a, Decision::Autoriser));
-  s.temps += 0.1;
+  s.temps += 0.125;
   EXPECT_FALSE(s.service->decider_demande(b, Decision::Autoriser));  // not current
   EXPECT_TRUE(s.service->decider_demande(a, Decision::Autoriser));
   // B is current from now: an immediate decision is ignored.
   EXPECT_EQ(s.etat().marqueur.id, b);
   EXPECT_EQ(s.etat().marqueur.depuis, s.temps);
   EXPECT_FALSE(s.service->decider_demande(b, Decision::Refuser));
-  s.temps += 0.6;
+  s.temps += 0.625;
   EXPECT_TRUE(s.service->decider_demande(b, Decision::Refuser));
   EXPECT_FALSE(s.etat().marqueur.present);
   const std::vector<ReponseEnAttente> attendues = {{a, "{\"behavior\":\"allow\"}\n"}, {b, "{\"behavior\":\"deny\"}\n"}};
@@ -102,7 +102,7 @@ TEST_F(Service, ToujoursGardeLesReglesProposees) {
 TEST_F(Service, CompilationApprouveeNoteLeDossierDeLaSession) {
   s.etat().memoire.chemins_modifies.insert(s.projet() + "/build");
   s.etat().memoire.chemins_modifies.insert("/ailleurs");
-  const auto a = demander("a", "Bash", R"({"command":"cmake --build build && ctest"})").id;
+  const auto a = demander("a", "Bash", R"({"command":"cargo build && cargo test"})").id;
   s.temps += 1;
   ASSERT_TRUE(s.service->decider_demande(a, Decision::Autoriser));
   EXPECT_EQ(s.etat().memoire.dossiers_compiles.at("a"), (std::set<std::string, std::less<>>{s.projet()}));
@@ -191,7 +191,7 @@ TEST_F(Service, AutorisationAutomatique) {
   s.service->autoriser_automatiquement(3 * 3600);
   EXPECT_EQ(s.etat().automatique_jusqua, s.temps + 3 * 3600 - decalage_2001);
   const auto& brut = s.reglages->valeurs.at(std::string(reglage_automatique)).donnees();
-  EXPECT_EQ(std::string(brut.begin(), brut.end()), "{\"until\":" + std::to_string(static_cast<long long>(s.temps + 3 * 3600 - decalage_2001)) + ".0}");
+  EXPECT_EQ(std::string(brut.begin(), brut.end()), "{\"until\":" + std::to_string(static_cast<long long>(s.temps + 3 * 3600 - decalage_2001)) + "}");
 
   auto sure = demander("a", "Read", R"({"file_path":"lisez-moi.txt"})");
   ASSERT_EQ(sure.genre, ResultatDemande::Genre::Reponse);
