@@ -98,5 +98,25 @@ TEST(ArbreDeMiseEnPage, LaRacineRemplitLaLargeurEtSuitSonContenuEnHauteur) {
   EXPECT_EQ(b.disposition(seule), (Disposition{0, 0, 300, 50}));
 }
 
+TEST(ArbreDeMiseEnPage, UnNouveauCalculNeReprendRienDesTaillesDuPrecedent) {
+  // Sizes kept while laying out belong to that layout only: the same tree
+  // in another width, or after a style change, is sized afresh.
+  ArbreDeMiseEnPage a;
+  const auto texte = a.nouveau_mesure(StyleDeMiseEnPage{}, paragraphe);
+  StyleDeMiseEnPage colonne;
+  colonne.direction = DirectionFlex::colonne;
+  const auto racine = a.nouveau(colonne, {texte});
+  a.calculer(racine, 200.0f, std::nullopt);
+  EXPECT_EQ(a.disposition(texte), (Disposition{0, 0, 200, 20}));
+  a.calculer(racine, 50.0f, std::nullopt);
+  EXPECT_EQ(a.disposition(texte), (Disposition{0, 0, 50, 80}));
+  StyleDeMiseEnPage etroite;
+  etroite.largeur = Longueur::px(100);
+  a.fixer_style(texte, etroite);
+  a.calculer(racine, 50.0f, std::nullopt);
+  EXPECT_EQ(a.disposition(texte), (Disposition{0, 0, 100, 40}));
+  EXPECT_EQ(a.disposition(racine).hauteur, 40);
+}
+
 }  // namespace
 }  // namespace orvath::cadriciel::cadre
