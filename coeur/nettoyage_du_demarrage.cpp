@@ -5,6 +5,8 @@
 
 #include <system_error>
 
+#include "donnees/fichiers.hpp"
+
 namespace orvath::coeur {
 
 namespace {
@@ -29,6 +31,19 @@ std::chrono::system_clock::time_point date_de_modification(const struct stat& et
                                                                         nanoseconds(etat.st_mtim.tv_nsec)));
 }
 
+// Sweeps the temporaries that killed writers left in the data folder and
+// its sub-folders; links are never followed.
+void retirer_temporaires_du_dossier(const std::filesystem::path& dossier) {
+  std::error_code ignore;
+  donnees::retirer_temporaires_abandonnes(dossier);
+  std::filesystem::recursive_directory_iterator it(dossier, ignore);
+  if (ignore) return;
+  for (const std::filesystem::recursive_directory_iterator fin; it != fin; it.increment(ignore)) {
+    if (ignore) break;
+    if (it->is_directory(ignore) && !it->is_symlink(ignore)) donnees::retirer_temporaires_abandonnes(it->path());
+  }
+}
+
 }  // namespace
 
 bool envoi_perime(std::chrono::system_clock::time_point modification, std::chrono::system_clock::time_point maintenant) {
@@ -42,6 +57,7 @@ void nettoyer_au_demarrage(const std::filesystem::path& dossier,
                            std::chrono::system_clock::time_point maintenant) {
   std::error_code ignore;
   std::filesystem::remove_all(dossier / "Temporaire", ignore);
+  retirer_temporaires_du_dossier(dossier);
   if (!temporaire_systeme) return;
 
   retirer_si_a_nous(*temporaire_systeme / "communautes");

@@ -10,7 +10,9 @@ namespace orvath::coeur {
 inline constexpr std::chrono::seconds age_maximal_des_envois{86400};
 
 // The cleanup made on the first start of a data folder in the process.
-// Removes "Temporaire" in the data folder with its content. Unless
+// Removes "Temporaire" in the data folder with its content, and the
+// temporary files that killed writers left in the data folder or below it
+// (those of live processes stay). Unless
 // `temporaire_systeme` is nothing (the platform asked to leave the system
 // temporary folder alone): in that folder removes "communautes" and
 // "communautes-ouverts" with their content, and in "orvath-envoi" every

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <atomic>
@@ -159,6 +161,16 @@ TEST(Demarrage, LePremierDemarrageNettoieEtScelleUneSeuleFois) {
   const fs::path tmp = d / "tmp";
   d.ecrire("donnees/Temporaire/x");
   d.ecrire("donnees/notes.md");
+  // A writer killed mid-write left its temporary beside the file; another,
+  // still running (this process), is mid-write.
+  const pid_t mort = ::fork();
+  ASSERT_GE(mort, 0);
+  if (mort == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(mort, nullptr, 0), mort);
+  const std::string abandonne = ".etat.json." + std::to_string(mort) + "-00000000000000aa.tmp";
+  const std::string en_cours = ".etat.json." + std::to_string(::getpid()) + "-00000000000000bb.tmp";
+  d.ecrire("donnees/Messagerie/" + abandonne);
+  d.ecrire("donnees/" + en_cours);
   d.ecrire("tmp/communautes/a");
   d.ecrire("tmp/communautes-ouverts/b");
   d.ecrire("tmp/ailleurs/garde");
@@ -179,6 +191,8 @@ TEST(Demarrage, LePremierDemarrageNettoieEtScelleUneSeuleFois) {
   ASSERT_TRUE(premier.has_value());
   EXPECT_FALSE(fs::exists(donnees / "Temporaire"));
   EXPECT_TRUE(fs::exists(donnees / "notes.md"));
+  EXPECT_FALSE(fs::exists(donnees / "Messagerie" / abandonne));
+  EXPECT_TRUE(fs::exists(donnees / en_cours));
   EXPECT_FALSE(fs::exists(tmp / "communautes"));
   EXPECT_FALSE(fs::exists(tmp / "communautes-ouverts"));
   EXPECT_TRUE(fs::exists(tmp / "orvath-envoi" / "pile-un-jour"));
