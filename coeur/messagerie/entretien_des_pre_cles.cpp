@@ -1,3 +1,11 @@
+// g++ 12 sees the asio coroutine frame's own allocation and release through
+// inlining and wrongly reports them as mismatched in the coroutines below.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// It also loses track of the error variants moved through the coroutine
+// frame and reports their bytes as maybe uninitialised. Both are reported in
+// the library's headers, so they are turned off before those are read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "coeur/messagerie/entretien_des_pre_cles.hpp"
 
 #include <algorithm>
@@ -5,13 +13,6 @@
 #include "coeur/fil/erreur_fatale.hpp"
 #include "coeur/relais/routes_de_pre_cles.hpp"
 #include "protocole/accord_hybride.hpp"
-
-// g++ 12 sees the asio coroutine frame's own allocation and release through
-// inlining and wrongly reports them as mismatched in the coroutines below.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-// It also loses track of the error variants moved through the coroutine
-// frame and reports their bytes as maybe uninitialised.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace orvath::coeur::messagerie {
 
