@@ -16,6 +16,8 @@
 
 namespace orvath::coeur::messagerie::essais {
 
+using coeur::essais::DossierTemporaire;
+
 template <class T>
 T executer(boost::asio::awaitable<T> operation) {
   boost::asio::io_context contexte(1);

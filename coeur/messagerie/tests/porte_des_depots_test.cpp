@@ -19,6 +19,17 @@ struct Depot {
   PassageDeDepot passage;
 };
 
+std::vector<Depot> depots(std::initializer_list<std::pair<const char*, bool>> liste) {
+  std::vector<Depot> d(liste.size());
+  std::size_t i = 0;
+  for (const auto& [nom, urgent] : liste) {
+    d[i].nom = nom;
+    d[i].urgent = urgent;
+    ++i;
+  }
+  return d;
+}
+
 class PorteDesDepotsTest : public ::testing::Test {
  protected:
   std::shared_ptr<PorteDesDepots> porte = std::make_shared<PorteDesDepots>();
@@ -47,7 +58,7 @@ class PorteDesDepotsTest : public ::testing::Test {
 };
 
 TEST_F(PorteDesDepotsTest, QuatrePlacesPuisLesUrgentsDAbord) {
-  std::vector<Depot> d{{"o1"}, {"o2"}, {"o3"}, {"o4"}, {"o5"}, {"u6", true}};
+  auto d = depots({{"o1", false}, {"o2", false}, {"o3", false}, {"o4", false}, {"o5", false}, {"u6", true}});
   for (int i = 0; i < 5; ++i) arriver(d[i]);
   EXPECT_TRUE(d[0].entre && d[1].entre && d[2].entre && d[3].entre);
   EXPECT_FALSE(d[4].entre) << "le cinquième dépôt attend";
@@ -64,7 +75,7 @@ TEST_F(PorteDesDepotsTest, QuatrePlacesPuisLesUrgentsDAbord) {
 }
 
 TEST_F(PorteDesDepotsTest, UnDepotAbandonneNeGardePasDePlace) {
-  std::vector<Depot> d{{"a"}, {"b"}, {"c"}, {"d"}, {"abandonne"}, {"suivant"}};
+  auto d = depots({{"a", false}, {"b", false}, {"c", false}, {"d", false}, {"abandonne", false}, {"suivant", false}});
   for (int i = 0; i < 4; ++i) arriver(d[i]);
   {
     // A waiter whose task goes before the grant.
@@ -78,7 +89,8 @@ TEST_F(PorteDesDepotsTest, UnDepotAbandonneNeGardePasDePlace) {
 
   // A waiter granted a place whose task goes before it resumes: the place
   // comes back by itself.
-  Depot tardif{"tardif"};
+  Depot tardif;
+  tardif.nom = "tardif";
   {
     boost::asio::io_context autre(1);
     arriver(tardif, autre);
@@ -86,7 +98,8 @@ TEST_F(PorteDesDepotsTest, UnDepotAbandonneNeGardePasDePlace) {
     EXPECT_FALSE(tardif.entre);
   }
   EXPECT_EQ(porte->en_cours(), 3u) << "la place accordée au dépôt parti est rendue";
-  Depot dernier{"dernier"};
+  Depot dernier;
+  dernier.nom = "dernier";
   arriver(dernier);
   EXPECT_TRUE(dernier.entre);
   for (auto* x : {&d[2], &d[3], &d[5], &dernier}) sortir(*x);

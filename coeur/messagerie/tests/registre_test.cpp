@@ -103,7 +103,7 @@ TEST_F(RegistreTest, AllerRetourCompletAvecRangsNegatifs) {
 
 TEST_F(RegistreTest, DateNonFinieRefuseeEtFichierPrecedentGarde) {
   copie();
-  const auto avant = donnees::lire_octets_fichier(dossier / "reception");
+  const auto avant = donnees::lire_octets_fichier(dossier / "reception").value();
   auto r = executer(avec_registre_de_reception<int>(registre, [](EtatDeReception& e) {
     EntreeTraitee t;
     t.date = std::nan("");
@@ -112,7 +112,7 @@ TEST_F(RegistreTest, DateNonFinieRefuseeEtFichierPrecedentGarde) {
   }));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), (ErreurDeRegistre{ErreurDeRegistre::Genre::Echec, "NombreInvalide"}));
-  EXPECT_EQ(donnees::lire_octets_fichier(dossier / "reception"), avant);
+  EXPECT_EQ(donnees::lire_octets_fichier(dossier / "reception").value(), avant);
 }
 
 TEST_F(RegistreTest, LectureDuFichier) {
