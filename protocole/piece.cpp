@@ -16,6 +16,12 @@ Octets entete_morceau_piece(std::uint64_t nombre) {
   return encoder_canonique({ChampCanonique::texte("zerval1-piece"), ChampCanonique::entier(nombre)});
 }
 
+bool sceller_morceau_piece(const Cle32& cle, std::uint64_t index, VueOctets entete, VueOctets morceau,
+                           std::span<std::uint8_t> sortie) {
+  if (morceau.size() > taille_morceau_piece || sortie.size() != morceau.size() + taille_tag) return false;
+  return sceller_aes_gcm_dans(cle, nonce_de_compteur(index), morceau, entete, sortie);
+}
+
 std::optional<PieceChiffree> chiffrer_piece(VueOctets fichier) {
   PieceChiffree piece{{}, tirer_cle(), {}};
   if (fichier.size() > taille_max_piece) return std::nullopt;
@@ -29,7 +35,7 @@ std::optional<PieceChiffree> chiffrer_piece(VueOctets fichier) {
     const VueOctets morceau = fichier.subspan(
         debut, std::min<std::size_t>(taille_morceau_piece, fichier.size() - debut));
     Octets scelle(morceau.size() + taille_tag);
-    if (!sceller_aes_gcm_dans(piece.cle, nonce_de_compteur(i), morceau, entete, scelle)) {
+    if (!sceller_morceau_piece(piece.cle, i, entete, morceau, scelle)) {
       return std::nullopt;
     }
     hachage.ajouter(morceau);

@@ -38,6 +38,15 @@ struct PieceChiffree {
   Empreinte empreinte;           // SHA-256 of the whole plain file
 };
 
+// Seals chunk `index` of a file (its plaintext `morceau`, at most 1 MiB)
+// into `sortie`, which must hold exactly `morceau.size() + taille_tag`
+// bytes; `entete` is `entete_morceau_piece` of the file's chunk count. A
+// sender can thus seal each chunk just before sending it, into one reused
+// buffer, with the very bytes `chiffrer_piece` gives. False when a size
+// does not fit.
+bool sceller_morceau_piece(const Cle32& cle, std::uint64_t index, VueOctets entete, VueOctets morceau,
+                           std::span<std::uint8_t> sortie);
+
 // Seals a file. The key is drawn first, from the calling thread's source.
 // Absent when the file is larger than `taille_max_piece`.
 std::optional<PieceChiffree> chiffrer_piece(VueOctets fichier);

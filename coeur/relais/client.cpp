@@ -251,19 +251,22 @@ boost::asio::awaitable<Tentative> tenter(const ClientRelais& client, std::string
   const auto statut = static_cast<std::uint16_t>(statut_long);
   const bool scellee = est_scellee(reponse->type_de_contenu);
 
-  std::string texte;
+  // The answer's text is read where it lies (the opened plaintext or the
+  // plain body), without a copy of megabyte answers.
+  std::optional<Octets> ouvert;
+  std::string_view texte;
   if (scellee) {
-    auto ouvert = protocole::ouvrir_valeur_scellee(cles->reponse, reponse->corps,
-                                                   message_reponse("POST", chemin, t, statut));
+    ouvert = protocole::ouvrir_valeur_scellee(cles->reponse, reponse->corps,
+                                              message_reponse("POST", chemin, t, statut));
     if (!ouvert) co_return Tentative{std::unexpected(ErreurDuRelais::de(Illisible))};
-    texte.assign(ouvert->begin(), ouvert->end());
-    protocole::effacer(*ouvert);
+    texte = std::string_view(reinterpret_cast<const char*>(ouvert->data()), ouvert->size());
   } else {
     if (statut != 400 && statut != 401 && statut != 413 && statut != 429)
       co_return Tentative{std::unexpected(ErreurDuRelais::de(Illisible))};
-    texte.assign(reponse->corps.begin(), reponse->corps.end());
+    texte = std::string_view(reinterpret_cast<const char*>(reponse->corps.data()), reponse->corps.size());
   }
   auto valeur = donnees::lire_json_general(texte);
+  if (ouvert) protocole::effacer(*ouvert);
   if (statut == 429 && !scellee) {
     co_return Tentative{std::nullopt, reponse->reessayer_apres};
   }
@@ -282,7 +285,13 @@ boost::asio::awaitable<Tentative> tenter(const ClientRelais& client, std::string
 boost::asio::awaitable<std::expected<ValeurRequete, ErreurDuRelais>> requete_relais_scellee(
     const ClientRelais& client, std::string_view chemin, ValeurRequete corps, const AccesBoite* acces,
     std::optional<std::chrono::milliseconds> delai) {
-  const std::string json = protocole::json_canonique(corps);
+  auto operation = requete_relais_scellee_json(client, chemin, protocole::json_canonique(corps), acces, delai);
+  co_return co_await std::move(operation);
+}
+
+boost::asio::awaitable<std::expected<ValeurRequete, ErreurDuRelais>> requete_relais_scellee_json(
+    const ClientRelais& client, std::string_view chemin, std::string json, const AccesBoite* acces,
+    std::optional<std::chrono::milliseconds> delai) {
   const bool ordinaire = chemin_ordinaire(chemin);
   for (unsigned tentative = 0;; ++tentative) {
     auto operation = tenter(client, chemin, json, acces, delai, ordinaire);

@@ -91,6 +91,13 @@ boost::asio::awaitable<std::expected<donnees::ValeurRequete, ErreurDuRelais>> re
     const ClientRelais& client, std::string_view chemin, donnees::ValeurRequete corps,
     const AccesBoite* acces = nullptr, std::optional<std::chrono::milliseconds> delai = std::nullopt);
 
+// The same exchange for a body already written as that JSON text (compact,
+// keys sorted, as `protocole::json_canonique` writes it): a route carrying
+// megabytes writes it in one pass instead of building a value first.
+boost::asio::awaitable<std::expected<donnees::ValeurRequete, ErreurDuRelais>> requete_relais_scellee_json(
+    const ClientRelais& client, std::string_view chemin, std::string json, const AccesBoite* acces = nullptr,
+    std::optional<std::chrono::milliseconds> delai = std::nullopt);
+
 // The transport keys of one exchange.
 struct CleDeTransport {
   protocole::CleX25519 ephemere;   // E

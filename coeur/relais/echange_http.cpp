@@ -89,10 +89,31 @@ curl_socket_t ouvrir_socket(void*, curlsocktype, struct curl_sockaddr* adresse) 
   return socket(adresse->family, adresse->socktype | SOCK_CLOEXEC, adresse->protocol);
 }
 
+// One handle per worker, kept across exchanges: its connection cache lets
+// successive requests to the relay reuse an open connection (and its TLS
+// session) instead of connecting again for every chunk of a transfer.
+// Every option is set afresh for each exchange after a reset, which keeps
+// the connections but forgets the previous request's settings.
+struct PoigneeDuFil {
+  CURL* c = nullptr;
+  PoigneeDuFil() : c(curl_easy_init()) {}
+  ~PoigneeDuFil() {
+    if (c) curl_easy_cleanup(c);
+  }
+  PoigneeDuFil(const PoigneeDuFil&) = delete;
+  PoigneeDuFil& operator=(const PoigneeDuFil&) = delete;
+};
+
+CURL* poignee_du_fil() {
+  thread_local PoigneeDuFil poignee;
+  if (poignee.c) curl_easy_reset(poignee.c);
+  return poignee.c;
+}
+
 Resultat executer(const RequeteHttp& requete, const fil::UnCoup<Resultat>::Envoyeur& envoyeur) {
   initialiser_curl();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> poignee(curl_easy_init(), &curl_easy_cleanup);
-  if (!poignee) return std::unexpected(EchecHttp{GenreEchecHttp::Envoi, "client HTTP indisponible"});
+  CURL* const c = poignee_du_fil();
+  if (!c) return std::unexpected(EchecHttp{GenreEchecHttp::Envoi, "client HTTP indisponible"});
   curl_slist* liste = nullptr;
   for (const auto& entete : requete.entetes) liste = curl_slist_append(liste, entete.c_str());
   // No "Expect: 100-continue" round trip before the body.
@@ -102,7 +123,6 @@ Resultat executer(const RequeteHttp& requete, const fil::UnCoup<Resultat>::Envoy
   Transfert transfert;
   transfert.envoyeur = &envoyeur;
   char erreur[CURL_ERROR_SIZE] = {};
-  CURL* c = poignee.get();
   curl_easy_setopt(c, CURLOPT_URL, requete.url.c_str());
   curl_easy_setopt(c, CURLOPT_POST, 1L);
   curl_easy_setopt(c, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(requete.corps.data()));
@@ -125,6 +145,9 @@ Resultat executer(const RequeteHttp& requete, const fil::UnCoup<Resultat>::Envoy
   const CURLcode code = curl_easy_perform(c);
   long statut = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &statut);
+  // The handle outlives this exchange: it must keep no pointer to the
+  // header list, the error buffer or the body, which die here.
+  curl_easy_reset(c);
   if (code != CURLE_OK) {
     std::string texte = erreur[0] != '\0' ? std::string(erreur) : std::string(curl_easy_strerror(code));
     // Once the status line has come, a failure is a failure to read the

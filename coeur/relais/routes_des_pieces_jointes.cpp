@@ -1,6 +1,7 @@
 #include "coeur/relais/routes_des_pieces_jointes.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "donnees/foundation_json/base64.hpp"
@@ -26,7 +27,51 @@ std::optional<protocole::Octets> octets_du_membre(const ValeurRequete& reponse, 
   return donnees::decoder_base64(*texte, donnees::BitsRestants::DoiventEtreNuls);
 }
 
+void ajouter_base64(std::string& sortie, protocole::VueOctets octets) {
+  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::size_t debut = sortie.size();
+  sortie.resize(debut + (octets.size() + 2) / 3 * 4);
+  char* o = sortie.data() + debut;
+  std::size_t i = 0;
+  for (; i + 3 <= octets.size(); i += 3) {
+    const std::uint32_t v =
+        (std::uint32_t{octets[i]} << 16) | (std::uint32_t{octets[i + 1]} << 8) | std::uint32_t{octets[i + 2]};
+    *o++ = alphabet[v >> 18];
+    *o++ = alphabet[(v >> 12) & 63];
+    *o++ = alphabet[(v >> 6) & 63];
+    *o++ = alphabet[v & 63];
+  }
+  const std::size_t reste = octets.size() - i;
+  if (reste != 0) {
+    const std::uint32_t v = (std::uint32_t{octets[i]} << 16) | (reste == 2 ? std::uint32_t{octets[i + 1]} << 8 : 0);
+    *o++ = alphabet[v >> 18];
+    *o++ = alphabet[(v >> 12) & 63];
+    *o++ = reste == 2 ? alphabet[(v >> 6) & 63] : '=';
+    *o++ = '=';
+  }
+}
+
 }  // namespace
+
+std::string corps_de_morceau(protocole::VueOctets morceau, protocole::VueOctets numero,
+                             protocole::VueOctets ecriture, std::uint64_t index) {
+  // Base64 never needs escaping in a JSON string, and the keys are written
+  // in their sorted order: the text is the canonical one in a single pass.
+  std::string json;
+  json.reserve(64 + (morceau.size() + numero.size() + ecriture.size() + 6) / 3 * 4);
+  json.append(R"({"donnees":")");
+  ajouter_base64(json, morceau);
+  json.append(R"(","ecriture":")");
+  ajouter_base64(json, ecriture);
+  json.append(R"(","morceau":)");
+  char tampon[24];
+  const auto fin = std::to_chars(tampon, tampon + sizeof tampon, index).ptr;
+  json.append(tampon, fin);
+  json.append(R"(,"numero":")");
+  ajouter_base64(json, numero);
+  json.append(R"("})");
+  return json;
+}
 
 std::vector<std::string> entrees_attendues(protocole::VueOctets lecture,
                                            std::span<const protocole::Octets> lecteurs) {
@@ -68,12 +113,8 @@ boost::asio::awaitable<std::expected<PieceAnnoncee, ErreurDuRelais>> annoncer_pi
 
 boost::asio::awaitable<std::expected<void, ErreurDuRelais>> deposer_morceau_de_piece(
     const ClientRelais& client, protocole::VueOctets morceau, const PieceAnnoncee& piece, std::uint64_t index) {
-  ValeurRequete corps = ValeurRequete::objet();
-  corps.inserer("numero", donnees::encoder_base64(piece.numero));
-  corps.inserer("ecriture", donnees::encoder_base64(piece.ecriture));
-  corps.inserer("morceau", ValeurRequete(index));
-  corps.inserer("donnees", donnees::encoder_base64(morceau));
-  auto requete = requete_relais_scellee(client, "/v1/pieces/morceau", std::move(corps));
+  auto requete = requete_relais_scellee_json(client, "/v1/pieces/morceau",
+                                             corps_de_morceau(morceau, piece.numero, piece.ecriture, index));
   auto reponse = co_await std::move(requete);
   if (!reponse) co_return std::unexpected(std::move(reponse.error()));
   co_return std::expected<void, ErreurDuRelais>{};
@@ -163,24 +204,42 @@ boost::asio::awaitable<std::expected<protocole::Octets, ErreurDuRelais>> telecha
 boost::asio::awaitable<std::expected<PieceDeposee, ErreurDuRelais>> deposer_piece(
     const ClientRelais& client, protocole::VueOctets boite, protocole::VueOctets jeton,
     std::span<const protocole::Octets> lecteurs, protocole::VueOctets fichier, std::optional<std::int64_t> heures) {
-  auto chiffree = protocole::chiffrer_piece(fichier);
-  if (!chiffree) co_return std::unexpected(ErreurDuRelais::invalide("pièce trop lourde"));
+  if (fichier.size() > protocole::taille_max_piece) {
+    co_return std::unexpected(ErreurDuRelais::invalide("pièce trop lourde"));
+  }
+  // The same chunks as `chiffrer_piece` gives (key drawn first, then the
+  // read token), each sealed just before it goes into one reused buffer:
+  // the whole sealed file is never held, and the digest is fed while each
+  // chunk is still in cache.
   PieceDeposee deposee;
   auto& descripteur = deposee.descripteur;
+  const protocole::Cle32 cle = protocole::tirer_cle();
   protocole::tirer_octets(descripteur.secret_lecture);
-  const auto n = static_cast<std::uint64_t>(chiffree->morceaux.size());
+  const std::uint64_t n = protocole::nombre_de_morceaux(fichier.size());
+  const auto entete = protocole::entete_morceau_piece(n);
   auto annonce = annoncer_piece(client, boite, jeton, lecteurs, descripteur.secret_lecture, n, heures);
   auto annoncee = co_await std::move(annonce);
   if (!annoncee) co_return std::unexpected(std::move(annoncee.error()));
   if (annoncee->numero.size() != descripteur.identifiant.size()) co_return std::unexpected(illisible());
+  protocole::HachageSha256 hachage;
+  protocole::Octets scelle;
+  scelle.reserve(std::min<std::size_t>(fichier.size(), protocole::taille_morceau_piece) + protocole::taille_tag);
   for (std::uint64_t i = 0; i < n; ++i) {
-    auto depot = deposer_morceau_de_piece(client, chiffree->morceaux[i], *annoncee, i);
+    const std::size_t debut = i * protocole::taille_morceau_piece;
+    const auto morceau =
+        fichier.subspan(debut, std::min<std::size_t>(protocole::taille_morceau_piece, fichier.size() - debut));
+    scelle.resize(morceau.size() + protocole::taille_tag);
+    if (!protocole::sceller_morceau_piece(cle, i, entete, morceau, scelle)) {
+      co_return std::unexpected(ErreurDuRelais::invalide("pièce trop lourde"));
+    }
+    hachage.ajouter(morceau);
+    auto depot = deposer_morceau_de_piece(client, scelle, *annoncee, i);
     auto fait = co_await std::move(depot);
     if (!fait) co_return std::unexpected(std::move(fait.error()));
   }
   std::copy(annoncee->numero.begin(), annoncee->numero.end(), descripteur.identifiant.begin());
-  descripteur.cle = chiffree->cle;
-  descripteur.empreinte = chiffree->empreinte;
+  descripteur.cle = cle;
+  descripteur.empreinte = hachage.finir();
   descripteur.taille = fichier.size();
   descripteur.morceaux = n;
   deposee.annoncee = std::move(*annoncee);

@@ -51,6 +51,11 @@ boost::asio::awaitable<std::expected<PieceAnnoncee, ErreurDuRelais>> annoncer_pi
     std::span<const protocole::Octets> lecteurs, protocole::VueOctets lecture, std::uint64_t morceaux,
     std::optional<std::int64_t> heures = std::nullopt);
 
+// The JSON body of a chunk upload, written directly: the canonical text of
+// {"donnees", "ecriture", "morceau", "numero"} with the bytes in Base64.
+std::string corps_de_morceau(protocole::VueOctets morceau, protocole::VueOctets numero,
+                             protocole::VueOctets ecriture, std::uint64_t index);
+
 // Uploads chunk `index` (ciphertext and tag, as stored).
 boost::asio::awaitable<std::expected<void, ErreurDuRelais>> deposer_morceau_de_piece(
     const ClientRelais& client, protocole::VueOctets morceau, const PieceAnnoncee& piece, std::uint64_t index);

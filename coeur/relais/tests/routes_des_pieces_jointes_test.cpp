@@ -9,6 +9,8 @@
 #include "coeur/relais/tests/relais_local.hpp"
 #include "protocole/aead.hpp"
 #include "protocole/aleatoire.hpp"
+#include "protocole/json.hpp"
+#include "donnees/foundation_json/base64.hpp"
 
 namespace orvath::coeur::relais {
 namespace {
@@ -35,6 +37,26 @@ TEST(EntreesAttendues, TrieesSansDoublonQuelQueSoitLOrdre) {
   // The entry binds the read token: another token gives other entries.
   EXPECT_NE(entrees, entrees_attendues(protocole::Octets(32, 8), dans_l_ordre));
   EXPECT_TRUE(entrees_attendues(lecture, {}).empty());
+}
+
+TEST(CorpsDeMorceau, MemeTexteQueLeJsonCanoniqueDeLaValeur) {
+  // Every remainder of the Base64 (0, 1 or 2 bytes) and indexes of one and
+  // several digits, against the text the generic writer gives.
+  for (const std::size_t taille : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                   std::size_t{1000}, protocole::taille_morceau_piece + protocole::taille_tag}) {
+    for (const std::uint64_t index : {std::uint64_t{0}, std::uint64_t{9}, std::uint64_t{63}}) {
+      const auto morceau = octets_au_hasard(taille);
+      const auto numero = octets_au_hasard(32);
+      const auto ecriture = octets_au_hasard(31);
+      ValeurRequete attendu = ValeurRequete::objet();
+      attendu.inserer("numero", donnees::encoder_base64(numero));
+      attendu.inserer("ecriture", donnees::encoder_base64(ecriture));
+      attendu.inserer("morceau", ValeurRequete(index));
+      attendu.inserer("donnees", donnees::encoder_base64(morceau));
+      EXPECT_EQ(corps_de_morceau(morceau, numero, ecriture, index), protocole::json_canonique(attendu))
+          << "taille " << taille << ", morceau " << index;
+    }
+  }
 }
 
 class PiecesContreRelais : public ::testing::Test {
