@@ -170,7 +170,9 @@ TEST_F(RegistreTest, LectureDuFichier) {
     EXPECT_EQ(charge->a_ecrire, c.de_cote);
     if (c.de_cote) {
       EXPECT_FALSE(fs::exists(dossier / "reception"));
-      EXPECT_EQ(charge->etat, EtatDeReception{.boite = essais::boite_de_test()});
+      EtatDeReception vierge;
+      vierge.boite = essais::boite_de_test();
+      EXPECT_EQ(charge->etat, vierge);
     }
     if (c.verifier) c.verifier(charge->etat);
   }
