@@ -3,10 +3,14 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
+#include "bureau/coeur/branchement_du_coeur.hpp"
 #include "bureau/demarrage.hpp"
 #include "bureau/entrees_sorties.hpp"
 #include "bureau/journal.hpp"
+#include "bureau/serveur_crochet.hpp"
 #include "coeur/fil/fil_nomme.hpp"
 
 namespace orvath::bureau {
@@ -53,6 +57,9 @@ int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepte
     journal().warn("les messages de la porte ne seront pas lus : {}", ecoute.error().message());
   }
 
+  // Stopped (threads joined, hook socket removed) before this function
+  // returns, whatever way the wait ends.
+  std::unique_ptr<CoeurDuBureau> coeur_du_bureau;
   if (options.exemple) {
     journal().info("mode exemple : les écrans d'exemple viendront avec la fenêtre");
   } else {
@@ -70,6 +77,15 @@ int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepte
       journal().info("pas encore de compte sur cet appareil : l'accueil viendra avec la fenêtre");
     } else {
       journal().info("compte présent sur cet appareil");
+      ParametresDuCoeur parametres;
+      parametres.donnees = preparation.dossiers->donnees;
+      parametres.secrets = preparation.dossiers->secrets;
+      if (const char* temporaire = std::getenv("TMPDIR"); temporaire != nullptr && *temporaire != '\0') {
+        parametres.temporaire = std::filesystem::path(temporaire);
+      }
+      parametres.socket = chemin_du_socket_crochet();
+      if (const auto* demande = dossier_donnees_demande()) parametres.donnees_demandees = demande->string();
+      coeur_du_bureau = CoeurDuBureau::demarrer(parametres);
     }
   }
 
@@ -79,6 +95,7 @@ int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepte
   while (::sigwait(&signaux, &recu) != 0) {
   }
   journal().info("fin demandée par le signal {}", recu);
+  if (coeur_du_bureau) coeur_du_bureau->arreter();
   return 0;
 }
 

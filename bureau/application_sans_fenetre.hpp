@@ -1,6 +1,8 @@
 #pragma once
 // The application until the window arrives: the application start's steps
 // that need no window, then a wait for the end (SIGINT, SIGTERM or SIGHUP).
+// With an account present, the core, the coding-agent supervision and the
+// hook socket server run meanwhile, and are stopped before the exit.
 // Door messages are taken and written to the log, where the window will
 // later act on them.
 

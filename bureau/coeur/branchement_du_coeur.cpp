@@ -1,0 +1,160 @@
+#include "bureau/coeur/branchement_du_coeur.hpp"
+
+#include <time.h>
+
+// Boost 1.74 wants <utility> before its awaitable header.
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <exception>
+#include <mutex>
+
+#include "bureau/coeur/demarrage_de_la_supervision.hpp"
+#include "bureau/coeur/livraison_des_decisions.hpp"
+#include "bureau/journal.hpp"
+#include "bureau/serveur_crochet.hpp"
+#include "coeur/app/claude_code/coffre_scelle.hpp"
+#include "coeur/app/claude_code/service_du_maitre.hpp"
+#include "coeur/contexte_app.hpp"
+#include "coeur/fil/erreur_fatale.hpp"
+#include "coeur/horloge.hpp"
+#include "coeur/maitre.hpp"
+#include "coeur/plateforme_du_bureau.hpp"
+#include "coeur/pont/pont.hpp"
+#include "coeur/pont/reglages.hpp"
+#include "donnees/magasin.hpp"
+
+namespace orvath::bureau {
+
+namespace {
+
+class PlateformeSansFenetre final : public coeur::PlateformeDuBureau {
+ public:
+  PlateformeSansFenetre(std::filesystem::path donnees, std::optional<std::filesystem::path> temporaire)
+      : donnees_(std::move(donnees)), temporaire_(std::move(temporaire)) {}
+  std::filesystem::path dossier_de_donnees() const override { return donnees_; }
+  std::optional<std::filesystem::path> dossier_temporaire() const override { return temporaire_; }
+  bool garder_le_temporaire() const override { return false; }
+
+ private:
+  std::filesystem::path donnees_;
+  std::optional<std::filesystem::path> temporaire_;
+};
+
+// The local offset from UTC as the time zone gives it at the moment asked.
+class HorlogeDuSysteme final : public coeur::Horloge {
+ public:
+  std::int64_t decalage_horaire() const override {
+    const time_t maintenant = ::time(nullptr);
+    struct tm local {};
+    if (::localtime_r(&maintenant, &local) == nullptr) return 0;
+    return local.tm_gmtoff;
+  }
+};
+
+// The coding-agent settings kept in the application context's settings
+// store, so that "reglages.plist" has a single writer. The service calls it
+// on the master thread, the master state possibly held: the lock order
+// (master state, then the application context) is kept.
+class ReglagesDeLApp final : public coeur::claude_code::ReglagesDuCompte {
+ public:
+  explicit ReglagesDeLApp(std::shared_ptr<coeur::AppPartagee> app) : app_(std::move(app)) {}
+
+  std::optional<donnees::ValeurPlist> lire_reglage(std::string_view cle) override {
+    std::lock_guard garde(app_->verrou);
+    const auto& reglages = app_->contexte.reglages;
+    if (!reglages) return std::nullopt;
+    return coeur::lire_reglage(*reglages, cle);
+  }
+
+  void ecrire_reglage(std::string_view cle, std::optional<donnees::ValeurPlist> valeur) override {
+    std::lock_guard garde(app_->verrou);
+    const auto& reglages = app_->contexte.reglages;
+    if (!reglages) coeur::erreur_fatale("les réglages du compte", "le contexte de l'app n'en a pas");
+    if (!coeur::ecrire_reglage(*reglages, cle, std::move(valeur))) {
+      journal().warn("les réglages du compte ne s'enregistrent pas");
+    }
+  }
+
+ private:
+  std::shared_ptr<coeur::AppPartagee> app_;
+};
+
+void attendre(boost::asio::awaitable<void> operation) {
+  boost::asio::io_context contexte(1);
+  boost::asio::co_spawn(contexte, std::move(operation), [](std::exception_ptr erreur) {
+    if (erreur) coeur::erreur_fatale("le démarrage de la supervision de Claude Code");
+  });
+  contexte.run();
+}
+
+}  // namespace
+
+CoeurDuBureau::~CoeurDuBureau() { arreter(); }
+
+std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& parametres) {
+  std::unique_ptr<CoeurDuBureau> coeur_du_bureau(new CoeurDuBureau());
+  auto plateforme = std::make_shared<PlateformeSansFenetre>(parametres.donnees, parametres.temporaire);
+
+  auto pont = coeur::pont::Pont::creer();
+  coeur::claude_code::inscrire_claude(*pont);
+  coeur::BranchementsDuMaitre branchements;
+  pont->brancher(branchements);
+  branchements.construire_app = coeur::construire_contexte_app;
+  // The vault has no sealer yet: it refuses to write a secret rather than
+  // keep it in the clear.
+  auto coffre = std::make_shared<coeur::claude_code::CoffreScelle>(parametres.secrets, nullptr);
+  branchements.construire_claude = [coffre](const coeur::EntreesDeClaude& entrees,
+                                            const coeur::ContexteDuMaitre& contexte) {
+    coeur::claude_code::FournituresDeClaude fournitures;
+    fournitures.reglages = std::make_shared<ReglagesDeLApp>(entrees.app);
+    fournitures.coffre = coffre;
+    return coeur::claude_code::constructeur_du_service_claude(std::move(fournitures))(entrees, contexte);
+  };
+
+  coeur::Maitre::Parametres p;
+  p.dossier = parametres.donnees;
+  p.plateforme = plateforme;
+  p.horloge = std::make_shared<HorlogeDuSysteme>();
+  p.magasin = std::make_shared<donnees::Magasin>();
+  // No relay client is built in this program yet: the core sees none (the
+  // application context is built with an empty client).
+  p.config_relais = [] { return std::shared_ptr<const coeur::ClientRelais>(); };
+  p.branchements = std::make_shared<const coeur::BranchementsDuMaitre>(std::move(branchements));
+  coeur_du_bureau->maitre_ = coeur::Maitre::lancer(std::move(p));
+  coeur_du_bureau->hote_ = std::make_shared<int>(0);
+  coeur_du_bureau->emplacement_ = std::make_unique<EmplacementDuCrochet>();
+
+  // Without the hook program's path the supervision cannot be reached by
+  // the agent: neither it nor the hook server starts for this run.
+  const auto crochet = chemin_du_programme_crochet();
+  if (!crochet) {
+    journal().warn("le chemin du programme est illisible : la supervision de Claude Code ne démarre pas");
+    return coeur_du_bureau;
+  }
+  attendre(demarrer_claude(
+      coeur_du_bureau->maitre_,
+      arguments_de_claude(dossier_personnel_de_l_agent(parametres.donnees_demandees, environnement_de_l_agent()),
+                          crochet->string())));
+  demarrer_le_serveur_crochet(*coeur_du_bureau->emplacement_, parametres.socket, coeur_du_bureau->maitre_,
+                              coeur_du_bureau->hote_,
+                              SupervisionDuCrochet{accueil_du_crochet_claude(), supervision_des_decisions_claude()});
+  return coeur_du_bureau;
+}
+
+bool CoeurDuBureau::serveur_crochet_demarre() const { return emplacement_ && emplacement_->occupe(); }
+
+void CoeurDuBureau::arreter() {
+  // The delivery task reaches the server's slot until the master thread
+  // ends: the threads are joined first, the server stopped after.
+  hote_.reset();
+  if (maitre_) {
+    maitre_->arreter_et_joindre();
+    maitre_.reset();
+  }
+  emplacement_.reset();
+}
+
+}  // namespace orvath::bureau

@@ -1,0 +1,61 @@
+#pragma once
+// The core of the headless program: the master thread and its services
+// wired with the desktop's own pieces, the coding-agent supervision
+// registered with the bridge, and the hook socket server with its decision
+// delivery. Only the services that exist are wired; the others keep their
+// slot empty, so that reaching one is a fatal wiring fault, never a made-up
+// answer.
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orvath::coeur {
+class Maitre;
+}
+
+namespace orvath::bureau {
+
+class EmplacementDuCrochet;
+
+struct ParametresDuCoeur {
+  // The account's data folder.
+  std::filesystem::path donnees;
+  // The secrets folder, the vault of the account's secrets.
+  std::filesystem::path secrets;
+  // The system temporary folder, when the environment names one.
+  std::optional<std::filesystem::path> temporaire;
+  // The hook socket's path.
+  std::filesystem::path socket;
+  // The folder given with "--donnees", if any (the agent's home folder
+  // follows it).
+  std::optional<std::string> donnees_demandees;
+};
+
+// The started core. `arreter` (or dropping it) stops the master thread and
+// its tasks, joins the threads, then stops the hook server, whose socket
+// file is removed.
+class CoeurDuBureau {
+ public:
+  ~CoeurDuBureau();
+  CoeurDuBureau(const CoeurDuBureau&) = delete;
+  CoeurDuBureau& operator=(const CoeurDuBureau&) = delete;
+
+  // Starts the core threads and the supervision, then the hook server; a
+  // hook server that cannot start is logged and the core runs without it.
+  static std::unique_ptr<CoeurDuBureau> demarrer(const ParametresDuCoeur& parametres);
+
+  bool serveur_crochet_demarre() const;
+  void arreter();
+
+ private:
+  CoeurDuBureau() = default;
+
+  std::shared_ptr<coeur::Maitre> maitre_;
+  std::shared_ptr<const void> hote_;
+  std::unique_ptr<EmplacementDuCrochet> emplacement_;
+};
+
+}  // namespace orvath::bureau

@@ -1,0 +1,150 @@
+// The built program with an account present on its data folder: the core
+// starts with the coding-agent supervision and its hook socket server, the
+// built hook program reaches them as the agent runs it, and an end signal
+// stops everything and removes the socket.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bureau/tests/lancement.hpp"
+#include "bureau/tests/outils_essai.hpp"
+#include "coeur/pont/reglages.hpp"
+#include "donnees/magasin.hpp"
+#include "protocole/aead.hpp"
+
+namespace orvath::bureau {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view pret = "[INFO  orvath] Orvath est prête, sans fenêtre\n";
+constexpr std::string_view sortie_accord =
+    R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})" "\n";
+// Seconds between the Unix epoch and 2001-01-01, the automatic approval's
+// reference date.
+constexpr std::int64_t debut_2001 = 978'307'200;
+
+class ProgrammeAvecCompte : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dossier / "run");
+    std::filesystem::permissions(dossier / "run", std::filesystem::perms(0700));
+    std::filesystem::create_directories(dossier / "tmp");
+    std::filesystem::create_directories(dossier / "maison/projet");
+  }
+
+  std::vector<std::string> variables() const {
+    return {"XDG_RUNTIME_DIR=" + (dossier / "run").string(), "TMPDIR=" + (dossier / "tmp").string(),
+            "HOME=" + (dossier / "maison").string(), "ORVATH_JOURNAL=info", "ORVATH_JOURNAL_STYLE=never"};
+  }
+  std::filesystem::path donnees() const { return dossier / "donnees"; }
+  std::filesystem::path socket() const { return dossier / "run/orvath/crochet.sock"; }
+
+  essai::Processus demarrer(std::string_view nom) {
+    essai::Processus p = essai::lancer_orvath({"--donnees", donnees().string()}, variables(), dossier.chemin(), nom);
+    EXPECT_TRUE(p.attendre_erreurs(pret)) << p.erreurs();
+    return p;
+  }
+
+  static void arreter(essai::Processus& p) {
+    p.signaler(SIGTERM);
+    const auto statut = p.attendre(10s);
+    ASSERT_TRUE(statut) << p.erreurs();
+    ASSERT_TRUE(WIFEXITED(*statut)) << p.erreurs();
+    EXPECT_EQ(WEXITSTATUS(*statut), 0) << p.erreurs();
+  }
+
+  // Puts the account's sealed secret in place, sealed with the folder's key
+  // as the program seals its secrets.
+  void creer_le_compte() const {
+    const std::string cle = essai::lire_fichier(donnees() / "secrets/.enveloppe");
+    ASSERT_EQ(cle.size(), 32u);
+    const protocole::Nonce nonce{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const std::string clair = "seize octets ici";
+    const auto scelle = protocole::sceller_aes_gcm(
+        {reinterpret_cast<const std::uint8_t*>(cle.data()), cle.size()}, nonce,
+        {reinterpret_cast<const std::uint8_t*>(clair.data()), clair.size()}, {});
+    ASSERT_TRUE(scelle);
+    essai::ecrire_fichier(donnees() / "secrets/entropy", std::string(scelle->begin(), scelle->end()));
+  }
+
+  // Stores an automatic approval running for ten more minutes in the
+  // account's settings, where the supervision restores it from.
+  void approuver_automatiquement() const {
+    const std::int64_t fin = static_cast<std::int64_t>(std::time(nullptr)) - debut_2001 + 600;
+    char nombre[24];
+    const auto [fin_du_nombre, erreur] = std::to_chars(nombre, nombre + sizeof nombre, fin);
+    ASSERT_EQ(erreur, std::errc());
+    const std::string texte = R"({"until":)" + std::string(nombre, fin_du_nombre) + "}";
+    coeur::Reglages reglages(donnees() / "reglages.plist", std::make_shared<donnees::Magasin>());
+    ASSERT_TRUE(coeur::ecrire_reglage(reglages, "zerval-auto-approval",
+                                      donnees::ValeurPlist(std::vector<std::uint8_t>(texte.begin(), texte.end()))));
+  }
+
+  std::string demande(std::string_view outil, std::string_view entree) const {
+    return R"({"session_id":"s1","hook_event_name":"PermissionRequest","cwd":")" + (dossier / "maison/projet").string() +
+           R"(","tool_name":")" + std::string(outil) + R"(","tool_input":)" + std::string(entree) + "}";
+  }
+
+  essai::IssueDuCrochet crochet(std::string_view evenement) const {
+    return essai::executer_crochet(evenement,
+                                   {"XDG_RUNTIME_DIR=" + (dossier / "run").string(),
+                                    "HOME=" + (dossier / "maison").string()},
+                                   dossier.chemin());
+  }
+
+  essai::DossierTemporaire dossier;
+};
+
+TEST_F(ProgrammeAvecCompte, SansCompteNiCoeurNiSocket) {
+  essai::Processus p = demarrer("sans-compte");
+  EXPECT_FALSE(std::filesystem::exists(socket()));
+  const auto issue = crochet(demande("Read", R"({"file_path":"lisez-moi.txt"})"));
+  EXPECT_EQ(issue.statut, 0);
+  EXPECT_EQ(issue.sortie, "") << "personne n'écoute";
+  arreter(p);
+}
+
+TEST_F(ProgrammeAvecCompte, LaSupervisionRepondAuCrochetPuisToutSArrete) {
+  {
+    // The first start makes the folder and its key.
+    essai::Processus premier = demarrer("premier");
+    arreter(premier);
+  }
+  creer_le_compte();
+  approuver_automatiquement();
+
+  essai::Processus p = demarrer("avec-compte");
+  EXPECT_NE(p.erreurs().find("[INFO  orvath] compte présent sur cet appareil"), std::string::npos) << p.erreurs();
+  ASSERT_TRUE(std::filesystem::exists(socket())) << p.erreurs();
+  EXPECT_EQ(essai::mode_de(socket()), 0600u);
+
+  // The automatic approval restored from the settings answers at once: the
+  // request went through the server, the master thread and the supervision.
+  const auto debut = std::chrono::steady_clock::now();
+  const auto accord = crochet(demande("Read", R"({"file_path":"lisez-moi.txt"})"));
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, 5s);
+  EXPECT_EQ(accord.statut, 0);
+  EXPECT_EQ(accord.sortie, sortie_accord) << accord.erreurs << p.erreurs();
+
+  // An event that is not a permission request is taken without an answer.
+  const auto autre = crochet(R"({"session_id":"s2","hook_event_name":"SessionStart","cwd":"/x"})");
+  EXPECT_EQ(autre.statut, 0);
+  EXPECT_EQ(autre.sortie, "");
+
+  arreter(p);
+  EXPECT_FALSE(std::filesystem::exists(socket())) << "le socket est retiré à l'arrêt";
+  EXPECT_EQ(p.erreurs().find("erreur fatale"), std::string::npos) << p.erreurs();
+}
+
+}  // namespace
+}  // namespace orvath::bureau
