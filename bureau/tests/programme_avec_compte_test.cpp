@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +145,26 @@ TEST_F(ProgrammeAvecCompte, LaSupervisionRepondAuCrochetPuisToutSArrete) {
   arreter(p);
   EXPECT_FALSE(std::filesystem::exists(socket())) << "le socket est retiré à l'arrêt";
   EXPECT_EQ(p.erreurs().find("erreur fatale"), std::string::npos) << p.erreurs();
+}
+
+TEST_F(ProgrammeAvecCompte, LArretLibereUneDemandeEnAttente) {
+  {
+    essai::Processus premier = demarrer("premier");
+    arreter(premier);
+  }
+  creer_le_compte();
+  essai::Processus p = demarrer("avec-compte");
+  ASSERT_TRUE(std::filesystem::exists(socket())) << p.erreurs();
+  // No automatic approval: the request waits for the screens' decision.
+  auto attente = std::async(std::launch::async, [this] { return crochet(demande("Bash", R"({"command":"ls"})")); });
+  EXPECT_EQ(attente.wait_for(500ms), std::future_status::timeout) << "la demande attend sa décision";
+  const auto debut = std::chrono::steady_clock::now();
+  arreter(p);
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, 5s) << "l'arrêt n'attend pas la demande";
+  const auto issue = attente.get();
+  EXPECT_EQ(issue.statut, 0);
+  EXPECT_EQ(issue.sortie.find("allow"), std::string::npos) << issue.sortie;
+  EXPECT_FALSE(std::filesystem::exists(socket()));
 }
 
 }  // namespace
