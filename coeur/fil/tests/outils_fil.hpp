@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "coeur/fil/boucle_du_reseau.hpp"
+#include "coeur/tests/executer.hpp"
 #include "coeur/fil/fil_nomme.hpp"
 
 namespace orvath::coeur::essais {
@@ -55,28 +56,6 @@ class ReseauDeTest {
   fil::Signal::Envoyeur arret_;
 };
 
-// Runs `operation` on a fresh runtime of the calling thread until it ends.
-template <class T>
-T executer(boost::asio::awaitable<T> operation) {
-  boost::asio::io_context contexte(1);
-  std::optional<T> resultat;
-  std::exception_ptr erreur;
-  boost::asio::co_spawn(contexte, std::move(operation), [&](std::exception_ptr e, T valeur) {
-    erreur = e;
-    if (!e) resultat.emplace(std::move(valeur));
-  });
-  contexte.run();
-  if (erreur) std::rethrow_exception(erreur);
-  return std::move(*resultat);
-}
-
-inline void executer(boost::asio::awaitable<void> operation) {
-  boost::asio::io_context contexte(1);
-  std::exception_ptr erreur;
-  boost::asio::co_spawn(contexte, std::move(operation), [&](std::exception_ptr e) { erreur = e; });
-  contexte.run();
-  if (erreur) std::rethrow_exception(erreur);
-}
 
 inline boost::asio::awaitable<void> dormir(std::chrono::steady_clock::duration duree) {
   boost::asio::steady_timer minuterie(co_await boost::asio::this_coro::executor, duree);

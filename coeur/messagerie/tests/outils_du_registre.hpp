@@ -13,32 +13,13 @@
 
 #include "coeur/messagerie/registre.hpp"
 #include "coeur/tests/dossier_temporaire.hpp"
+#include "coeur/tests/executer.hpp"
 
 namespace orvath::coeur::messagerie::essais {
 
 using coeur::essais::DossierTemporaire;
 
-template <class T>
-T executer(boost::asio::awaitable<T> operation) {
-  boost::asio::io_context contexte(1);
-  std::optional<T> resultat;
-  std::exception_ptr erreur;
-  boost::asio::co_spawn(contexte, std::move(operation), [&](std::exception_ptr e, T valeur) {
-    erreur = e;
-    if (!e) resultat.emplace(std::move(valeur));
-  });
-  contexte.run();
-  if (erreur) std::rethrow_exception(erreur);
-  return std::move(*resultat);
-}
-
-inline void executer(boost::asio::awaitable<void> operation) {
-  boost::asio::io_context contexte(1);
-  std::exception_ptr erreur;
-  boost::asio::co_spawn(contexte, std::move(operation), [&](std::exception_ptr e) { erreur = e; });
-  contexte.run();
-  if (erreur) std::rethrow_exception(erreur);
-}
+using coeur::essais::executer;
 
 inline protocole::Cle32 cle_de_test(std::uint8_t octet = 7) {
   std::array<std::uint8_t, 32> b;
