@@ -2,8 +2,8 @@
 
 // The fixed knowledge with which the supervision judges a shell command
 // line: the regular-expression rules tried first on the whole line, the
-// commands accepted as safe with their subcommands and option
-// specifications, the options that make a command risky, follow symbolic
+// commands accepted as safe with their subcommands and the options each
+// allows, the options that make a command risky, follow symbolic
 // links or take patterns, and the tests that tell whether a command writes
 // files, builds or tests the project, or whether a project file runs
 // commands. Comparisons are exact and case-sensitive unless stated.
@@ -64,12 +64,12 @@ struct SpecOptions {
   ModeOptions mode = ModeOptions::aucune;
 };
 
-// The option specification of an accepted command other than "git" (for
+// The options allowed to an accepted command other than "git" (for
 // "pytest" also under "python -m pytest"); mode `aucune` for "echo",
 // "true", "false", "cd" and any command without an entry.
 SpecOptions options_de_commande(std::string_view commande);
 
-// The option specification of a git subcommand; mode `aucune` for a
+// The options allowed to a git subcommand; mode `aucune` for a
 // subcommand without an entry.
 SpecOptions options_de_git(std::string_view sous_commande);
 
