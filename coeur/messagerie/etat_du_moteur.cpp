@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "coeur/messagerie/dictionnaire_a_plat.hpp"
 #include "coeur/messagerie/sessions_du_registre.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/foundation_json/de.hpp"
@@ -14,26 +15,9 @@ using donnees::Valeur;
 
 namespace {
 
-ErreurJson cle_sans_valeur() { return ErreurJson::lecture("dictionnaire à plat : une clé sans valeur"); }
-
-// Puts (cle, valeur) in an ordered map kept as a vector: a key already
-// there keeps its place and takes the new value.
-template <class K, class V>
-void placer(std::vector<std::pair<K, V>>& carte, K cle, V valeur) {
-  for (auto& [k, v] : carte) {
-    if (k == cle) {
-      v = std::move(valeur);
-      return;
-    }
-  }
-  carte.emplace_back(std::move(cle), std::move(valeur));
-}
-
-std::expected<std::span<Valeur>, ErreurJson> liste_plate(Valeur& valeur) {
-  if (!valeur.est_liste()) return std::unexpected(donnees::erreur_de_type(valeur, "une liste"));
-  if (valeur.liste().size() % 2 != 0) return std::unexpected(cle_sans_valeur());
-  return valeur.liste();
-}
+using a_plat::cle_sans_valeur;
+using a_plat::liste_plate;
+using a_plat::placer;
 
 std::expected<std::uint64_t, ErreurJson> lire_id(Valeur valeur) {
   auto n = donnees::lire_entier(std::move(valeur));

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "coeur/messagerie/dictionnaire_a_plat.hpp"
 #include "donnees/fichiers.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/foundation_json/de.hpp"
@@ -38,18 +39,8 @@ constexpr StrategieDate strategie = StrategieDate::SecondesDepuis2001;
 ErreurDeRegistre echec(std::string texte) { return {ErreurDeRegistre::Genre::Echec, std::move(texte)}; }
 ErreurDeRegistre illisible() { return {ErreurDeRegistre::Genre::FichierIllisible, {}}; }
 
-ErreurJson cle_sans_valeur() { return ErreurJson::lecture("dictionnaire à plat : une clé sans valeur"); }
-
-template <class K, class V>
-void placer(std::vector<std::pair<K, V>>& carte, K cle, V valeur) {
-  for (auto& [k, v] : carte) {
-    if (k == cle) {
-      v = std::move(valeur);
-      return;
-    }
-  }
-  carte.emplace_back(std::move(cle), std::move(valeur));
-}
+using a_plat::liste_plate;
+using a_plat::placer;
 
 std::string_view texte_d_annonce(EtatDAnnonce a) {
   switch (a) {
@@ -155,12 +146,6 @@ std::expected<Valeur, ErreurJson> en_valeur(const EtatDeReception& etat) {
 }
 
 // --- Reading -----------------------------------------------------------------
-
-std::expected<std::span<Valeur>, ErreurJson> liste_plate(Valeur& v) {
-  if (!v.est_liste()) return std::unexpected(donnees::erreur_de_type(v, "une liste"));
-  if (v.liste().size() % 2 != 0) return std::unexpected(cle_sans_valeur());
-  return v.liste();
-}
 
 std::expected<EtatDAnnonce, ErreurJson> lire_annonce(Valeur v) {
   auto variante = donnees::lire_variante(std::move(v));
