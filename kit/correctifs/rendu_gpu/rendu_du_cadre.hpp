@@ -1,0 +1,122 @@
+#pragma once
+// The framework's renderer and text system, implemented by the GPU renderer
+// and the renderer's text system: each frame's scene of the framework is
+// turned into the renderer's primitives in painting order and drawn into
+// the window's surface; text is broken into lines and drawn as glyph sprites
+// of the window's atlas.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cadriciel/cadre/scene/rendu.hpp"
+#include "cadriciel/gpu/objets.hpp"
+#include "kit/correctifs/rendu_gpu/erreur_rendu.hpp"
+#include "kit/correctifs/rendu_gpu/gpu_context.hpp"
+#include "kit/correctifs/rendu_gpu/primitives.hpp"
+#include "kit/correctifs/rendu_gpu/texte/renderer_text_system.hpp"
+#include "kit/correctifs/rendu_gpu/texte/sprite_atlas.hpp"
+
+namespace orvath::cadriciel::plateforme {
+class Fenetre;
+}
+
+namespace orvath::kit::rendu_gpu {
+
+class GpuRenderer;
+
+// A straight sRGB colour of the framework as the shaders' HSLA (hue in
+// turns, from 0 to 1).
+Hsla hsla_de(const cadriciel::cadre::Couleur& c);
+
+// Turns the framework's scenes into the renderer's: geometry scaled to
+// device pixels, colours to HSLA, text lines shaped and their glyphs placed
+// in the atlas as sprites. Consecutive primitives of one kind (and, for
+// sprites, one atlas texture) share a batch, so the batches keep the
+// painting order. Fonts, shapings and glyph bounds are kept between frames;
+// a shaping that a frame did not use is dropped after it.
+class TraducteurDeScene {
+ public:
+  TraducteurDeScene(std::shared_ptr<RendererTextSystem> texte, std::shared_ptr<SpriteAtlas> atlas);
+
+  Scene traduire(const cadriciel::cadre::Scene& scene, float echelle);
+
+  // The font of a text style; none when the text system has no face for
+  // it (logged once a style).
+  std::optional<IdDePolice> police(const cadriciel::cadre::StyleDeTexte& style);
+  // The line as the text system shapes it, from the cache of the frame.
+  const MiseEnLigne* ligne(std::string_view texte, IdDePolice police, float taille);
+
+  RendererTextSystem& systeme_de_texte() { return *texte_; }
+  // After the device was lost the atlas is the new device's.
+  void fixer_atlas(std::shared_ptr<SpriteAtlas> atlas) { atlas_ = std::move(atlas); }
+
+ private:
+  void ajouter_ligne(Scene& scene, const cadriciel::cadre::LigneDeTexte& l, float echelle, std::uint32_t ordre);
+
+  std::shared_ptr<RendererTextSystem> texte_;
+  std::shared_ptr<SpriteAtlas> atlas_;
+  std::unordered_map<std::string, std::optional<IdDePolice>> polices_;
+  struct Mise {
+    MiseEnLigne ligne;
+    std::uint64_t image = 0;  // the last frame that used it
+  };
+  std::unordered_map<std::string, Mise> lignes_;
+  std::unordered_map<GlyphRasterParams, Bornes<std::int32_t>> bornes_de_glyphes_;
+  std::uint64_t image_ = 0;
+};
+
+// What opening a window's renderer needs besides the window.
+struct OptionsDuRenduDuCadre {
+  // Shared by the windows of the program; filled by the first one.
+  GpuContextCell contexte = std::make_shared<std::optional<std::shared_ptr<GpuContext>>>();
+  // The instance made when the cell is empty (and at recovery); empty: a
+  // Vulkan instance.
+  std::function<std::expected<std::shared_ptr<gpu::Instance>, ErreurRendu>()> creer_instance;
+  bool transparent = false;
+};
+
+// One framework window's renderer and text system. The platform window
+// outlives it; it draws each frame the framework hands it, configures the
+// surface when the window's size or scale changes, presents, asks the
+// window for another frame when the renderer needs one, and rebuilds the
+// GPU objects after the device is lost.
+class RenduDuCadre final : public cadriciel::cadre::Rendu, public cadriciel::cadre::SystemeDeTexte {
+ public:
+  static std::expected<std::unique_ptr<RenduDuCadre>, ErreurRendu> pour_fenetre(
+      cadriciel::plateforme::Fenetre& fenetre, std::shared_ptr<RendererTextSystem> texte,
+      OptionsDuRenduDuCadre options = {});
+  ~RenduDuCadre() override;
+
+  void dessiner(const cadriciel::cadre::Scene& scene, float largeur, float hauteur, float echelle) override;
+  std::vector<cadriciel::cadre::Coupure> couper(std::string_view texte, const cadriciel::cadre::StyleDeTexte& style,
+                                                std::optional<float> largeur_max) override;
+
+  GpuRenderer& renderer() { return *renderer_; }
+  const GpuContextCell& contexte() const { return options_.contexte; }
+
+ private:
+  RenduDuCadre(cadriciel::plateforme::Fenetre& fenetre, std::unique_ptr<GpuRenderer> renderer,
+               std::shared_ptr<RendererTextSystem> texte, OptionsDuRenduDuCadre options);
+
+  cadriciel::plateforme::Fenetre& fenetre_;
+  std::unique_ptr<GpuRenderer> renderer_;
+  TraducteurDeScene traducteur_;
+  OptionsDuRenduDuCadre options_;
+};
+
+// Breaks text into lines for the framework with the text system's shaping:
+// greedy, at the Unicode line-break opportunities, each line no wider than
+// `largeur_max` unless one word alone is; hard breaks at '\n'. A line's
+// bytes keep its trailing spaces, which its width leaves out.
+std::vector<cadriciel::cadre::Coupure> couper_en_lignes(TraducteurDeScene& traducteur, std::string_view texte,
+                                                        const cadriciel::cadre::StyleDeTexte& style,
+                                                        std::optional<float> largeur_max);
+
+}  // namespace orvath::kit::rendu_gpu
