@@ -1,7 +1,8 @@
 // Strict readers of the members of a request body. Every failure is an
 // ErreurDeRoute that the relay answers, sealed, with its status and the
 // text under "erreur".
-import { depuis_base64 } from './base64.mjs';
+import { depuis_base64, depuis_base64_octets } from './base64.mjs';
+import { TexteEnOctets } from './json_canonique.mjs';
 
 export class ErreurDeRoute extends Error {
   constructor(statut, texte) {
@@ -24,7 +25,9 @@ export function verifier_membres(corps, obligatoires, facultatifs = []) {
 
 // Bytes from a Base64 text; `taille` fixes the length, or `min`/`max` bound it.
 export function octets_de(valeur, nom, { taille, min = 0, max = Infinity } = {}) {
-  const octets = typeof valeur === 'string' ? depuis_base64(valeur) : null;
+  let octets = null;
+  if (typeof valeur === 'string') octets = depuis_base64(valeur);
+  else if (valeur instanceof TexteEnOctets) octets = depuis_base64_octets(valeur.octets);
   if (octets === null) throw invalide(`« ${nom} » doit être un texte Base64`);
   if (taille !== undefined && octets.length !== taille) throw invalide(`« ${nom} » doit faire ${taille} octets`);
   if (octets.length < min || octets.length > max) throw invalide(`« ${nom} » doit faire de ${min} à ${max} octets`);
@@ -49,7 +52,8 @@ export function lire_booleen(corps, nom) {
 }
 
 export function lire_texte(corps, nom, max) {
-  const v = corps.get(nom);
+  const lu = corps.get(nom);
+  const v = lu instanceof TexteEnOctets ? lu.toString() : lu;
   if (typeof v !== 'string' || Buffer.byteLength(v, 'utf8') > max) throw invalide(`« ${nom} » doit être un texte d'au plus ${max} octets`);
   return v;
 }

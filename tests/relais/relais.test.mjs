@@ -17,9 +17,10 @@ if (!present) {
 }
 
 async function suites() {
-  const { en_base64, depuis_base64 } = await import('./base64.mjs');
+  const { en_base64, depuis_base64, depuis_base64_octets } = await import('./base64.mjs');
   const { encoder_canonique, decoder_canonique, entier_gros_boutiste } = await import('./canonique.mjs');
-  const { json_canonique, lire_json, Reel } = await import('./json_canonique.mjs');
+  const { json_canonique, json_canonique_octets, lire_json, lire_json_octets, lire_json_canonique, OctetsEnBase64, TexteEnOctets, Reel } =
+    await import('./json_canonique.mjs');
   const { zeros_de_tete, chercher_preuve, preuve_valide, condensat_de_preuve } = await import('./preuve.mjs');
   const { paire_du_relais, ouvrir_accord } = await import('./transport.mjs');
   const { encapsuler, ouvrir_gcm, nouvel_appareil, simple } = await import('./client.mjs');
@@ -51,6 +52,54 @@ async function suites() {
       }
       assert.throws(() => lire_json('['.repeat(600) + ']'.repeat(600)));
     });
+
+    test('la lecture en un passage juge canonique exactement ce que la réécriture redonne', () => {
+      const long = 'QUJD'.repeat(300);
+      const textes = [
+        '{"a":[true,null],"b":1,"c":{"y":2.5,"z":"x"}}', '{"b":1,"a":2}', '{"a":1,"a":2}', '{"a":1, "b":2}', ' {}', '{}\n',
+        '[1.0,0.1,0.00001,1e-6,1e+16,-0.0,100]', '[1.00]', '[1e5]', '[1E+16]', '[-0]', '[18446744073709551615]', '[18446744073709551616]',
+        '"a/b\\"\\t\\u0001\\u001f\u00e9"', '"\\/"', '"\\u0041"', '"\\u001F"', '"\\u0008"', '"\\b"', '"\\u000b"', '"\\ud83d\\ude00"',
+        '{"B":0,"Z":0,"a":0,"ab":0,"\u00e9":0}', '{"\u00e9":0,"a":0}', '[01]', '[1.]', '"\u0001"', '"\\x"', '[1] x', 'nul', '',
+        `{"donnees":"${long}","n":1}`, `{"donnees":"${long}\u0001${long}"}`, `{"donnees":"${long}\u00e9"}`, `{"donnees":"${long}\\/"}`,
+        `{"donnees":"${long}", "n":1}`,
+      ];
+      const jugement = (lire) => {
+        try {
+          return lire();
+        } catch {
+          return 'illisible';
+        }
+      };
+      for (const texte of textes) {
+        for (const decalage of [0, 1, 2, 3]) {
+          // The same bytes at every alignment: the fast scans read words.
+          const place = Buffer.alloc(decalage + Buffer.byteLength(texte));
+          place.write(texte, decalage);
+          const octets = place.subarray(decalage);
+          const attendu = jugement(() => json_canonique_octets(lire_json_octets(octets)).equals(octets));
+          assert.equal(jugement(() => lire_json_canonique(octets).canonique), attendu, texte.slice(0, 40));
+          assert.equal(jugement(() => lire_json_canonique(octets, { texte_long: 64 }).canonique), attendu, texte.slice(0, 40));
+        }
+      }
+      // Invalid UTF-8 inside a long string that stays bytes.
+      const mauvais = Buffer.from(`{"d":"${long}"}`);
+      mauvais[100] = 0xc3;
+      assert.throws(() => lire_json_canonique(mauvais, { texte_long: 64 }));
+      const lu = lire_json_canonique(Buffer.from(`{"d":"${long}","e":"court"}`), { texte_long: 64 }).valeur;
+      assert.ok(lu.get('d') instanceof TexteEnOctets);
+      assert.equal(lu.get('d').toString(), long);
+      assert.equal(lu.get('e'), 'court');
+    });
+
+    test('des octets écrits en Base64 dans le texte canonique', () => {
+      for (const n of [0, 1, 2, 3, 4, 5, 4096, (1 << 20) + 16]) {
+        const octets = crypto.randomBytes(n);
+        const attendu = `{"a":[1,"${octets.toString('base64')}"],"b":"${octets.toString('base64')}","c":"é"}`;
+        const valeur = { c: 'é', b: new OctetsEnBase64(octets), a: [1n, new OctetsEnBase64(octets)] };
+        assert.equal(json_canonique_octets(valeur).toString('utf8'), attendu, `${n} octets`);
+        assert.equal(json_canonique(valeur), attendu);
+      }
+    });
   });
 
   describe('Base64 strict et champs canoniques', { timeout: DELAI_MAX_MS }, () => {
@@ -70,6 +119,25 @@ async function suites() {
       for (const [texte, attendu] of cas) {
         const lu = depuis_base64(texte);
         assert.deepEqual(lu === null ? null : [...lu], attendu, texte);
+      }
+      assert.equal(depuis_base64('AAE\u0141'), null); // a character that latin1 would cut down to "A"
+    });
+
+    test('un long texte se décode depuis ses octets, à toute position', () => {
+      for (const n of [3, 4, 5, 1000, (1 << 20) + 16]) {
+        const octets = crypto.randomBytes(n);
+        const texte = Buffer.from(octets.toString('base64'));
+        for (const decalage of [0, 1]) {
+          const place = Buffer.alloc(texte.length + decalage);
+          texte.copy(place, decalage);
+          const vue = place.subarray(decalage);
+          assert.ok(depuis_base64_octets(vue).equals(octets), `${n} octets, décalage ${decalage}`);
+          for (const [position, caractere] of [[0, 0x2d], [Math.floor(vue.length / 2), 0x5f], [vue.length - 1, 0x0a], [1, 0x3d]]) {
+            const abime = Buffer.from(vue);
+            abime[position] = caractere;
+            assert.equal(depuis_base64_octets(abime), null, `${n} octets, ${caractere} en ${position}`);
+          }
+        }
       }
     });
 

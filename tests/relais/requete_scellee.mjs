@@ -9,7 +9,7 @@
 // method, path, time and status.
 import { en_base64, depuis_base64 } from './base64.mjs';
 import { FENETRE_HORLOGE_MS } from './etat_du_relais.mjs';
-import { ErreurJson, json_canonique_octets, lire_json_octets } from './json_canonique.mjs';
+import { ErreurJson, json_canonique_octets, lire_json_canonique } from './json_canonique.mjs';
 import { ErreurDeRoute } from './membres.mjs';
 import { route } from './routes.mjs';
 import { TAILLE_SIGNATURE_MLDSA, verifier_les_deux } from './signatures.mjs';
@@ -30,6 +30,10 @@ export const TYPE_SCELLE = 'application/x-zerval-sealed';
 // Base64 inside its JSON, the ML-DSA-87 signature and the seal fit well.
 export const CORPS_MAX = 2 << 20;
 
+// Strings of a body from this size on stay bytes (Base64 of chunks and
+// envelopes): read, checked and decoded without becoming JS strings.
+const TEXTE_LONG = 65_536;
+
 const ENTETES = ['Content-Type', 'X-Zerval-Heure', 'X-Zerval-Ephemere', 'X-Zerval-Kem', 'X-Zerval-Boite', 'X-Zerval-Nonce', 'X-Zerval-Signature'];
 const ENTETES_SIGNES = ['X-Zerval-Boite', 'X-Zerval-Nonce', 'X-Zerval-Signature'];
 const U64_MAX = (1n << 64n) - 1n;
@@ -41,7 +45,19 @@ class Refus extends Error {
   }
 }
 
-function lire_corps(req, max) {
+// Buffers of CORPS_MAX bytes that bodies and their plaintexts are read
+// into, kept for the next requests: a fresh megabyte buffer costs its page
+// faults again at every chunk of an attachment.
+const tampons_libres = [];
+const TAMPONS_GARDES = 16;
+const prendre_tampon = () => tampons_libres.pop() ?? Buffer.allocUnsafe(CORPS_MAX);
+const rendre_tampon = (tampon) => {
+  if (tampons_libres.length < TAMPONS_GARDES) tampons_libres.push(tampon);
+};
+
+// The whole body, or null beyond `max` bytes; with `tampon` (at least `max`
+// bytes) the body is a view of it.
+function lire_corps(req, max, tampon = null) {
   return new Promise((resoudre, rejeter) => {
     const annonce = Number(req.headers['content-length']);
     if (annonce > max) {
@@ -63,9 +79,10 @@ function lire_corps(req, max) {
         req.on('end', () => resoudre(null));
         req.resume();
       }
-      morceaux.push(m);
+      if (tampon !== null && taille <= tampon.length) m.copy(tampon, taille - m.length);
+      else morceaux.push(m);
     });
-    req.on('end', () => resoudre(Buffer.concat(morceaux)));
+    req.on('end', () => resoudre(tampon !== null ? tampon.subarray(0, taille) : Buffer.concat(morceaux)));
     req.on('error', rejeter);
   });
 }
@@ -141,7 +158,22 @@ export async function traiter_http(contexte, req, res) {
   journal.noter(entree);
   if (req.method !== 'POST') return en_clair(405, { erreur: 'POST seulement' }, { Allow: 'POST' });
 
-  const corps = await lire_corps(req, CORPS_MAX);
+  // Nothing of the body or its plaintext outlives the request: routes keep
+  // copies of what they store, so both buffers go back afterwards.
+  const tampon_du_corps = prendre_tampon();
+  const tampon_du_clair = prendre_tampon();
+  try {
+    return await traiter_scellee(contexte, req, res, entree, en_clair, tampon_du_corps, tampon_du_clair);
+  } finally {
+    rendre_tampon(tampon_du_corps);
+    rendre_tampon(tampon_du_clair);
+  }
+}
+
+async function traiter_scellee(contexte, req, res, entree, en_clair, tampon_du_corps, tampon_du_clair) {
+  const { etat, paire, injections } = contexte;
+  const chemin = req.url;
+  const corps = await lire_corps(req, CORPS_MAX, tampon_du_corps);
   if (corps === null) return en_clair(413, { erreur: 'requête trop grosse' }, { Connection: 'close' });
 
   let entetes;
@@ -151,7 +183,7 @@ export async function traiter_http(contexte, req, res) {
     entetes = lire_entetes(req);
     cles = ouvrir_accord(paire, entetes.ephemere, entetes.kem);
     if (!cles) throw new Refus(400, 'accord de clés illisible');
-    clair = ouvrir(cles.k_req, message_requete('POST', chemin, entetes.heure), corps);
+    clair = ouvrir(cles.k_req, message_requete('POST', chemin, entetes.heure), corps, tampon_du_clair);
     if (!clair) throw new Refus(400, 'requête illisible');
   } catch (e) {
     if (!(e instanceof Refus)) throw e;
@@ -186,14 +218,15 @@ export async function traiter_http(contexte, req, res) {
       throw new ErreurDeRoute(400, signee ? `une requête signée porte une signature ML-DSA-87 de ${TAILLE_SIGNATURE_MLDSA} octets` : 'une requête sans signature a une longueur 0');
     }
     const B = clair.subarray(4 + longueur);
-    let valeur;
+    let lu;
     try {
-      valeur = lire_json_octets(B);
+      lu = lire_json_canonique(B, { texte_long: TEXTE_LONG });
     } catch (e) {
       if (!(e instanceof ErreurJson)) throw e;
       throw new ErreurDeRoute(400, `corps illisible : ${e.message}`);
     }
-    if (!json_canonique_octets(valeur).equals(B)) throw new ErreurDeRoute(400, 'corps qui n\'est pas du JSON canonique');
+    if (!lu.canonique) throw new ErreurDeRoute(400, 'corps qui n\'est pas du JSON canonique');
+    const valeur = lu.valeur;
     if (!(valeur instanceof Map)) throw new ErreurDeRoute(400, 'le corps doit être un objet');
 
     const r = route(chemin);

@@ -6,6 +6,7 @@ import crypto from 'node:crypto';
 import { en_base64 } from './base64.mjs';
 import { decoder_canonique, encoder_canonique } from './canonique.mjs';
 import { Boite, VIE_DU_DEFI_MS } from './etat_du_relais.mjs';
+import { OctetsEnBase64 } from './json_canonique.mjs';
 import {
   ErreurDeRoute,
   I64_MAX,
@@ -83,7 +84,7 @@ function verifier_jeton_de_piece(corps, nom, attendu) {
 }
 
 function entree_de_releve(e) {
-  return { rang: BigInt(e.rang), enveloppe: en_base64(e.octets), depose_le: BigInt(e.depose_le), sonne: e.sonne };
+  return { rang: BigInt(e.rang), enveloppe: new OctetsEnBase64(e.octets), depose_le: BigInt(e.depose_le), sonne: e.sonne };
 }
 
 const routes = {
@@ -304,7 +305,7 @@ const routes = {
       verifier_jeton_de_piece(corps, 'lecture', piece.lecture);
       const i = Number(lire_entier(corps, 'morceau', 0n, BigInt(piece.morceaux.length - 1)));
       if (piece.morceaux[i] === null) throw introuvable('morceau pas encore déposé');
-      return { donnees: en_base64(piece.morceaux[i]) };
+      return { donnees: new OctetsEnBase64(piece.morceaux[i]) };
     },
   },
 

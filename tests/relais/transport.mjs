@@ -66,15 +66,31 @@ export function sceller(cle, donnees_associees, clair, nonce = crypto.randomByte
   return Buffer.concat([nonce, chiffreur.update(clair), chiffreur.final(), chiffreur.getAuthTag()]);
 }
 
+// Pieces in which `ouvrir` decrypts into the caller's buffer: small enough
+// that node's own output buffers are recycled memory.
+const PIECE_DE_DECHIFFREMENT = 1 << 16;
+
 // The plaintext, or null when the value is shorter than 28 bytes or does
-// not open under this key and associated data.
-export function ouvrir(cle, donnees_associees, scelle) {
+// not open under this key and associated data. With `sortie` (a buffer at
+// least as long as the plaintext, reused across requests) the plaintext is
+// written there and the answer is a view of it: a megabyte body then costs
+// no fresh megabyte of memory.
+export function ouvrir(cle, donnees_associees, scelle, sortie = null) {
   if (scelle.length < 28) return null;
+  const chiffre = scelle.subarray(12, scelle.length - 16);
   try {
     const dechiffreur = crypto.createDecipheriv('aes-256-gcm', cle, scelle.subarray(0, 12));
     dechiffreur.setAAD(donnees_associees);
     dechiffreur.setAuthTag(scelle.subarray(scelle.length - 16));
-    return Buffer.concat([dechiffreur.update(scelle.subarray(12, scelle.length - 16)), dechiffreur.final()]);
+    if (sortie === null || sortie.length < chiffre.length) {
+      return Buffer.concat([dechiffreur.update(chiffre), dechiffreur.final()]);
+    }
+    let position = 0;
+    for (let debut = 0; debut < chiffre.length; debut += PIECE_DE_DECHIFFREMENT) {
+      position += dechiffreur.update(chiffre.subarray(debut, debut + PIECE_DE_DECHIFFREMENT)).copy(sortie, position);
+    }
+    position += dechiffreur.final().copy(sortie, position);
+    return sortie.subarray(0, position);
   } catch {
     return null;
   }
