@@ -15,7 +15,7 @@ IdNoeud construire(ArbreDeMiseEnPage& a) {
     for (int i = 0; i < 19; ++i) {
       StyleDeMiseEnPage s;
       s.marges = {Longueur::px(2), Longueur::px(4), Longueur::px(2), Longueur::px(4)};
-      s.remplissage = {4, 8, 4, 8};
+      s.remplissage = {Longueur::px(4), Longueur::px(8), Longueur::px(4), Longueur::px(8)};
       if (i % 3 == 0) {
         s.largeur = Longueur::px(static_cast<float>(40 + (i * 7) % 60));
         s.hauteur = Longueur::px(24);
@@ -34,15 +34,15 @@ IdNoeud construire(ArbreDeMiseEnPage& a) {
     }
     StyleDeMiseEnPage rangee;
     rangee.retour = RetourALaLigne::avec;
-    rangee.ecart_colonnes = 6;
-    rangee.ecart_lignes = 4;
+    rangee.ecart_colonnes = Longueur::px(6);
+    rangee.ecart_lignes = Longueur::px(4);
     rangee.alignement_des_elements = Alignement::centre;
     rangees.push_back(a.nouveau(rangee, std::move(boites)));
   }
   StyleDeMiseEnPage colonne;
   colonne.direction = DirectionFlex::colonne;
-  colonne.ecart_lignes = 8;
-  colonne.remplissage = {16, 16, 16, 16};
+  colonne.ecart_lignes = Longueur::px(8);
+  colonne.remplissage = {Longueur::px(16), Longueur::px(16), Longueur::px(16), Longueur::px(16)};
   return a.nouveau(colonne, std::move(rangees));
 }
 

@@ -44,13 +44,13 @@ StyleDeMiseEnPage Style::mise_en_page(float rem, bool dans_un_bloc) const {
   s.hauteur_max = hauteur_max.resoudre(rem);
   s.marges = {marges.haut.resoudre(rem), marges.droite.resoudre(rem), marges.bas.resoudre(rem),
               marges.gauche.resoudre(rem)};
-  s.remplissage = {remplissage.haut.pixels(rem), remplissage.droite.pixels(rem), remplissage.bas.pixels(rem),
-                   remplissage.gauche.pixels(rem)};
+  s.remplissage = {remplissage.haut.resoudre(rem), remplissage.droite.resoudre(rem), remplissage.bas.resoudre(rem),
+                   remplissage.gauche.resoudre(rem)};
   s.bordures = bordures;
   s.encarts = {encarts.haut.resoudre(rem), encarts.droite.resoudre(rem), encarts.bas.resoudre(rem),
                encarts.gauche.resoudre(rem)};
-  s.ecart_colonnes = ecart_colonnes.pixels(rem);
-  s.ecart_lignes = ecart_lignes.pixels(rem);
+  s.ecart_colonnes = ecart_colonnes.resoudre(rem);
+  s.ecart_lignes = ecart_lignes.resoudre(rem);
   return s;
 }
 

@@ -33,7 +33,8 @@ struct Dimension {
     }
     return Longueur::automatique();
   }
-  // Pixels for properties that take no percentage (padding, gaps).
+  // Pixels, percentages counting as 0 (for a property whose percentages
+  // refer to something else, e.g. a font size to the inherited one).
   constexpr float pixels(float taille_rem) const {
     return unite == Unite::pixels ? valeur : unite == Unite::rem ? valeur * taille_rem : 0.0f;
   }

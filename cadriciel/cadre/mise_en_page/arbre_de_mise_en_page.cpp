@@ -15,10 +15,23 @@ bool est_inverse(DirectionFlex d) { return d == DirectionFlex::ligne_inverse || 
 
 float borner(float v, float min, float max) { return std::max(min, std::min(v, max)); }
 
+// Padding in pixels, fractions taken of the containing block's width
+// (none: they count as 0, as in intrinsic sizes).
+Cotes<float> remplissage_resolu(const StyleDeMiseEnPage& s, std::optional<float> reference) {
+  return {s.remplissage.haut.resoudre(reference).value_or(0), s.remplissage.droite.resoudre(reference).value_or(0),
+          s.remplissage.bas.resoudre(reference).value_or(0), s.remplissage.gauche.resoudre(reference).value_or(0)};
+}
+
+bool a_des_fractions(const Cotes<Longueur>& c) {
+  return c.haut.unite == Longueur::Unite::fraction || c.droite.unite == Longueur::Unite::fraction ||
+         c.bas.unite == Longueur::Unite::fraction || c.gauche.unite == Longueur::Unite::fraction;
+}
+
 // Padding plus border on each side.
-Cotes<float> remplissage_et_bordure(const StyleDeMiseEnPage& s) {
-  return {s.remplissage.haut + s.bordures.haut, s.remplissage.droite + s.bordures.droite,
-          s.remplissage.bas + s.bordures.bas, s.remplissage.gauche + s.bordures.gauche};
+Cotes<float> remplissage_et_bordure(const StyleDeMiseEnPage& s, std::optional<float> reference) {
+  const Cotes<float> r = remplissage_resolu(s, reference);
+  return {r.haut + s.bordures.haut, r.droite + s.bordures.droite, r.bas + s.bordures.bas,
+          r.gauche + s.bordures.gauche};
 }
 
 std::optional<float> moins(std::optional<float> a, float b) {
@@ -45,6 +58,9 @@ struct ArbreDeMiseEnPage::Element {
   bool gele = false;
   float plancher = 0;        // padding and border along the main axis
   std::optional<float> croix_style;
+  // The cross size a stretched item of a single line of definite cross
+  // size gets in the end, known from the start.
+  std::optional<float> croix_etiree;
   float croix_min = 0, croix_max = infini, croix_plancher = 0;
   float croix = 0;           // cross size
   float pos = 0, pos_croix = 0;
@@ -52,14 +68,46 @@ struct ArbreDeMiseEnPage::Element {
   float marges_croix() const { return marge_c_debut + marge_c_fin; }
 };
 
-IdNoeud ArbreDeMiseEnPage::nouveau(const StyleDeMiseEnPage& style, std::vector<IdNoeud> enfants) {
-  noeuds_.push_back(Noeud{style, std::move(enfants), {}, {}, {}, 0, 0, {}});
-  return static_cast<IdNoeud>(noeuds_.size() - 1);
+// The working lists of one container being laid out.
+struct ArbreDeMiseEnPage::Brouillon {
+  std::vector<Element> elements;
+  std::vector<std::pair<std::size_t, std::size_t>> lignes;  // [debut, fin) of `elements`
+  std::vector<float> croix_des_lignes;
+  std::vector<float> ecarts_min_max;
+};
+
+ArbreDeMiseEnPage::ArbreDeMiseEnPage() = default;
+ArbreDeMiseEnPage::~ArbreDeMiseEnPage() = default;
+ArbreDeMiseEnPage::ArbreDeMiseEnPage(ArbreDeMiseEnPage&&) noexcept = default;
+ArbreDeMiseEnPage& ArbreDeMiseEnPage::operator=(ArbreDeMiseEnPage&&) noexcept = default;
+
+IdNoeud ArbreDeMiseEnPage::nouveau(const StyleDeMiseEnPage& style, std::span<const IdNoeud> enfants) {
+  const auto id = static_cast<IdNoeud>(noeuds_.size());
+  noeuds_.emplace_back().style = style;
+  fixer_enfants(id, enfants);
+  return id;
 }
 
 IdNoeud ArbreDeMiseEnPage::nouveau_mesure(const StyleDeMiseEnPage& style, Mesure mesure) {
-  noeuds_.push_back(Noeud{style, {}, std::move(mesure), {}, {}, 0, 0, {}});
-  return static_cast<IdNoeud>(noeuds_.size() - 1);
+  const auto id = static_cast<IdNoeud>(noeuds_.size());
+  Noeud& n = noeuds_.emplace_back();
+  n.style = style;
+  n.mesure = std::move(mesure);
+  return id;
+}
+
+void ArbreDeMiseEnPage::fixer_enfants(IdNoeud noeud, std::span<const IdNoeud> enfants) {
+  // The new run goes at the end (an earlier one is left unused); a list
+  // read from this tree is copied first, the storage may move.
+  const bool d_ici = !enfants.empty() && enfants.data() >= enfants_.data() &&
+                     enfants.data() < enfants_.data() + enfants_.size();
+  const std::vector<IdNoeud> copie = d_ici ? std::vector<IdNoeud>(enfants.begin(), enfants.end())
+                                           : std::vector<IdNoeud>{};
+  const std::span<const IdNoeud> source = d_ici ? std::span<const IdNoeud>(copie) : enfants;
+  Noeud& n = noeuds_[noeud];
+  n.debut_des_enfants = static_cast<std::uint32_t>(enfants_.size());
+  n.nombre_d_enfants = static_cast<std::uint32_t>(source.size());
+  enfants_.insert(enfants_.end(), source.begin(), source.end());
 }
 
 void ArbreDeMiseEnPage::calculer(IdNoeud racine, std::optional<float> largeur_disponible,
@@ -72,7 +120,9 @@ void ArbreDeMiseEnPage::calculer(IdNoeud racine, std::optional<float> largeur_di
   const auto& s = noeuds_[racine].style;
   // The root behaves as a block in its viewport: its width fills the
   // available width unless set, its height follows its content unless set.
-  const auto pb = remplissage_et_bordure(s);
+  // The viewport's width is its containing block's.
+  const std::optional<float> reference = largeur_disponible;
+  const auto pb = remplissage_et_bordure(s, reference);
   const auto borne = [](std::optional<float> v, const Longueur& min, const Longueur& max, std::optional<float> ref,
                         float plancher) -> std::optional<float> {
     if (!v) return v;
@@ -85,30 +135,53 @@ void ArbreDeMiseEnPage::calculer(IdNoeud racine, std::optional<float> largeur_di
   connues.hauteur = borne(s.hauteur.resoudre(hauteur_disponible), s.hauteur_min, s.hauteur_max, hauteur_disponible,
                           pb.haut + pb.bas);
   if (!connues.hauteur) {
-    const auto d = calculer_noeud(racine, connues, {largeur_disponible, hauteur_disponible}, false);
+    const auto d =
+        calculer_noeud(racine, connues, {largeur_disponible, hauteur_disponible}, reference, false, false);
     connues.hauteur = borne(d.hauteur, s.hauteur_min, s.hauteur_max, hauteur_disponible, pb.haut + pb.bas);
   }
-  calculer_noeud(racine, connues, {largeur_disponible, hauteur_disponible}, true);
+  // A height the root has from its content is not definite.
+  calculer_noeud(racine, connues, {largeur_disponible, hauteur_disponible}, reference, !s.hauteur.est_automatique(),
+                 true);
   auto& d = noeuds_[racine].disposition;
   d.x = 0;
   d.y = 0;
 }
 
 ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_noeud(IdNoeud id, Dimensions connues,
-                                                                Dimensions disponibles, bool placer) {
+                                                                Dimensions disponibles,
+                                                                std::optional<float> reference,
+                                                                bool hauteur_definie, bool placer) {
+  {
+    // Only what the result depends on tells sizings apart: the reference
+    // when the node's own padding has fractions; for a container, the
+    // space available along an axis whose size is fixed (the fixed size
+    // is then the space).
+    const auto& n = noeuds_[id];
+    if (!a_des_fractions(n.style.remplissage)) reference.reset();
+    if (n.nombre_d_enfants > 0) {
+      if (connues.largeur) disponibles.largeur = connues.largeur;
+      if (connues.hauteur) disponibles.hauteur = connues.hauteur;
+    }
+  }
   if (!placer) {
+    // Both sizes fixed: nothing to find.
+    if (connues.largeur && connues.hauteur) return connues;
     const auto& n = noeuds_[id];
     for (std::uint8_t i = 0; i < n.nombre_de_mesurees; ++i) {
-      if (n.mesurees[i].connues == connues && n.mesurees[i].disponibles == disponibles) return n.mesurees[i].resultat;
+      const Mesuree& m = n.mesurees[i];
+      if (m.connues == connues && m.disponibles == disponibles && m.reference == reference &&
+          m.hauteur_definie == hauteur_definie)
+        return m.resultat;
     }
   }
   auto& n = noeuds_[id];
   Dimensions r;
   bool feuille = true;
-  for (IdNoeud e : n.enfants)
+  for (IdNoeud e : enfants(id))
     if (noeuds_[e].style.affichage != Affichage::aucun) feuille = false;
   if (feuille) {
-    const auto pb = remplissage_et_bordure(n.style);
+    if (placer) n.remplissage = remplissage_resolu(n.style, reference);
+    const auto pb = remplissage_et_bordure(n.style, reference);
     const float pbh = pb.gauche + pb.droite;
     const float pbv = pb.haut + pb.bas;
     r = connues;
@@ -121,14 +194,14 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_noeud(IdNoeud id, Dime
     if (!r.largeur) r.largeur = pbh;
     if (!r.hauteur) r.hauteur = pbv;
   } else {
-    r = calculer_flex(id, connues, disponibles, placer);
+    r = calculer_flex(id, connues, disponibles, reference, hauteur_definie, placer);
   }
   auto& fin = noeuds_[id];
   if (placer) {
     fin.disposition.largeur = *r.largeur;
     fin.disposition.hauteur = *r.hauteur;
   }
-  fin.mesurees[fin.prochaine_mesuree] = {connues, disponibles, r};
+  fin.mesurees[fin.prochaine_mesuree] = {connues, disponibles, reference, hauteur_definie, r};
   fin.prochaine_mesuree = static_cast<std::uint8_t>((fin.prochaine_mesuree + 1) % fin.mesurees.size());
   if (fin.nombre_de_mesurees < fin.mesurees.size()) ++fin.nombre_de_mesurees;
   return r;
@@ -145,27 +218,26 @@ float ArbreDeMiseEnPage::contenu_intrinseque(IdNoeud id, bool horizontal, bool m
 }
 
 float ArbreDeMiseEnPage::contenu_intrinseque_calcule(IdNoeud id, bool horizontal, bool maximal) {
+  // Fractions of padding and gaps inside count as 0 in intrinsic sizes:
+  // the size they refer to is what is being found.
   const auto& n = noeuds_[id];
-  const auto pb = remplissage_et_bordure(n.style);
-  const float plancher = horizontal ? pb.gauche + pb.droite : pb.haut + pb.bas;
   bool feuille = true;
-  for (IdNoeud e : n.enfants)
+  for (IdNoeud e : enfants(id))
     if (noeuds_[e].style.affichage != Affichage::aucun) feuille = false;
   if (feuille) {
-    if (!n.mesure) return plancher;
+    if (!n.mesure) return 0;
     const auto c = maximal ? n.mesure(std::nullopt, std::nullopt, std::nullopt, std::nullopt)
                            : n.mesure(std::nullopt, std::nullopt, 0.0f, 0.0f);
-    return plancher + (horizontal ? c.largeur : c.hauteur);
+    return horizontal ? c.largeur : c.hauteur;
   }
   const bool selon_l_axe = est_ligne(n.style.direction) == horizontal;
   // Side by side, the widths add up; a wrapping row's narrowest width is
   // that of its widest item.
   const bool additionner = selon_l_axe && (maximal || n.style.retour == RetourALaLigne::sans);
-  const float ecart = horizontal ? n.style.ecart_colonnes : n.style.ecart_lignes;
+  const float ecart = (horizontal ? n.style.ecart_colonnes : n.style.ecart_lignes).resoudre(std::nullopt).value_or(0);
   float total = 0;
   int nombre = 0;
-  const auto enfants = n.enfants;
-  for (IdNoeud e : enfants) {
+  for (IdNoeud e : enfants(id)) {
     const auto& s = noeuds_[e].style;
     if (s.affichage == Affichage::aucun || s.positionnement == Positionnement::absolu) continue;
     // Percentages count as automatic in intrinsic sizes.
@@ -177,15 +249,16 @@ float ArbreDeMiseEnPage::contenu_intrinseque_calcule(IdNoeud id, bool horizontal
     // no more than its flex base size, one that cannot shrink no less.
     // Percentages count as automatic here.
     const bool en_pixels = taille.unite == Longueur::Unite::pixels;
-    const float contenu = en_pixels ? taille.valeur : contenu_intrinseque(e, horizontal, maximal);
+    const auto cpb = remplissage_et_bordure(s, std::nullopt);
+    const float plancher = horizontal ? cpb.gauche + cpb.droite : cpb.haut + cpb.bas;
+    const float contenu = en_pixels ? taille.valeur : plancher + contenu_intrinseque(e, horizontal, maximal);
     float v = contenu;
     if (selon_l_axe) {
       float base;
       if (s.base.unite == Longueur::Unite::pixels) base = s.base.valeur;
       else if (en_pixels) base = taille.valeur;
-      else base = maximal ? contenu : contenu_intrinseque(e, horizontal, true);
-      const auto cpb = remplissage_et_bordure(s);
-      base = std::max(base, horizontal ? cpb.gauche + cpb.droite : cpb.haut + cpb.bas);
+      else base = maximal ? contenu : plancher + contenu_intrinseque(e, horizontal, true);
+      base = std::max(base, plancher);
       if (s.croissance == 0) v = std::min(v, base);
       if (s.retrecissement == 0) v = std::max(v, base);
     }
@@ -197,17 +270,32 @@ float ArbreDeMiseEnPage::contenu_intrinseque_calcule(IdNoeud id, bool horizontal
     ++nombre;
   }
   if (additionner && nombre > 1) total += ecart * static_cast<float>(nombre - 1);
-  return plancher + total;
+  return total;
 }
 
 ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimensions connues,
-                                                               Dimensions disponibles, bool placer) {
-  const StyleDeMiseEnPage s = noeuds_[id].style;
+                                                               Dimensions disponibles,
+                                                               std::optional<float> reference,
+                                                               bool hauteur_definie, bool placer) {
+  // `noeuds_` and `enfants_` do not grow while laying out: references into
+  // them hold.
+  const StyleDeMiseEnPage& s = noeuds_[id].style;
+  if (profondeur_ == brouillons_.size()) brouillons_.push_back(std::make_unique<Brouillon>());
+  Brouillon& brouillon = *brouillons_[profondeur_];
+  struct Niveau {
+    std::size_t& profondeur;
+    explicit Niveau(std::size_t& p) : profondeur(p) { ++profondeur; }
+    ~Niveau() { --profondeur; }
+    Niveau(const Niveau&) = delete;
+    Niveau& operator=(const Niveau&) = delete;
+  } niveau(profondeur_);
   const bool ligne = est_ligne(s.direction);
   const bool inverse = est_inverse(s.direction);
   const bool multiligne = s.retour != RetourALaLigne::sans;
   const bool croix_inverse = s.retour == RetourALaLigne::inverse;
-  const auto pb = remplissage_et_bordure(s);
+  const Cotes<float> remplissage = remplissage_resolu(s, reference);
+  if (placer) noeuds_[id].remplissage = remplissage;
+  const auto pb = remplissage_et_bordure(s, reference);
   const float pbh = pb.gauche + pb.droite;
   const float pbv = pb.haut + pb.bas;
 
@@ -218,14 +306,21 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
   const std::optional<float> principal_defini = ligne ? interieur_l : interieur_h;
   const std::optional<float> croix_definie = ligne ? interieur_h : interieur_l;
   const std::optional<float> croix_disponible = ligne ? dispo_h : dispo_l;
-  const float ecart_principal = ligne ? s.ecart_colonnes : s.ecart_lignes;
-  const float ecart_croix = ligne ? s.ecart_lignes : s.ecart_colonnes;
+  const float ecart_l = s.ecart_colonnes.resoudre(interieur_l).value_or(0);
+  // A row gap in a fraction needs a definite height, not one that
+  // follows the content (which the gap is part of): set by the style, a
+  // stretched cross size, or the flexed size in a column of definite
+  // height.
+  hauteur_definie = hauteur_definie || !s.hauteur.est_automatique();
+  const float ecart_h = s.ecart_lignes.resoudre(hauteur_definie ? interieur_h : std::nullopt).value_or(0);
+  const float ecart_principal = ligne ? ecart_l : ecart_h;
+  const float ecart_croix = ligne ? ecart_h : ecart_l;
 
   // 1. The items and their hypothetical main sizes.
-  std::vector<Element> elements;
-  const auto enfants = noeuds_[id].enfants;
-  for (IdNoeud e : enfants) {
-    const StyleDeMiseEnPage cs = noeuds_[e].style;
+  std::vector<Element>& elements = brouillon.elements;
+  elements.clear();
+  for (IdNoeud e : enfants(id)) {
+    const StyleDeMiseEnPage& cs = noeuds_[e].style;
     if (cs.affichage == Affichage::aucun) {
       if (placer) noeuds_[e].disposition = {};
       continue;
@@ -241,7 +336,7 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
     bool a_g, a_d, a_h, a_b;
     const float mg = marge(cs.marges.gauche, a_g), md = marge(cs.marges.droite, a_d);
     const float mh = marge(cs.marges.haut, a_h), mb = marge(cs.marges.bas, a_b);
-    const auto cpb = remplissage_et_bordure(cs);
+    const auto cpb = remplissage_et_bordure(cs, interieur_l);
     if (ligne) {
       el.marge_debut = inverse ? md : mg;
       el.marge_fin = inverse ? mg : md;
@@ -285,7 +380,8 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
     std::optional<float> croix_connue = el.croix_style;
     if (!croix_connue && el.alignement == Alignement::etirer && !el.marge_c_debut_auto && !el.marge_c_fin_auto &&
         !multiligne && croix_definie)
-      croix_connue = std::max(el.croix_plancher, borner(*croix_definie - el.marges_croix(), el.croix_min, el.croix_max));
+      croix_connue = el.croix_etiree =
+          std::max(el.croix_plancher, borner(*croix_definie - el.marges_croix(), el.croix_min, el.croix_max));
 
     std::optional<float> base = cs.base.resoudre(principal_defini);
     if (!base) base = principal_style;
@@ -295,8 +391,9 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
       Dimensions c;
       Dimensions d;
       (ligne ? c.hauteur : c.largeur) = croix_connue;
-      (ligne ? d.hauteur : d.largeur) = croix_disponible;
-      const auto taille = calculer_noeud(e, c, d, false);
+      (ligne ? d.hauteur : d.largeur) = moins(croix_disponible, el.marges_croix());
+      const bool definie = ligne && croix_connue && (el.croix_style || hauteur_definie);
+      const auto taille = calculer_noeud(e, c, d, interieur_l, definie, false);
       el.base = *(ligne ? taille.largeur : taille.hauteur);
     }
     if (const auto m = min_p.resoudre(ref_principale)) {
@@ -311,11 +408,11 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
       // takes at the item's width.
       float minimum;
       if (ligne) {
-        minimum = contenu_intrinseque(e, true, false);
+        minimum = el.plancher + contenu_intrinseque(e, true, false);
       } else {
         Dimensions c{croix_connue, std::nullopt};
-        Dimensions d{croix_disponible, std::nullopt};
-        minimum = *calculer_noeud(e, c, d, false).hauteur;
+        Dimensions d{moins(croix_disponible, el.marges_croix()), std::nullopt};
+        minimum = *calculer_noeud(e, c, d, interieur_l, false, false).hauteur;
       }
       if (principal_style) minimum = std::min(minimum, *principal_style);
       el.min = std::min(minimum, el.max);
@@ -335,8 +432,8 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
     // A row sized by its content shrinks to fit: its max-content width,
     // within the room available, but no narrower than its min-content
     // width.
-    const float maximal = contenu_intrinseque(id, true, true) - pbh;
-    principal = dispo_l ? std::min(maximal, std::max(contenu_intrinseque(id, true, false) - pbh, *dispo_l)) : maximal;
+    const float maximal = contenu_intrinseque(id, true, true);
+    principal = dispo_l ? std::min(maximal, std::max(contenu_intrinseque(id, true, false), *dispo_l)) : maximal;
   } else {
     principal = 0;
     for (const auto& el : elements) principal += el.hypothetique + el.marges_principales();
@@ -349,7 +446,8 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
   if (colonne_libre) limite_de_ligne = s.hauteur_max.unite == Longueur::Unite::pixels
                                            ? std::max(0.0f, s.hauteur_max.valeur - pbv)
                                            : infini;
-  std::vector<std::pair<std::size_t, std::size_t>> lignes;  // [debut, fin)
+  auto& lignes = brouillon.lignes;
+  lignes.clear();
   {
     std::size_t debut = 0;
     float somme = 0;
@@ -438,7 +536,8 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
       }
       // Clamp, then freeze by the sign of the total violation.
       float violation = 0;
-      std::vector<float> ecarts_min_max(n, 0);
+      auto& ecarts_min_max = brouillon.ecarts_min_max;
+      ecarts_min_max.assign(n, 0);
       for (auto i = debut; i < fin; ++i) {
         auto& el = elements[i];
         if (el.gele) continue;
@@ -458,19 +557,20 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
 
   // 4. Hypothetical cross sizes and the lines' cross sizes.
   for (auto& el : elements) {
-    if (el.croix_style) {
-      el.croix = *el.croix_style;
+    if (el.croix_style || el.croix_etiree) {
+      el.croix = el.croix_style ? *el.croix_style : *el.croix_etiree;
       continue;
     }
     Dimensions c;
     Dimensions d;
     (ligne ? c.largeur : c.hauteur) = el.cible;
-    (ligne ? d.hauteur : d.largeur) = croix_disponible;
+    (ligne ? d.hauteur : d.largeur) = moins(croix_disponible, el.marges_croix());
     (ligne ? d.largeur : d.hauteur) = el.cible;
-    const auto taille = calculer_noeud(el.id, c, d, false);
+    const auto taille = calculer_noeud(el.id, c, d, interieur_l, !ligne && hauteur_definie, false);
     el.croix = std::max(el.croix_plancher, borner(*(ligne ? taille.hauteur : taille.largeur), el.croix_min, el.croix_max));
   }
-  std::vector<float> croix_des_lignes;
+  auto& croix_des_lignes = brouillon.croix_des_lignes;
+  croix_des_lignes.clear();
   for (const auto& [debut, fin] : lignes) {
     float m = 0;
     for (auto i = debut; i < fin; ++i) m = std::max(m, elements[i].croix + elements[i].marges_croix());
@@ -619,22 +719,23 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
     const float c = croix_inverse ? etendue_croix - el.pos_croix - el.croix : el.pos_croix;
     const float l = ligne ? el.cible : el.croix;
     const float h = ligne ? el.croix : el.cible;
-    calculer_noeud(el.id, {l, h}, {l, h}, true);
+    const bool etiree = el.alignement == Alignement::etirer && !el.marge_c_debut_auto && !el.marge_c_fin_auto;
+    const bool definie = ligne ? etiree : hauteur_definie;
+    calculer_noeud(el.id, {l, h}, {l, h}, largeur_interieure, definie, true);
     auto& d = noeuds_[el.id].disposition;
     d.x = pb.gauche + (ligne ? p : c);
     d.y = pb.haut + (ligne ? c : p);
   }
-  placer_absolus(id, *r.largeur, *r.hauteur);
+  placer_absolus(id, *r.largeur, *r.hauteur, remplissage);
   return r;
 }
 
-void ArbreDeMiseEnPage::placer_absolus(IdNoeud id, float largeur, float hauteur) {
-  const StyleDeMiseEnPage s = noeuds_[id].style;
+void ArbreDeMiseEnPage::placer_absolus(IdNoeud id, float largeur, float hauteur, const Cotes<float>& remplissage) {
+  const StyleDeMiseEnPage& s = noeuds_[id].style;
   const float l_rembourrage = largeur - s.bordures.gauche - s.bordures.droite;
   const float h_rembourrage = hauteur - s.bordures.haut - s.bordures.bas;
-  const auto enfants = noeuds_[id].enfants;
-  for (IdNoeud e : enfants) {
-    const StyleDeMiseEnPage cs = noeuds_[e].style;
+  for (IdNoeud e : enfants(id)) {
+    const StyleDeMiseEnPage& cs = noeuds_[e].style;
     if (cs.affichage == Affichage::aucun || cs.positionnement != Positionnement::absolu) continue;
     const auto gauche = cs.encarts.gauche.resoudre(l_rembourrage);
     const auto droite = cs.encarts.droite.resoudre(l_rembourrage);
@@ -644,7 +745,7 @@ void ArbreDeMiseEnPage::placer_absolus(IdNoeud id, float largeur, float hauteur)
     const float md = cs.marges.droite.resoudre(l_rembourrage).value_or(0);
     const float mh = cs.marges.haut.resoudre(l_rembourrage).value_or(0);
     const float mb = cs.marges.bas.resoudre(l_rembourrage).value_or(0);
-    const auto pb = remplissage_et_bordure(cs);
+    const auto pb = remplissage_et_bordure(cs, l_rembourrage);
     Dimensions connues{cs.largeur.resoudre(l_rembourrage), cs.hauteur.resoudre(h_rembourrage)};
     if (!connues.largeur && gauche && droite) connues.largeur = std::max(0.0f, l_rembourrage - *gauche - *droite - mg - md);
     if (!connues.hauteur && haut && bas) connues.hauteur = std::max(0.0f, h_rembourrage - *haut - *bas - mh - mb);
@@ -655,25 +756,26 @@ void ArbreDeMiseEnPage::placer_absolus(IdNoeud id, float largeur, float hauteur)
       // Shrink to fit: the max-content width, within the room the insets
       // leave, but no narrower than the min-content width.
       const float place = l_rembourrage - gauche.value_or(0) - droite.value_or(0) - mg - md;
-      connues.largeur = std::min(contenu_intrinseque(e, true, true),
-                                 std::max(contenu_intrinseque(e, true, false), place));
+      const float pbh = pb.gauche + pb.droite;
+      connues.largeur = std::min(pbh + contenu_intrinseque(e, true, true),
+                                 std::max(pbh + contenu_intrinseque(e, true, false), place));
     }
     if (!connues.hauteur) {
-      const auto contenu = calculer_noeud(e, connues, {}, false);
+      const auto contenu = calculer_noeud(e, connues, {}, l_rembourrage, false, false);
       if (!connues.largeur) connues.largeur = contenu.largeur;
       if (!connues.hauteur) connues.hauteur = contenu.hauteur;
     }
     const float l = borne(connues.largeur, cs.largeur_min, cs.largeur_max, l_rembourrage, pb.gauche + pb.droite);
     const float h = borne(connues.hauteur, cs.hauteur_min, cs.hauteur_max, h_rembourrage, pb.haut + pb.bas);
-    calculer_noeud(e, {l, h}, {l, h}, true);
+    calculer_noeud(e, {l, h}, {l, h}, l_rembourrage, haut && bas, true);
     auto& d = noeuds_[e].disposition;
     // Without insets, the box sits at the start of the content box.
     d.x = gauche ? s.bordures.gauche + *gauche + mg
           : droite ? largeur - s.bordures.droite - *droite - md - l
-                   : s.bordures.gauche + s.remplissage.gauche + mg;
+                   : s.bordures.gauche + remplissage.gauche + mg;
     d.y = haut ? s.bordures.haut + *haut + mh
           : bas ? hauteur - s.bordures.bas - *bas - mb - h
-                : s.bordures.haut + s.remplissage.haut + mh;
+                : s.bordures.haut + remplissage.haut + mh;
   }
 }
 

@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "cadriciel/cadre/mise_en_page/style_de_mise_en_page.hpp"
@@ -42,20 +45,39 @@ using Mesure = std::function<TailleDeContenu(std::optional<float> largeur_connue
 // the parent's padding box. Pure computation: no display, no text.
 class ArbreDeMiseEnPage {
  public:
-  IdNoeud nouveau(const StyleDeMiseEnPage& style, std::vector<IdNoeud> enfants = {});
+  ArbreDeMiseEnPage();
+  ~ArbreDeMiseEnPage();
+  ArbreDeMiseEnPage(ArbreDeMiseEnPage&&) noexcept;
+  ArbreDeMiseEnPage& operator=(ArbreDeMiseEnPage&&) noexcept;
+
+  IdNoeud nouveau(const StyleDeMiseEnPage& style, std::span<const IdNoeud> enfants = {});
+  IdNoeud nouveau(const StyleDeMiseEnPage& style, std::initializer_list<IdNoeud> enfants) {
+    return nouveau(style, std::span<const IdNoeud>(enfants.begin(), enfants.size()));
+  }
   IdNoeud nouveau_mesure(const StyleDeMiseEnPage& style, Mesure mesure);
   void fixer_style(IdNoeud noeud, const StyleDeMiseEnPage& style) { noeuds_[noeud].style = style; }
-  void fixer_enfants(IdNoeud noeud, std::vector<IdNoeud> enfants) { noeuds_[noeud].enfants = std::move(enfants); }
+  void fixer_enfants(IdNoeud noeud, std::span<const IdNoeud> enfants);
   const StyleDeMiseEnPage& style(IdNoeud noeud) const { return noeuds_[noeud].style; }
-  const std::vector<IdNoeud>& enfants(IdNoeud noeud) const { return noeuds_[noeud].enfants; }
+  std::span<const IdNoeud> enfants(IdNoeud noeud) const {
+    const Noeud& n = noeuds_[noeud];
+    return {enfants_.data() + n.debut_des_enfants, n.nombre_d_enfants};
+  }
   std::size_t taille() const { return noeuds_.size(); }
-  void vider() { noeuds_.clear(); }
+  // Forgets every node; the storage stays for the next tree (a window
+  // builds one a frame).
+  void vider() {
+    noeuds_.clear();
+    enfants_.clear();
+  }
 
   // Lays out the tree under `racine` in the given space (none: as large as
   // its content wants). The root's own width and height, when set, win.
   void calculer(IdNoeud racine, std::optional<float> largeur_disponible, std::optional<float> hauteur_disponible);
 
   const Disposition& disposition(IdNoeud noeud) const { return noeuds_[noeud].disposition; }
+  // The padding the last layout gave the node, in pixels (fractions
+  // resolved against its containing block).
+  const Cotes<float>& remplissage(IdNoeud noeud) const { return noeuds_[noeud].remplissage; }
 
  private:
   struct Dimensions {
@@ -70,31 +92,49 @@ class ArbreDeMiseEnPage {
   struct Mesuree {
     Dimensions connues;
     Dimensions disponibles;
+    std::optional<float> reference;
+    bool hauteur_definie = false;
     Dimensions resultat;
   };
   struct Noeud {
     StyleDeMiseEnPage style;
-    std::vector<IdNoeud> enfants;
+    // The children: a run of `enfants_`.
+    std::uint32_t debut_des_enfants = 0;
+    std::uint32_t nombre_d_enfants = 0;
     Mesure mesure;
     Disposition disposition;
+    Cotes<float> remplissage;
     std::array<Mesuree, 4> mesurees;
     std::uint8_t nombre_de_mesurees = 0;
     std::uint8_t prochaine_mesuree = 0;
     std::array<std::optional<float>, 4> intrinseques;
   };
   struct Element;
+  struct Brouillon;
 
-  // Border-box size of `noeud` given the sizes already fixed (`connues`)
-  // and the space available; with `placer`, also places its children.
-  Dimensions calculer_noeud(IdNoeud noeud, Dimensions connues, Dimensions disponibles, bool placer);
-  Dimensions calculer_flex(IdNoeud noeud, Dimensions connues, Dimensions disponibles, bool placer);
-  void placer_absolus(IdNoeud noeud, float largeur, float hauteur);
-  // Min-content or max-content size of a node's border box along one
-  // axis, from its items' contributions.
+  // Border-box size of `noeud` given the sizes already fixed (`connues`),
+  // the space available and the width of its containing block that
+  // fractions of padding refer to; `hauteur_definie` when its known height
+  // is definite as CSS means it (not from its content); with `placer`,
+  // also places its children.
+  Dimensions calculer_noeud(IdNoeud noeud, Dimensions connues, Dimensions disponibles,
+                            std::optional<float> reference, bool hauteur_definie, bool placer);
+  Dimensions calculer_flex(IdNoeud noeud, Dimensions connues, Dimensions disponibles, std::optional<float> reference,
+                           bool hauteur_definie, bool placer);
+  void placer_absolus(IdNoeud noeud, float largeur, float hauteur, const Cotes<float>& remplissage);
+  // Min-content or max-content size of a node's content box along one
+  // axis, from its items' contributions (the node's own padding refers
+  // to its containing block: the caller adds it).
   float contenu_intrinseque(IdNoeud noeud, bool horizontal, bool maximal);
   float contenu_intrinseque_calcule(IdNoeud noeud, bool horizontal, bool maximal);
 
   std::vector<Noeud> noeuds_;
+  std::vector<IdNoeud> enfants_;
+  // The working lists of the containers being laid out, one set a level
+  // of nesting, kept from one layout to the next so that a frame
+  // allocates nothing once the first has run.
+  std::vector<std::unique_ptr<Brouillon>> brouillons_;
+  std::size_t profondeur_ = 0;
 };
 
 }  // namespace orvath::cadriciel::cadre

@@ -71,16 +71,20 @@ struct StyleDeMiseEnPage {
   Longueur largeur_max;  // automatic: none
   Longueur hauteur_max;
 
-  // Margins may be automatic (they then take the free space) or a
-  // fraction of the containing block's width; padding and borders are in
-  // pixels.
+  // Margins may be automatic (they then take the free space); margins and
+  // padding in fractions refer to the containing block's width, on every
+  // side, as CSS has it (none when that width is not known yet: they then
+  // count as 0). Borders are in pixels.
   Cotes<Longueur> marges{Longueur::px(0), Longueur::px(0), Longueur::px(0), Longueur::px(0)};
-  Cotes<float> remplissage;
+  Cotes<Longueur> remplissage{Longueur::px(0), Longueur::px(0), Longueur::px(0), Longueur::px(0)};
   Cotes<float> bordures;
   Cotes<Longueur> encarts;  // top, right, bottom, left of a positioned node
 
-  float ecart_colonnes = 0;  // column-gap: between items side by side
-  float ecart_lignes = 0;    // row-gap: between items or lines stacked
+  // Gaps in fractions refer to the container's content box in their own
+  // axis (the width for column-gap, the height for row-gap), and count as
+  // 0 while that size is not definite.
+  Longueur ecart_colonnes = Longueur::px(0);  // column-gap: between items side by side
+  Longueur ecart_lignes = Longueur::px(0);    // row-gap: between items or lines stacked
 };
 
 }  // namespace orvath::cadriciel::cadre

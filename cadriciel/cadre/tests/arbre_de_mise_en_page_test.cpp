@@ -33,7 +33,7 @@ TEST(ArbreDeMiseEnPage, UneFeuilleMesureeSeReplieALaLargeurDonnee) {
   const auto texte = a.nouveau_mesure(StyleDeMiseEnPage{}, paragraphe);
   StyleDeMiseEnPage colonne = fixe(90, 300);
   colonne.direction = DirectionFlex::colonne;
-  colonne.remplissage = {0, 5, 0, 5};
+  colonne.remplissage = {Longueur::px(0), Longueur::px(5), Longueur::px(0), Longueur::px(5)};
   const auto racine = a.nouveau(colonne, {texte});
   a.calculer(racine, std::nullopt, std::nullopt);
   // Stretched to the 80 px of content width: three lines.
@@ -62,7 +62,7 @@ TEST(ArbreDeMiseEnPage, UnNoeudCacheNeCompteNiNeSePlace) {
   const auto masque = a.nouveau(cache, {a.nouveau(fixe(5, 5))});
   const auto dernier = a.nouveau(fixe(30, 10));
   StyleDeMiseEnPage s = fixe(200, 20);
-  s.ecart_colonnes = 4;
+  s.ecart_colonnes = Longueur::px(4);
   const auto racine = a.nouveau(s, {premier, masque, dernier});
   a.calculer(racine, std::nullopt, std::nullopt);
   EXPECT_EQ(a.disposition(dernier).x, 34);
@@ -77,11 +77,67 @@ TEST(ArbreDeMiseEnPage, LesPourcentagesSeRapportentAuContenuDuParent) {
   moitie.marges.gauche = Longueur::fraction(0.1f);
   const auto enfant = a.nouveau(moitie);
   StyleDeMiseEnPage parent = fixe(220, 100);
-  parent.remplissage = {0, 10, 0, 10};
+  parent.remplissage = {Longueur::px(0), Longueur::px(10), Longueur::px(0), Longueur::px(10)};
   parent.alignement_des_elements = Alignement::debut;
   const auto racine = a.nouveau(parent, {enfant});
   a.calculer(racine, std::nullopt, std::nullopt);
   EXPECT_EQ(a.disposition(enfant), (Disposition{30, 0, 100, 25}));
+}
+
+TEST(ArbreDeMiseEnPage, LeRemplissageEnPourcentsSeRapporteALaLargeurDuBlocContenantSurTousLesCotes) {
+  ArbreDeMiseEnPage a;
+  const auto contenu = a.nouveau(fixe(10, 10));
+  StyleDeMiseEnPage boite;
+  boite.remplissage = {Longueur::fraction(0.1f), Longueur::fraction(0.05f), Longueur::px(3),
+                       Longueur::fraction(0.25f)};
+  const auto enfant = a.nouveau(boite, {contenu});
+  // 200 px of content width, 100 of height: the top padding is 10 % of
+  // the width (20), not of the height.
+  StyleDeMiseEnPage parent = fixe(220, 100);
+  parent.remplissage = {Longueur::px(0), Longueur::px(10), Longueur::px(0), Longueur::px(10)};
+  parent.alignement_des_elements = Alignement::debut;
+  const auto racine = a.nouveau(parent, {enfant});
+  a.calculer(racine, std::nullopt, std::nullopt);
+  EXPECT_EQ(a.remplissage(enfant), (Cotes<float>{20, 10, 3, 50}));
+  EXPECT_EQ(a.disposition(contenu), (Disposition{50, 20, 10, 10}));
+  EXPECT_EQ(a.disposition(enfant), (Disposition{10, 0, 70, 33}));
+  // The root's refer to the width available.
+  ArbreDeMiseEnPage b;
+  StyleDeMiseEnPage seule;
+  seule.remplissage.haut = Longueur::fraction(0.5f);
+  const auto r = b.nouveau(seule);
+  b.calculer(r, 300, std::nullopt);
+  EXPECT_EQ(b.disposition(r), (Disposition{0, 0, 300, 150}));
+}
+
+TEST(ArbreDeMiseEnPage, LesEcartsEnPourcentsSeRapportentAuContenuDansLeurAxe) {
+  ArbreDeMiseEnPage a;
+  std::vector<IdNoeud> boites;
+  for (int i = 0; i < 4; ++i) boites.push_back(a.nouveau(fixe(50, 30)));
+  StyleDeMiseEnPage rangee = fixe(200, 100);
+  rangee.retour = RetourALaLigne::avec;
+  rangee.alignement_des_lignes = AlignementDesLignes::debut;
+  rangee.ecart_colonnes = Longueur::fraction(0.1f);  // 20 px
+  rangee.ecart_lignes = Longueur::fraction(0.1f);    // 10 px
+  const auto racine = a.nouveau(rangee, boites);
+  a.calculer(racine, std::nullopt, std::nullopt);
+  // 3 × 50 + 2 × 20 fits in 200; a fourth box goes to the next line.
+  EXPECT_EQ(a.disposition(boites[1]).x, 70);
+  EXPECT_EQ(a.disposition(boites[2]).x, 140);
+  EXPECT_EQ(a.disposition(boites[3]), (Disposition{0, 40, 50, 30}));
+
+  // A column of automatic height has no definite height to take a
+  // percentage of: its row gap counts as 0.
+  ArbreDeMiseEnPage b;
+  StyleDeMiseEnPage colonne;
+  colonne.direction = DirectionFlex::colonne;
+  colonne.ecart_lignes = Longueur::fraction(0.5f);
+  const auto haut = b.nouveau(fixe(10, 30));
+  const auto bas = b.nouveau(fixe(10, 30));
+  const auto c = b.nouveau(colonne, {haut, bas});
+  b.calculer(c, 400, std::nullopt);
+  EXPECT_EQ(b.disposition(bas).y, 30);
+  EXPECT_EQ(b.disposition(c).hauteur, 60);
 }
 
 TEST(ArbreDeMiseEnPage, LaRacineRemplitLaLargeurEtSuitSonContenuEnHauteur) {

@@ -83,11 +83,11 @@ std::string css(const StyleDeMiseEnPage& s, bool racine) {
   if (!s.hauteur_max.est_automatique()) r += fmt::format("max-height:{};", css_longueur(s.hauteur_max));
   r += fmt::format("margin:{} {} {} {};", css_longueur(s.marges.haut), css_longueur(s.marges.droite),
                    css_longueur(s.marges.bas), css_longueur(s.marges.gauche));
-  r += fmt::format("padding:{}px {}px {}px {}px;", s.remplissage.haut, s.remplissage.droite, s.remplissage.bas,
-                   s.remplissage.gauche);
+  r += fmt::format("padding:{} {} {} {};", css_longueur(s.remplissage.haut), css_longueur(s.remplissage.droite),
+                   css_longueur(s.remplissage.bas), css_longueur(s.remplissage.gauche));
   r += fmt::format("border-style:solid;border-color:transparent;border-width:{}px {}px {}px {}px;", s.bordures.haut,
                    s.bordures.droite, s.bordures.bas, s.bordures.gauche);
-  r += fmt::format("column-gap:{}px;row-gap:{}px;", s.ecart_colonnes, s.ecart_lignes);
+  r += fmt::format("column-gap:{};row-gap:{};", css_longueur(s.ecart_colonnes), css_longueur(s.ecart_lignes));
   if (s.debordement == Debordement::cache) r += "overflow:hidden;";
   if (s.debordement == Debordement::defilement) r += "overflow:scroll;";
   if (s.positionnement == Positionnement::absolu) {
@@ -103,18 +103,31 @@ std::string css(const StyleDeMiseEnPage& s, bool racine) {
 
 bool est_rangee(DirectionFlex d) { return d == DirectionFlex::ligne || d == DirectionFlex::ligne_inverse; }
 
-StyleDeMiseEnPage style_de_conteneur(Tirage& t, StyleDeMiseEnPage s) {
+// Pixels of padding on each side.
+Cotes<Longueur> remplissage_px(Tirage& t, int max) {
+  return {Longueur::px(float(t.entre(0, max))), Longueur::px(float(t.entre(0, max))),
+          Longueur::px(float(t.entre(0, max))), Longueur::px(float(t.entre(0, max)))};
+}
+
+// A fraction of 1 % to `max` %.
+Longueur fraction(Tirage& t, int max) { return Longueur::fraction(static_cast<float>(t.entre(1, max)) / 100); }
+
+// With `pourcentages`, gaps and padding are also drawn in percentages
+// (the draws of the other trees stay as they were).
+StyleDeMiseEnPage style_de_conteneur(Tirage& t, StyleDeMiseEnPage s, bool pourcentages) {
   s.direction = static_cast<DirectionFlex>(t.entre(0, 3));
   s.retour = t.chance(40) ? static_cast<RetourALaLigne>(t.entre(1, 2)) : RetourALaLigne::sans;
   s.justification = static_cast<Justification>(t.entre(0, 5));
   s.alignement_des_elements = static_cast<Alignement>(t.entre(0, 3));
   s.alignement_des_lignes = static_cast<AlignementDesLignes>(t.entre(0, 6));
-  if (t.chance(40)) s.ecart_colonnes = static_cast<float>(t.entre(1, 12));
-  if (t.chance(40)) s.ecart_lignes = static_cast<float>(t.entre(1, 12));
+  if (t.chance(40)) s.ecart_colonnes = Longueur::px(static_cast<float>(t.entre(1, 12)));
+  if (t.chance(40)) s.ecart_lignes = Longueur::px(static_cast<float>(t.entre(1, 12)));
+  if (pourcentages && t.chance(50)) s.ecart_colonnes = fraction(t, 10);
+  if (pourcentages && t.chance(50)) s.ecart_lignes = fraction(t, 10);
   return s;
 }
 
-StyleDeMiseEnPage style_d_element(Tirage& t) {
+StyleDeMiseEnPage style_d_element(Tirage& t, bool pourcentages) {
   StyleDeMiseEnPage s;
   if (t.chance(60)) s.largeur = Longueur::px(static_cast<float>(t.entre(0, 140)));
   if (t.chance(60)) s.hauteur = Longueur::px(static_cast<float>(t.entre(0, 100)));
@@ -132,20 +145,24 @@ StyleDeMiseEnPage style_d_element(Tirage& t) {
     return Longueur::px(t.chance(50) ? 0.0f : static_cast<float>(t.entre(1, 10)));
   };
   s.marges = {marge(), marge(), marge(), marge()};
-  if (t.chance(40)) s.remplissage = {float(t.entre(0, 8)), float(t.entre(0, 8)), float(t.entre(0, 8)), float(t.entre(0, 8))};
+  if (t.chance(40)) s.remplissage = remplissage_px(t, 8);
+  if (pourcentages) {
+    for (auto* cote : {&s.remplissage.haut, &s.remplissage.droite, &s.remplissage.bas, &s.remplissage.gauche})
+      if (t.chance(30)) *cote = fraction(t, 10);
+  }
   if (t.chance(30)) s.bordures = {float(t.entre(0, 3)), float(t.entre(0, 3)), float(t.entre(0, 3)), float(t.entre(0, 3))};
   if (t.chance(20)) s.alignement_propre = static_cast<Alignement>(t.entre(0, 3));
   if (t.chance(15)) s.debordement = Debordement::cache;
   return s;
 }
 
-void generer(Tirage& t, Cas& c, IdNoeud parent, int profondeur, std::string& html) {
+void generer(Tirage& t, Cas& c, IdNoeud parent, int profondeur, std::string& html, bool pourcentages) {
   const int n = t.entre(1, profondeur == 0 ? 7 : 4);
   std::vector<IdNoeud> enfants;
   for (int i = 0; i < n; ++i) {
-    StyleDeMiseEnPage s = style_d_element(t);
+    StyleDeMiseEnPage s = style_d_element(t, pourcentages);
     const bool conteneur = profondeur < 2 && t.chance(30);
-    if (conteneur) s = style_de_conteneur(t, s);
+    if (conteneur) s = style_de_conteneur(t, s, pourcentages);
     // Chromium does not widen a wrapping column to its lines: give such
     // containers their width.
     if (conteneur && s.retour != RetourALaLigne::sans && !est_rangee(s.direction) && s.largeur.est_automatique())
@@ -168,23 +185,28 @@ void generer(Tirage& t, Cas& c, IdNoeud parent, int profondeur, std::string& htm
     c.noeuds.push_back(id);
     enfants.push_back(id);
     html += fmt::format("<div data-n=\"{}\" style=\"{}\">", c.noeuds.size() - 1, css(s, false));
-    if (conteneur) generer(t, c, id, profondeur + 1, html);
+    if (conteneur) generer(t, c, id, profondeur + 1, html, pourcentages);
     html += "</div>";
   }
   c.arbre.fixer_enfants(parent, enfants);
 }
 
+// The trees from `premier_en_pourcentages` on also draw percentages of
+// padding and gaps.
+constexpr int premier_en_pourcentages = 100;
+
 Cas generer_cas(int numero) {
+  const bool pourcentages = numero >= premier_en_pourcentages;
   Tirage t(static_cast<std::uint64_t>(numero) + 1);
   Cas c;
-  StyleDeMiseEnPage s = style_de_conteneur(t, {});
+  StyleDeMiseEnPage s = style_de_conteneur(t, {}, pourcentages);
   s.largeur = Longueur::px(static_cast<float>(t.entre(80, 480)));
   s.hauteur = Longueur::px(static_cast<float>(t.entre(60, 360)));
-  if (t.chance(40)) s.remplissage = {float(t.entre(0, 10)), float(t.entre(0, 10)), float(t.entre(0, 10)), float(t.entre(0, 10))};
+  if (t.chance(40)) s.remplissage = remplissage_px(t, 10);
   c.racine = c.arbre.nouveau(s);
   c.noeuds.push_back(c.racine);
   std::string interieur;
-  generer(t, c, c.racine, 0, interieur);
+  generer(t, c, c.racine, 0, interieur, pourcentages);
   c.html = fmt::format("<div class=\"cas\" data-n=\"0\" style=\"{}\">{}</div>", css(s, true), interieur);
   return c;
 }
@@ -233,7 +255,7 @@ std::optional<std::string> chromium(const std::filesystem::path& page, const std
   return sortie.substr(a + 12, b - a - 12);
 }
 
-TEST(FlexChromium, CentArbresGeneresDonnentLesMemesBoitesQueChromium) {
+TEST(FlexChromium, LesArbresGeneresDonnentLesMemesBoitesQueChromium) {
   const char* chemin = std::getenv("PATH");
   bool present = false;
   for (std::string_view p = chemin ? chemin : ""; !p.empty();) {
@@ -244,7 +266,7 @@ TEST(FlexChromium, CentArbresGeneresDonnentLesMemesBoitesQueChromium) {
   }
   if (!present) GTEST_SKIP() << "chromium manque (scripts/installer-dependances l'installe)";
 
-  constexpr int nombre_de_cas = 100;
+  constexpr int nombre_de_cas = 160;
   std::vector<Cas> cas;
   std::string page =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>*{box-sizing:border-box;margin:0;padding:0}"
