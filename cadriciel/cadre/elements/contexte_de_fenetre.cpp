@@ -9,6 +9,7 @@ Bornes ContexteDeFenetre::bornes_de(IdNoeud noeud, const Bornes& parent) const {
 
 void ContexteDeFenetre::dessiner(Element& racine, float largeur, float hauteur) {
   arbre_.vider();
+  noeuds_des_enfants_.clear();
   scene_.vider();
   zones_.clear();
   survolees_.clear();

@@ -72,6 +72,10 @@ class ContexteDeFenetre {
   bool dans_un_bloc() const { return dans_un_bloc_; }
   void fixer_dans_un_bloc(bool b) { dans_un_bloc_ = b; }
   void fixer_taille_rem(float rem) { rem_ = rem; }
+  // While children ask for their layout, their nodes gather here for
+  // their parent (a stack: each parent takes the run above where it
+  // started and removes it).
+  std::vector<IdNoeud>& noeuds_des_enfants() { return noeuds_des_enfants_; }
   // The bounds of a child node, from its parent's bounds.
   Bornes bornes_de(IdNoeud noeud, const Bornes& parent) const;
 
@@ -137,6 +141,7 @@ class ContexteDeFenetre {
   ArbreDeDispatch& dispatch_;
   SystemeDeTexte* texte_;
   ArbreDeMiseEnPage arbre_;
+  std::vector<IdNoeud> noeuds_des_enfants_;
   Scene scene_;
   float rem_ = 16;
   bool dans_un_bloc_ = false;

@@ -6,8 +6,22 @@ namespace orvath::cadriciel::cadre {
 
 std::unique_ptr<Div> div() { return std::make_unique<Div>(); }
 
+Div::~Div() {
+  // Siblings go one after the other, not by recursion along the list.
+  while (premier_) premier_ = std::move(premier_->suivant_);
+}
+
+Div& Div::enfant(ElementBoite e) {
+  if (!e) return *this;
+  Element* nouveau = e.get();
+  if (dernier_) dernier_->suivant_ = std::move(e);
+  else premier_ = std::move(e);
+  dernier_ = nouveau;
+  return *this;
+}
+
 Div& Div::enfants(std::vector<ElementBoite> e) {
-  for (auto& x : e) enfants_.push_back(std::move(x));
+  for (auto& x : e) enfant(std::move(x));
   return *this;
 }
 
@@ -15,6 +29,12 @@ bool Div::a_besoin_d_une_zone() const {
   return survol_ || actif_ || groupe_ || style_.curseur || occultation_ == Occultation::totale || focus_cible_ ||
          !enfonces_.empty() || !relaches_.empty() || !deplacements_.empty() || !molettes_.empty() ||
          !clics_.empty() || style_.debordement == Debordement::defilement;
+}
+
+bool Div::a_un_noeud_de_dispatch() const {
+  // A box without context, focus or key listener adds nothing to the
+  // focus path: its children hang from its nearest ancestor that does.
+  return contexte_ || focus_cible_ || !touches_.empty() || !actions_.empty() || !saisies_.empty();
 }
 
 IdNoeud Div::demander_mise_en_page(ContexteDeFenetre& cx) {
@@ -27,13 +47,20 @@ IdNoeud Div::demander_mise_en_page(ContexteDeFenetre& cx) {
   }
   const bool parent_bloc = cx.dans_un_bloc();
   cx.fixer_dans_un_bloc(style_.affichage == ModeDAffichage::bloc);
-  noeuds_des_enfants_.clear();
-  noeuds_des_enfants_.reserve(enfants_.size());
-  for (auto& e : enfants_) noeuds_des_enfants_.push_back(e->demander_mise_en_page(cx));
+  // The children's nodes gather on the window's stack, above those of the
+  // boxes around this one, and leave it once this node holds them.
+  std::vector<IdNoeud>& pile = cx.noeuds_des_enfants();
+  const std::size_t debut = pile.size();
+  for (Element* e = premier_.get(); e; e = e->suivant_.get()) {
+    const IdNoeud n = e->demander_mise_en_page(cx);
+    pile.push_back(n);
+  }
   cx.fixer_dans_un_bloc(parent_bloc);
   if (texte) cx.retirer_style_de_texte();
   if (id_) cx.retirer_id();
-  noeud_ = cx.mise_en_page().nouveau(style_.mise_en_page(cx.taille_rem(), parent_bloc), noeuds_des_enfants_);
+  noeud_ = cx.mise_en_page().nouveau(style_.mise_en_page(cx.taille_rem(), parent_bloc),
+                                     std::span<const IdNoeud>(pile).subspan(debut));
+  pile.resize(debut);
   return noeud_;
 }
 
@@ -48,24 +75,25 @@ void Div::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   if (a_besoin_d_une_zone()) zone_ = cx.inserer_zone(bornes, occultation_);
 
   // The scroll range: how far the children reach past the padding box.
+  const ArbreDeMiseEnPage& arbre = cx.mise_en_page();
+  const std::span<const IdNoeud> noeuds = arbre.enfants(noeud_);
   float etendue_x = 0, etendue_y = 0;
-  for (IdNoeud n : noeuds_des_enfants_) {
-    const Disposition& d = cx.mise_en_page().disposition(n);
+  for (IdNoeud n : noeuds) {
+    const Disposition& d = arbre.disposition(n);
     etendue_x = std::max(etendue_x, d.x + d.largeur);
     etendue_y = std::max(etendue_y, d.y + d.hauteur);
   }
-  const float rem = cx.taille_rem();
-  defilement_max_x_ = std::max(0.0f, etendue_x + style_.remplissage.droite.pixels(rem) + style_.bordures.droite -
-                                         bornes.largeur);
-  defilement_max_y_ =
-      std::max(0.0f, etendue_y + style_.remplissage.bas.pixels(rem) + style_.bordures.bas - bornes.hauteur);
-  float dx = 0, dy = 0;
+  const Cotes<float>& remplissage = arbre.remplissage(noeud_);
+  defilement_max_x_ = std::max(0.0f, etendue_x + remplissage.droite + style_.bordures.droite - bornes.largeur);
+  defilement_max_y_ = std::max(0.0f, etendue_y + remplissage.bas + style_.bordures.bas - bornes.hauteur);
+  decalage_x_ = 0;
+  decalage_y_ = 0;
   if (defilement_) {
     // The content may have shrunk since the offset was set.
     defilement_->x = std::clamp(defilement_->x, 0.0f, defilement_max_x_);
     defilement_->y = std::clamp(defilement_->y, 0.0f, defilement_max_y_);
-    dx = -defilement_->x;
-    dy = -defilement_->y;
+    decalage_x_ = -defilement_->x;
+    decalage_y_ = -defilement_->y;
   }
 
   const bool masque = style_.debordement != Debordement::visible;
@@ -75,27 +103,27 @@ void Div::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
                        bornes.hauteur - style_.bordures.haut - style_.bordures.bas});
   }
   if (groupe_ && zone_) cx.pousser_groupe(*groupe_, *zone_);
-  bornes_des_enfants_.clear();
-  for (std::size_t i = 0; i < enfants_.size(); ++i) {
-    const Bornes b = cx.bornes_de(noeuds_des_enfants_[i], bornes).decalee(dx, dy);
-    bornes_des_enfants_.push_back(b);
-    enfants_[i]->pre_peindre(b, cx);
-  }
+  std::size_t i = 0;
+  for (Element* e = premier_.get(); e; e = e->suivant_.get(), ++i)
+    e->pre_peindre(cx.bornes_de(noeuds[i], bornes).decalee(decalage_x_, decalage_y_), cx);
   if (groupe_ && zone_) cx.retirer_groupe();
   if (masque) cx.retirer_masque();
   if (id_) cx.retirer_id();
 }
 
-Style Div::style_peint(ContexteDeFenetre& cx) const {
-  Style s = style_;
+const Style& Div::style_peint(ContexteDeFenetre& cx, std::optional<Style>& copie) const {
+  const auto appliquer = [&](const RaffinementDeStyle& r) {
+    if (!copie) copie.emplace(style_);
+    r(*copie);
+  };
   for (const auto& [groupe, r] : survols_de_groupe_) {
     const auto zone = cx.zone_du_groupe(groupe);
-    if (zone && cx.est_survolee(*zone)) r(s);
+    if (zone && cx.est_survolee(*zone)) appliquer(r);
   }
-  if (survol_ && zone_ && cx.est_survolee(*zone_)) survol_(s);
-  if (focus_ && focus_cible_ && cx.dispatch().est_focalise(*focus_cible_)) focus_(s);
-  if (actif_ && est_active()) actif_(s);
-  return s;
+  if (survol_ && zone_ && cx.est_survolee(*zone_)) appliquer(survol_);
+  if (focus_ && focus_cible_ && cx.dispatch().est_focalise(*focus_cible_)) appliquer(focus_);
+  if (actif_ && est_active()) appliquer(actif_);
+  return copie ? *copie : style_;
 }
 
 void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
@@ -103,7 +131,8 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   if (id_) cx.pousser_id(*id_);
   // The group holds for the box's own styles too.
   if (groupe_ && zone_) cx.pousser_groupe(*groupe_, *zone_);
-  const Style s = style_peint(cx);
+  std::optional<Style> copie;
+  const Style& s = style_peint(cx, copie);
   cx.pousser_opacite(s.opacite);
   const float opacite = cx.opacite();
   Scene& scene = cx.scene_en_cours();
@@ -123,12 +152,15 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   if (zone_ && s.curseur) cx.demander_curseur(*s.curseur, *zone_);
 
   ArbreDeDispatch& d = cx.dispatch();
-  d.pousser_noeud();
-  if (contexte_) d.fixer_contexte(*contexte_);
-  if (focus_cible_) d.fixer_focus(*focus_cible_);
-  for (auto& e : touches_) d.ecouter_touche(e);
-  for (auto& [nom, e] : actions_) d.ecouter_action(nom, e);
-  for (auto& e : saisies_) d.ecouter_saisie(e);
+  const bool dispatch = a_un_noeud_de_dispatch();
+  if (dispatch) {
+    d.pousser_noeud();
+    if (contexte_) d.fixer_contexte(*contexte_);
+    if (focus_cible_) d.fixer_focus(*focus_cible_);
+    for (auto& e : touches_) d.ecouter_touche(e);
+    for (auto& [nom, e] : actions_) d.ecouter_action(nom, e);
+    for (auto& e : saisies_) d.ecouter_saisie(e);
+  }
   ecouter(cx);
 
   const bool texte = !style_.texte.est_vide() || s.texte.couleur != style_.texte.couleur;
@@ -143,10 +175,13 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
                        bornes.largeur - style_.bordures.gauche - style_.bordures.droite,
                        bornes.hauteur - style_.bordures.haut - style_.bordures.bas});
   }
-  for (std::size_t i = 0; i < enfants_.size(); ++i) enfants_[i]->peindre(bornes_des_enfants_[i], cx);
+  const std::span<const IdNoeud> noeuds = cx.mise_en_page().enfants(noeud_);
+  std::size_t i = 0;
+  for (Element* e = premier_.get(); e; e = e->suivant_.get(), ++i)
+    e->peindre(cx.bornes_de(noeuds[i], bornes).decalee(decalage_x_, decalage_y_), cx);
   if (masque) cx.retirer_masque();
   if (texte) cx.retirer_style_de_texte();
-  d.retirer_noeud();
+  if (dispatch) d.retirer_noeud();
   cx.retirer_opacite();
   if (groupe_ && zone_) cx.retirer_groupe();
   if (id_) cx.retirer_id();

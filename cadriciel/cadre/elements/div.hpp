@@ -28,10 +28,15 @@ class Div final : public Element {
   using SurMolette = std::function<void(const plateforme::Molette&, Propagation&, ContexteDeFenetre&)>;
   using SurClic = std::function<void(const plateforme::BoutonRelache&, ContexteDeFenetre&)>;
 
+  Div() = default;
+  ~Div() override;
+  Div(const Div&) = delete;
+  Div& operator=(const Div&) = delete;
+
   Div& id(std::string id) { id_ = std::move(id); return *this; }
   Style& style() { return style_; }
   Div& style(const std::function<void(Style&)>& f) { f(style_); return *this; }
-  Div& enfant(ElementBoite e) { enfants_.push_back(std::move(e)); return *this; }
+  Div& enfant(ElementBoite e);
   Div& enfants(std::vector<ElementBoite> e);
 
   // Styles in a state, applied over the base style when painting.
@@ -92,13 +97,17 @@ class Div final : public Element {
     float y = 0;
   };
   bool a_besoin_d_une_zone() const;
+  bool a_un_noeud_de_dispatch() const;
   bool est_active() const { return enfonce_ && *enfonce_; }
   void ecouter(ContexteDeFenetre& cx);
-  Style style_peint(ContexteDeFenetre& cx) const;
+  // The style painted: the base style itself, or, when a state style
+  // holds, `copie` made from it with those applied.
+  const Style& style_peint(ContexteDeFenetre& cx, std::optional<Style>& copie) const;
 
   std::optional<std::string> id_;
   Style style_;
-  std::vector<ElementBoite> enfants_;
+  ElementBoite premier_;
+  Element* dernier_ = nullptr;
   RaffinementDeStyle survol_, actif_, focus_;
   std::vector<std::pair<std::string, RaffinementDeStyle>> survols_de_groupe_;
   std::optional<std::string> groupe_;
@@ -114,10 +123,12 @@ class Div final : public Element {
   std::vector<Ecouteur<SurMolette>> molettes_;
   std::vector<SurClic> clics_;
 
-  // From one phase to the next.
+  // From one phase to the next. The children's nodes are this node's
+  // children in the layout tree, in the same order; their bounds are
+  // moved by the scroll offset (`decalage_x_`, `decalage_y_`).
   IdNoeud noeud_ = 0;
-  std::vector<IdNoeud> noeuds_des_enfants_;
-  std::vector<Bornes> bornes_des_enfants_;
+  float decalage_x_ = 0;
+  float decalage_y_ = 0;
   std::optional<IdZone> zone_;
   std::shared_ptr<bool> enfonce_;
   std::shared_ptr<Defilement> defilement_;

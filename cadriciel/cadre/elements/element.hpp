@@ -21,6 +21,12 @@ class Element {
   virtual IdNoeud demander_mise_en_page(ContexteDeFenetre& cx) = 0;
   virtual void pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) = 0;
   virtual void peindre(const Bornes& bornes, ContexteDeFenetre& cx) = 0;
+
+ private:
+  // The next child of the same parent: a box keeps its children as a list
+  // through them, which costs no allocation of its own.
+  friend class Div;
+  std::unique_ptr<Element> suivant_;
 };
 
 using ElementBoite = std::unique_ptr<Element>;

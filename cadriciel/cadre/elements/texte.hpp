@@ -1,10 +1,14 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cadriciel/cadre/elements/element.hpp"
+#include "cadriciel/cadre/mise_en_page/arbre_de_mise_en_page.hpp"
 #include "cadriciel/cadre/scene/rendu.hpp"
 #include "cadriciel/cadre/scene/style_de_texte.hpp"
 
@@ -23,16 +27,28 @@ class Texte final : public Element {
   void peindre(const Bornes& bornes, ContexteDeFenetre& cx) override;
 
  private:
-  struct Etat {
-    StyleDeTexte style;
-    SystemeDeTexte* systeme = nullptr;
-    // The last breaking, kept for the final width (measuring runs it with
-    // several widths).
-    std::optional<float> largeur;
+  // One breaking of the text: for a width limit (none: only hard breaks),
+  // its lines, the widest line and the height. The layout measures the
+  // text for a few widths; each is broken once a frame.
+  struct Coupe {
+    std::optional<float> limite;
     std::vector<Coupure> lignes;
+    float largeur = 0;
+    float hauteur = 0;
   };
+  TailleDeContenu mesurer(std::optional<float> largeur_connue, std::optional<float> hauteur_connue,
+                          std::optional<float> largeur_disponible);
+  const Coupe& couper(std::optional<float> limite);
+
   std::string texte_;
-  std::shared_ptr<Etat> etat_;
+  // From the layout request on, for this frame.
+  StyleDeTexte style_;
+  SystemeDeTexte* systeme_ = nullptr;
+  std::array<Coupe, 4> coupes_;
+  std::uint8_t nombre_de_coupes_ = 0;
+  std::uint8_t prochaine_coupe_ = 0;
+  // The breaking painted: that of the width the box finally has.
+  const Coupe* finale_ = nullptr;
 };
 
 std::unique_ptr<Texte> texte(std::string t);

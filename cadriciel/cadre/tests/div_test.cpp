@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,87 @@ TEST_F(DivTest, UnContenuCacheNeRecoitPasLePointeurHorsDeSonParent) {
   enfoncer(40, 10);
   enfoncer(120, 10);
   EXPECT_EQ(recus, 1);
+}
+
+TEST_F(DivTest, LeRemplissageEnPourcentsPlaceLeContenuEtBorneLeDefilement) {
+  vue_ = [] {
+    auto r = div();
+    r->id("r").style([](Style& s) {
+      s.direction = DirectionFlex::colonne;
+      s.largeur = Dimension::px(200);
+      s.hauteur = Dimension::px(100);
+      // 10 % of the window's 400 px on every side, the bottom included.
+      s.remplissage = {Dimension::pourcent(10), Dimension::pourcent(10), Dimension::pourcent(10),
+                       Dimension::pourcent(10)};
+      s.debordement = Debordement::defilement;
+    });
+    auto c = div();
+    c->style([](Style& s) {
+      s.hauteur = Dimension::px(100);
+      s.retrecissement = 0;
+      s.fond = rouge;
+    });
+    r->enfant(std::move(c));
+    return r;
+  };
+  dessiner();
+  EXPECT_EQ(quads().at(0).bornes, (Bornes{40, 40, 120, 100}));
+  // The content reaches 140, and 40 of padding below: 80 past the box.
+  envoyer(Molette{{50, 50}, plateforme::DeltaEnPixels{0, 1000}, {}});
+  EXPECT_EQ(quads().at(0).bornes.y, 40 - 80);
+}
+
+// Counts the breakings asked of the text system.
+class SystemeDeTexteCompte final : public SystemeDeTexte {
+ public:
+  std::vector<Coupure> couper(std::string_view texte, const StyleDeTexte& style,
+                              std::optional<float> largeur_max) override {
+    limites.push_back(largeur_max);
+    return essai_.couper(texte, style, largeur_max);
+  }
+  std::vector<std::optional<float>> limites;
+
+ private:
+  essai::SystemeDeTexteDEssai essai_;
+};
+
+TEST_F(DivTest, UnTexteNEstCoupeQuUneFoisParLargeurDansUneImage) {
+  SystemeDeTexteCompte compte;
+  cx_.fixer_systeme_de_texte(&compte);
+  vue_ = [] {
+    auto r = div();
+    r->style([](Style& s) {
+      s.retour = RetourALaLigne::avec;
+      s.alignement_des_elements = Alignement::centre;
+    });
+    for (int i = 0; i < 3; ++i) {
+      auto b = div();
+      b->style([](Style& s) { s.remplissage.gauche = Dimension::px(4); });
+      b->enfant(texte("deux mots"));
+      r->enfant(std::move(b));
+    }
+    return r;
+  };
+  dessiner();
+  ASSERT_FALSE(compte.limites.empty());
+  // Three alike texts, each broken once for each width the layout tried.
+  std::vector<std::optional<float>> distinctes = compte.limites;
+  std::sort(distinctes.begin(), distinctes.end());
+  distinctes.erase(std::unique(distinctes.begin(), distinctes.end()), distinctes.end());
+  EXPECT_EQ(compte.limites.size(), 3 * distinctes.size());
+  // And painted at the width it got.
+  const auto lignes = primitives<LigneDeTexte>(cx_.scene());
+  ASSERT_EQ(lignes.size(), 3u);
+  EXPECT_EQ(lignes[0].texte, "deux mots");
+}
+
+TEST_F(DivTest, UneLongueFratrieSeDetruitSansEpuiserLaPile) {
+  // Children are held one after the other: dropping many of them must not
+  // recurse once per sibling.
+  auto r = div();
+  for (int i = 0; i < 200000; ++i) r->enfant(texte(""));
+  r.reset();
+  SUCCEED();
 }
 
 }  // namespace
