@@ -85,6 +85,8 @@ int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepte
       }
       parametres.socket = chemin_du_socket_crochet();
       if (const auto* demande = dossier_donnees_demande()) parametres.donnees_demandees = demande->string();
+      parametres.compte = preparation.dossiers;
+      parametres.relais = *relais;
       coeur_du_bureau = CoeurDuBureau::demarrer(parametres);
     }
   }

@@ -1,6 +1,7 @@
 #include "bureau/coeur/branchement_du_coeur.hpp"
 
 #include <time.h>
+#include <unistd.h>
 
 // Boost 1.74 wants <utility> before its awaitable header.
 #include <utility>
@@ -8,16 +9,23 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <chrono>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 #include "bureau/coeur/demarrage_de_la_supervision.hpp"
+#include "bureau/coeur/hote_du_compte.hpp"
 #include "bureau/coeur/livraison_des_decisions.hpp"
 #include "bureau/journal.hpp"
 #include "bureau/serveur_crochet.hpp"
 #include "coeur/app/claude_code/coffre_scelle.hpp"
 #include "coeur/app/claude_code/service_du_maitre.hpp"
+#include "coeur/client_relais.hpp"
+#include "coeur/compte/ecriture_de_l_identite.hpp"
+#include "coeur/compte/ouverture_du_compte.hpp"
 #include "coeur/contexte_app.hpp"
+#include "coeur/demarrage.hpp"
 #include "coeur/fil/erreur_fatale.hpp"
 #include "coeur/horloge.hpp"
 #include "coeur/maitre.hpp"
@@ -90,6 +98,48 @@ void attendre(boost::asio::awaitable<void> operation) {
   contexte.run();
 }
 
+// The device's name as the relay and the other devices see it: the
+// machine's host name, else "Orvath".
+std::string nom_de_l_appareil() {
+  char nom[256] = {};
+  if (::gethostname(nom, sizeof nom - 1) != 0 || nom[0] == '\0') return "Orvath";
+  return nom;
+}
+
+// The relay client's one-time builder: the command line's relay, else the
+// relay recorded with the account's identity, else a client without
+// address, whose every request fails (there is no built-in relay).
+coeur::ConfigRelais config_du_relais(std::optional<SurchargeDuRelais> surcharge,
+                                     std::shared_ptr<HoteDuCompte> hote) {
+  return [surcharge = std::move(surcharge), hote = std::move(hote)]() -> std::shared_ptr<const coeur::ClientRelais> {
+    const auto client = [](std::string_view adresse, protocole::VueOctets cle) {
+      return std::make_shared<const coeur::ClientRelais>(coeur::relais::nouveau_client_relais(adresse, cle));
+    };
+    if (surcharge) return client(surcharge->adresse, surcharge->cle);
+    if (hote) {
+      auto stockee = coeur::compte::identite_du_coffre(*hote);
+      if (stockee && *stockee && !(**stockee).relais.empty()) {
+        return client((**stockee).relais, (**stockee).cle_du_relais);
+      }
+    }
+    return client({}, {});
+  };
+}
+
+// Waits until the master state holds the messaging engine's slot, asking
+// every 5 ms as the core start does.
+void attendre_que_le_coeur_soit_pret(const coeur::Maitre& maitre) {
+  for (;;) {
+    const bool pret = coeur::attendre_sur_fil_maitre(maitre, [](coeur::ContexteDuMaitre contexte)
+                                                                 -> boost::asio::awaitable<bool> {
+      const bool present = contexte.etat->emprunter()->moteur != nullptr;
+      co_return present;
+    });
+    if (pret) return;
+    std::this_thread::sleep_for(coeur::intervalle_de_preparation);
+  }
+}
+
 }  // namespace
 
 CoeurDuBureau::~CoeurDuBureau() { arreter(); }
@@ -114,18 +164,30 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
     return coeur::claude_code::constructeur_du_service_claude(std::move(fournitures))(entrees, contexte);
   };
 
+  std::shared_ptr<HoteDuCompte> hote_du_compte;
+  if (parametres.compte) {
+    hote_du_compte = std::make_shared<HoteDuCompte>(parametres.compte);
+    coeur::compte::HoteDeLOuverture ouverture;
+    ouverture.hote = hote_du_compte;
+    ouverture.dossier = parametres.compte->zerval;
+    ouverture.nom_de_l_appareil = nom_de_l_appareil();
+    branchements.ouvrir_le_compte = coeur::compte::ouverture_du_compte(std::move(ouverture));
+  }
+
   coeur::Maitre::Parametres p;
   p.dossier = parametres.donnees;
   p.plateforme = plateforme;
   p.horloge = std::make_shared<HorlogeDuSysteme>();
   p.magasin = std::make_shared<donnees::Magasin>();
-  // No relay client is built in this program yet: the core sees none (the
-  // application context is built with an empty client).
-  p.config_relais = [] { return std::shared_ptr<const coeur::ClientRelais>(); };
+  p.config_relais = config_du_relais(parametres.relais, hote_du_compte);
   p.branchements = std::make_shared<const coeur::BranchementsDuMaitre>(std::move(branchements));
   coeur_du_bureau->maitre_ = coeur::Maitre::lancer(std::move(p));
   coeur_du_bureau->hote_ = std::make_shared<int>(0);
   coeur_du_bureau->emplacement_ = std::make_unique<EmplacementDuCrochet>();
+  if (hote_du_compte) {
+    coeur::poster_le_demarrage(*coeur_du_bureau->maitre_);
+    attendre_que_le_coeur_soit_pret(*coeur_du_bureau->maitre_);
+  }
 
   // Without the hook program's path the supervision cannot be reached by
   // the agent: neither it nor the hook server starts for this run.

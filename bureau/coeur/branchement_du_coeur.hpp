@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "bureau/demarrage.hpp"
+
 namespace orvath::coeur {
 class Maitre;
 }
@@ -32,6 +34,10 @@ struct ParametresDuCoeur {
   // The folder given with "--donnees", if any (the agent's home folder
   // follows it).
   std::optional<std::string> donnees_demandees;
+  // The account's folders and device key; without them no account opens.
+  std::shared_ptr<const DossiersDuCompte> compte;
+  // The relay of "--relais" and "--relais-cle", checked by the start.
+  std::optional<SurchargeDuRelais> relais;
 };
 
 // The started core. `arreter` (or dropping it) stops the master thread and
@@ -43,8 +49,12 @@ class CoeurDuBureau {
   CoeurDuBureau(const CoeurDuBureau&) = delete;
   CoeurDuBureau& operator=(const CoeurDuBureau&) = delete;
 
-  // Starts the core threads and the supervision, then the hook server; a
-  // hook server that cannot start is logged and the core runs without it.
+  // Starts the core threads, opens the account and waits until the core is
+  // ready (the messaging engine installed, or its opening over), then
+  // starts the supervision and the hook server; a hook server that cannot
+  // start is logged and the core runs without it. The relay is the one of
+  // the command line, else the one the account's identity record keeps;
+  // without either the messaging stays closed.
   static std::unique_ptr<CoeurDuBureau> demarrer(const ParametresDuCoeur& parametres);
 
   bool serveur_crochet_demarre() const;

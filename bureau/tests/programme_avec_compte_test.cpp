@@ -1,7 +1,9 @@
 // The built program with an account present on its data folder: the core
 // starts with the coding-agent supervision and its hook socket server, the
 // built hook program reaches them as the agent runs it, and an end signal
-// stops everything and removes the socket.
+// stops everything and removes the socket. Against the local relay, the
+// account opens: the device registers once, its pre-keys are published,
+// and the identity record keeps the relay for the next starts.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,11 +16,15 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+#include <algorithm>
 
 #include "bureau/tests/lancement.hpp"
 #include "bureau/tests/outils_essai.hpp"
 #include "coeur/pont/reglages.hpp"
+#include "coeur/relais/tests/relais_local.hpp"
+#include "donnees/foundation_json/base64.hpp"
 #include "donnees/magasin.hpp"
 #include "protocole/aead.hpp"
 
@@ -50,9 +56,11 @@ class ProgrammeAvecCompte : public ::testing::Test {
   std::filesystem::path donnees() const { return dossier / "donnees"; }
   std::filesystem::path socket() const { return dossier / "run/orvath/crochet.sock"; }
 
-  essai::Processus demarrer(std::string_view nom) {
-    essai::Processus p = essai::lancer_orvath({"--donnees", donnees().string()}, variables(), dossier.chemin(), nom);
-    EXPECT_TRUE(p.attendre_erreurs(pret)) << p.erreurs();
+  essai::Processus demarrer(std::string_view nom, std::vector<std::string> autres = {}) {
+    std::vector<std::string> arguments{"--donnees", donnees().string()};
+    arguments.insert(arguments.end(), autres.begin(), autres.end());
+    essai::Processus p = essai::lancer_orvath(arguments, variables(), dossier.chemin(), nom);
+    EXPECT_TRUE(p.attendre_erreurs(pret, 30s)) << p.erreurs();
     return p;
   }
 
@@ -165,6 +173,90 @@ TEST_F(ProgrammeAvecCompte, LArretLibereUneDemandeEnAttente) {
   EXPECT_EQ(issue.statut, 0);
   EXPECT_EQ(issue.sortie.find("allow"), std::string::npos) << issue.sortie;
   EXPECT_FALSE(std::filesystem::exists(socket()));
+}
+
+using coeur::relais::essais::RelaisLocal;
+
+constexpr std::string_view compte_ouvert = "[INFO  orvath::coeur] compte : ouvert, la messagerie est prête\n";
+
+// The paths the relay served since the last call, waiting up to 10 s for
+// `attendu` to be among them `fois` times.
+std::vector<std::string> chemins_servis(const RelaisLocal& relais, std::string_view attendu = {}, long fois = 1) {
+  std::vector<std::string> chemins;
+  const auto fin = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    for (const auto& r : relais.journal()) chemins.push_back(*r.trouver("chemin")->comme_texte());
+    if (attendu.empty() || std::count(chemins.begin(), chemins.end(), attendu) >= fois ||
+        std::chrono::steady_clock::now() > fin) {
+      return chemins;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+TEST_F(ProgrammeAvecCompte, LeCompteSOuvreContreLeRelaisLocal) {
+  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) GTEST_SKIP() << absent;
+  RelaisLocal relais;
+  ASSERT_TRUE(relais.pret());
+  const std::vector<std::string> avec_relais{"--relais", relais.adresse(), "--relais-cle",
+                                             donnees::encoder_base64(relais.cle())};
+  {
+    essai::Processus premier = demarrer("premier");
+    arreter(premier);
+  }
+  creer_le_compte();
+  (void)relais.journal();
+
+  // First opening: the device registers, the engine is ready before the
+  // program says it is, then the pre-keys are published.
+  {
+    essai::Processus p = demarrer("inscription", avec_relais);
+    EXPECT_NE(p.erreurs().find(compte_ouvert), std::string::npos) << p.erreurs();
+    EXPECT_LT(p.erreurs().find(compte_ouvert), p.erreurs().find(pret)) << p.erreurs();
+    const auto chemins = chemins_servis(relais, "/v1/pre-cles", 2);
+    EXPECT_EQ(std::vector<std::string>(chemins.begin(), chemins.begin() + std::min<std::size_t>(chemins.size(), 4)),
+              (std::vector<std::string>{"/v1/defi", "/v1/appareils", "/v1/pre-cles", "/v1/pre-cles"}))
+        << p.erreurs();
+    arreter(p);
+  }
+  // The device card and the identity record are in the vault, sealed; the
+  // registry folder is in place.
+  for (const char* secret : {"device", "partage"}) {
+    const auto chemin = donnees() / "secrets" / secret;
+    ASSERT_TRUE(std::filesystem::exists(chemin)) << secret;
+    EXPECT_EQ(essai::mode_de(chemin), 0600u) << secret;
+    EXPECT_EQ(essai::lire_fichier(chemin).find("mailbox"), std::string::npos) << "scellé : " << secret;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(donnees() / "Zerval/recus"));
+
+  // A second start: registered already, pre-keys fresh: no relay request.
+  {
+    essai::Processus p = demarrer("seconde", avec_relais);
+    EXPECT_NE(p.erreurs().find(compte_ouvert), std::string::npos) << p.erreurs();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(chemins_servis(relais), std::vector<std::string>{}) << p.erreurs();
+    arreter(p);
+  }
+  // Without the command line's relay, the one the identity record keeps.
+  {
+    essai::Processus p = demarrer("relais-garde");
+    EXPECT_NE(p.erreurs().find(compte_ouvert), std::string::npos) << p.erreurs();
+    arreter(p);
+  }
+}
+
+TEST_F(ProgrammeAvecCompte, SansRelaisLaMessagerieResteFermee) {
+  {
+    essai::Processus premier = demarrer("premier");
+    arreter(premier);
+  }
+  creer_le_compte();
+  essai::Processus p = demarrer("sans-relais");
+  EXPECT_NE(p.erreurs().find("[INFO  orvath::coeur] compte : aucun relais n'est réglé, la messagerie reste fermée"),
+            std::string::npos)
+      << p.erreurs();
+  EXPECT_FALSE(std::filesystem::exists(donnees() / "secrets/device"));
+  arreter(p);
 }
 
 }  // namespace
