@@ -75,10 +75,15 @@ boost::asio::awaitable<std::expected<CarteAppareil, ErreurDeMessagerie>> inscrir
   // The result lives apart from this frame: an abandoned registration
   // leaves the worker something to write into.
   auto preuve = std::make_shared<std::optional<std::expected<protocole::PreuveDeTravail, protocole::ErreurPreuve>>>();
-  co_await dans_la_reserve(reserve, [preuve, defi = *defi, d = static_cast<std::uint32_t>(*difficulte),
-                                     jeton = arret.source.get_token()] {
+  // The job is built before the co_await: g++ 12 destroys a lambda
+  // temporary of a co_await expression after it was moved from as if it
+  // still owned its captures (the challenge's bytes were freed twice).
+  Travail recherche = [preuve, defi = *defi, d = static_cast<std::uint32_t>(*difficulte),
+                       jeton = arret.source.get_token()] {
     preuve->emplace(protocole::preuve_de_travail(defi, d, jeton));
-  });
+  };
+  auto attente = dans_la_reserve(reserve, std::move(recherche));
+  co_await std::move(attente);
   if (!*preuve || !**preuve) co_return std::unexpected(illisible());
 
   const protocole::Octets message = message_inscription(*defi);
