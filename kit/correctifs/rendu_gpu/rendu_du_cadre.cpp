@@ -197,9 +197,18 @@ void TraducteurDeScene::ajouter_ligne(Scene& s, const cadre::LigneDeTexte& l, fl
   }
 }
 
-Scene TraducteurDeScene::traduire(const cadre::Scene& scene, float e) {
+const Scene& TraducteurDeScene::traduire(const cadre::Scene& scene, float e) {
   ++image_;
-  Scene s;
+  Scene& s = scene_;
+  s.shadows.clear();
+  s.quads.clear();
+  s.paths.clear();
+  s.underlines.clear();
+  s.monochrome_sprites.clear();
+  s.subpixel_sprites.clear();
+  s.polychrome_sprites.clear();
+  s.surfaces.clear();
+  s.batches.clear();
   std::uint32_t ordre = 0;
   for (const cadre::Primitive& p : scene.primitives()) {
     ++ordre;

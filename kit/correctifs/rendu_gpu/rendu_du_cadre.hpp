@@ -45,7 +45,9 @@ class TraducteurDeScene {
  public:
   TraducteurDeScene(std::shared_ptr<RendererTextSystem> texte, std::shared_ptr<SpriteAtlas> atlas);
 
-  Scene traduire(const cadriciel::cadre::Scene& scene, float echelle);
+  // The result stays valid until the next call; its arrays keep their
+  // room from frame to frame.
+  const Scene& traduire(const cadriciel::cadre::Scene& scene, float echelle);
 
   // The font of a text style; none when the text system has no face for
   // it (logged once a style).
@@ -70,6 +72,7 @@ class TraducteurDeScene {
   std::unordered_map<std::string, Mise> lignes_;
   std::unordered_map<GlyphRasterParams, Bornes<std::int32_t>> bornes_de_glyphes_;
   std::uint64_t image_ = 0;
+  Scene scene_;
 };
 
 // What opening a window's renderer needs besides the window.

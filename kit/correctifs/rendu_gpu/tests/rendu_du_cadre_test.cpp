@@ -234,6 +234,23 @@ TEST_F(RenduDuCadreHorsEcran, LeTexteEstDessineDansSaBoiteDeLigneEtCoupeASonMasq
   EXPECT_EQ(au_dela_du_masque, 0u);
 }
 
+TEST_F(RenduDuCadreHorsEcran, LesEmojisDeviennentDesSpritesEnCouleurALOpaciteDuTexte) {
+  cadre::Scene scene;
+  auto l = ligne(4, 4, "ok \xF0\x9F\x8E\x89 ok");
+  l.style.couleur = cadre::Couleur::rgba(0x00000080);
+  scene.ajouter(l);
+  const Scene s = traducteur_->traduire(scene, 1);
+  if (s.polychrome_sprites.empty()) GTEST_SKIP() << "pas de police d'emoji en couleur installée";
+  ASSERT_EQ(s.polychrome_sprites.size(), 1u);
+  EXPECT_NEAR(s.polychrome_sprites[0].opacity, 128.0f / 255.0f, 1e-6f);
+  // Text, emoji, text: three batches in the order of the line.
+  std::vector<PrimitiveKind> sortes;
+  for (const auto& b : s.batches) sortes.push_back(b.kind);
+  EXPECT_THAT(sortes, ElementsAre(PrimitiveKind::monochrome_sprites, PrimitiveKind::polychrome_sprites,
+                                  PrimitiveKind::monochrome_sprites));
+  EXPECT_EQ(s.batches[1].texture_id.kind, static_cast<std::uint32_t>(TextureKind::Polychrome));
+}
+
 // ---- line breaking
 
 class CoupureDesLignes : public testing::Test {
