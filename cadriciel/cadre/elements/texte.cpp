@@ -21,7 +21,8 @@ IdNoeud Texte::demander_mise_en_page(ContexteDeFenetre& cx) {
       StyleDeMiseEnPage{}, [this](std::optional<float> largeur_connue, std::optional<float> hauteur_connue,
                                   std::optional<float> largeur_disponible, std::optional<float>) {
         return mesurer(largeur_connue, hauteur_connue, largeur_disponible);
-      });
+      },
+      false);
 }
 
 const Texte::Coupe& Texte::couper(std::optional<float> limite) {

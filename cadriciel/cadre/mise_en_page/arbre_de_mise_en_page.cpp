@@ -88,12 +88,24 @@ IdNoeud ArbreDeMiseEnPage::nouveau(const StyleDeMiseEnPage& style, std::span<con
   return id;
 }
 
-IdNoeud ArbreDeMiseEnPage::nouveau_mesure(const StyleDeMiseEnPage& style, Mesure mesure) {
+IdNoeud ArbreDeMiseEnPage::nouveau_mesure(const StyleDeMiseEnPage& style, Mesure mesure,
+                                          bool lit_la_hauteur_disponible) {
   const auto id = static_cast<IdNoeud>(noeuds_.size());
   Noeud& n = noeuds_.emplace_back();
   n.style = style;
   n.mesure = std::move(mesure);
+  n.mesure_lit_la_hauteur = lit_la_hauteur_disponible;
   return id;
+}
+
+bool ArbreDeMiseEnPage::noter_la_dependance_a_la_hauteur(IdNoeud id) {
+  // The height available reaches a node's sizes only through the
+  // measures of its leaves (a container hands it down as its items' cross
+  // room, and breaks no lines with it).
+  bool depend = noeuds_[id].mesure && noeuds_[id].mesure_lit_la_hauteur;
+  for (IdNoeud e : enfants(id)) depend = noter_la_dependance_a_la_hauteur(e) || depend;
+  noeuds_[id].depend_de_la_hauteur_disponible = depend;
+  return depend;
 }
 
 void ArbreDeMiseEnPage::fixer_enfants(IdNoeud noeud, std::span<const IdNoeud> enfants) {
@@ -117,6 +129,7 @@ void ArbreDeMiseEnPage::calculer(IdNoeud racine, std::optional<float> largeur_di
     n.prochaine_mesuree = 0;
     n.intrinseques = {};
   }
+  noter_la_dependance_a_la_hauteur(racine);
   const auto& s = noeuds_[racine].style;
   // The root behaves as a block in its viewport: its width fills the
   // available width unless set, its height follows its content unless set.
@@ -158,6 +171,7 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_noeud(IdNoeud id, Dime
     // is then the space).
     const auto& n = noeuds_[id];
     if (!a_des_fractions(n.style.remplissage)) reference.reset();
+    if (!n.depend_de_la_hauteur_disponible) disponibles.hauteur.reset();
     if (n.nombre_d_enfants > 0) {
       if (connues.largeur) disponibles.largeur = connues.largeur;
       if (connues.hauteur) disponibles.hauteur = connues.hauteur;

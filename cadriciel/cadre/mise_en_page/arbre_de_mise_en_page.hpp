@@ -54,7 +54,10 @@ class ArbreDeMiseEnPage {
   IdNoeud nouveau(const StyleDeMiseEnPage& style, std::initializer_list<IdNoeud> enfants) {
     return nouveau(style, std::span<const IdNoeud>(enfants.begin(), enfants.size()));
   }
-  IdNoeud nouveau_mesure(const StyleDeMiseEnPage& style, Mesure mesure);
+  // `lit_la_hauteur_disponible`: the measure looks at the height
+  // available (its last argument); a text that wraps to its width does
+  // not, and saying so spares sizings that differ only by that height.
+  IdNoeud nouveau_mesure(const StyleDeMiseEnPage& style, Mesure mesure, bool lit_la_hauteur_disponible = true);
   void fixer_style(IdNoeud noeud, const StyleDeMiseEnPage& style) { noeuds_[noeud].style = style; }
   void fixer_enfants(IdNoeud noeud, std::span<const IdNoeud> enfants);
   const StyleDeMiseEnPage& style(IdNoeud noeud) const { return noeuds_[noeud].style; }
@@ -105,6 +108,10 @@ class ArbreDeMiseEnPage {
     Disposition disposition;
     Cotes<float> remplissage;
     std::array<Mesuree, 4> mesurees;
+    bool mesure_lit_la_hauteur = true;
+    // Some measure below reads the height available (found at each
+    // layout): otherwise no size in the subtree depends on it.
+    bool depend_de_la_hauteur_disponible = true;
     std::uint8_t nombre_de_mesurees = 0;
     std::uint8_t prochaine_mesuree = 0;
     std::array<std::optional<float>, 4> intrinseques;
@@ -122,6 +129,7 @@ class ArbreDeMiseEnPage {
   Dimensions calculer_flex(IdNoeud noeud, Dimensions connues, Dimensions disponibles, std::optional<float> reference,
                            bool hauteur_definie, bool placer);
   void placer_absolus(IdNoeud noeud, float largeur, float hauteur, const Cotes<float>& remplissage);
+  bool noter_la_dependance_a_la_hauteur(IdNoeud noeud);
   // Min-content or max-content size of a node's content box along one
   // axis, from its items' contributions (the node's own padding refers
   // to its containing block: the caller adds it).

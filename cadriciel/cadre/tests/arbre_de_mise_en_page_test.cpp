@@ -54,6 +54,28 @@ TEST(ArbreDeMiseEnPage, UneFeuilleMesureeDansUneRangeeNeDescendPasSousSonPlusLon
   EXPECT_EQ(a.disposition(voisin).x, 40);
 }
 
+TEST(ArbreDeMiseEnPage, UneMesureQuiLitLaHauteurDisponibleLaRecoitAChaqueCalcul) {
+  // A box as tall as the room it is offered, under a wrapper that asks
+  // for nothing itself: the room must still reach it, and change with it.
+  const auto pleine_hauteur = [](std::optional<float>, std::optional<float>, std::optional<float>,
+                                 std::optional<float> disponible) {
+    return TailleDeContenu{10, disponible.value_or(5)};
+  };
+  ArbreDeMiseEnPage a;
+  const auto feuille = a.nouveau_mesure(StyleDeMiseEnPage{}, pleine_hauteur);
+  StyleDeMiseEnPage debut;
+  debut.alignement_des_elements = Alignement::debut;
+  const auto enveloppe = a.nouveau(debut, {feuille});
+  StyleDeMiseEnPage rangee = fixe(100, 70);
+  rangee.alignement_des_elements = Alignement::debut;
+  const auto racine = a.nouveau(rangee, {enveloppe});
+  a.calculer(racine, std::nullopt, std::nullopt);
+  EXPECT_EQ(a.disposition(feuille).hauteur, 70);
+  a.fixer_style(racine, fixe(100, 40));
+  a.calculer(racine, std::nullopt, std::nullopt);
+  EXPECT_EQ(a.disposition(feuille).hauteur, 40);
+}
+
 TEST(ArbreDeMiseEnPage, UnNoeudCacheNeCompteNiNeSePlace) {
   ArbreDeMiseEnPage a;
   const auto premier = a.nouveau(fixe(30, 10));
