@@ -35,6 +35,8 @@ void initialiser_curl() {
 struct Transfert {
   ReponseHttp reponse;
   const fil::UnCoup<Resultat>::Envoyeur* envoyeur = nullptr;
+  std::size_t taille_max = taille_max_de_reponse;
+  bool trop_longue = false;
 };
 
 std::string_view sans_blancs(std::string_view texte) {
@@ -75,8 +77,14 @@ size_t recevoir_entete(char* donnees, size_t taille, size_t nombre, void* utilis
 
 size_t recevoir_corps(char* donnees, size_t taille, size_t nombre, void* utilisateur) {
   auto* transfert = static_cast<Transfert*>(utilisateur);
-  transfert->reponse.corps.insert(transfert->reponse.corps.end(), donnees, donnees + taille * nombre);
-  return taille * nombre;
+  const std::size_t n = taille * nombre;
+  if (n > transfert->taille_max - transfert->reponse.corps.size()) {
+    // A short count makes the client stop the transfer.
+    transfert->trop_longue = true;
+    return 0;
+  }
+  transfert->reponse.corps.insert(transfert->reponse.corps.end(), donnees, donnees + n);
+  return n;
 }
 
 int suivre(void* utilisateur, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -122,6 +130,7 @@ Resultat executer(const RequeteHttp& requete, const fil::UnCoup<Resultat>::Envoy
 
   Transfert transfert;
   transfert.envoyeur = &envoyeur;
+  transfert.taille_max = requete.taille_max;
   char erreur[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(c, CURLOPT_URL, requete.url.c_str());
   curl_easy_setopt(c, CURLOPT_POST, 1L);
@@ -141,6 +150,8 @@ Resultat executer(const RequeteHttp& requete, const fil::UnCoup<Resultat>::Envoy
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &ouvrir_socket);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erreur);
+  // An answer that announces a longer body is refused before it is read.
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(requete.taille_max));
 
   const CURLcode code = curl_easy_perform(c);
   long statut = 0;
@@ -148,6 +159,9 @@ Resultat executer(const RequeteHttp& requete, const fil::UnCoup<Resultat>::Envoy
   // The handle outlives this exchange: it must keep no pointer to the
   // header list, the error buffer or the body, which die here.
   curl_easy_reset(c);
+  if (code != CURLE_OK && (transfert.trop_longue || code == CURLE_FILESIZE_EXCEEDED)) {
+    return std::unexpected(EchecHttp{GenreEchecHttp::Lecture, "réponse trop longue"});
+  }
   if (code != CURLE_OK) {
     std::string texte = erreur[0] != '\0' ? std::string(erreur) : std::string(curl_easy_strerror(code));
     // Once the status line has come, a failure is a failure to read the

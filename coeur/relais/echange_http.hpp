@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -20,6 +21,10 @@
 
 namespace orvath::coeur::relais {
 
+// 256 MiB: above a full mailbox page of large envelopes and a whole
+// attachment chunk, far below what a runaway answer would reach.
+inline constexpr std::size_t taille_max_de_reponse = std::size_t{256} << 20;
+
 struct RequeteHttp {
   std::string url;
   // Whole header lines, "Name: value".
@@ -27,6 +32,9 @@ struct RequeteHttp {
   std::vector<std::uint8_t> corps;
   // Total time for sending, waiting and reading the whole answer.
   std::chrono::milliseconds delai{30000};
+  // The longest answer body accepted; a longer one ends the exchange as a
+  // `Lecture` failure instead of filling memory for the whole time-out.
+  std::size_t taille_max = taille_max_de_reponse;
 };
 
 struct ReponseHttp {
