@@ -1,8 +1,11 @@
 #include "coeur/messagerie/registre.hpp"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -380,14 +383,28 @@ EtatDeReception nouvel_etat(const RegistreDeReception& registre) {
 
 double date_de(std::int64_t ms) { return static_cast<double>(ms) / 1000.0 - protocole::ecart_2001; }
 
-// Sets "reception" aside under "reception.illisible-{secs}".
+// Sets "reception" aside under "reception.illisible-{secs}", or
+// "reception.illisible-{secs}-{n}" from n = 2 when that name is taken: a
+// second record set aside in the same second never replaces the first.
 std::expected<ChargementDuRegistre, ErreurDeRegistre> mettre_de_cote_reception(RegistreDeReception& registre,
                                                                              const fs::path& chemin) {
   const std::int64_t secondes = std::max<std::int64_t>(0, registre.maintenant_ms() / 1000);
-  const fs::path cible = registre.dossier() / fmt::format("{}.illisible-{}", nom_reception, secondes);
-  std::error_code erreur;
-  fs::rename(chemin, cible, erreur);
-  if (erreur) return std::unexpected(echec(erreur.message()));
+  for (int n = 1;; ++n) {
+    const std::string nom = n == 1 ? fmt::format("{}.illisible-{}", nom_reception, secondes)
+                                   : fmt::format("{}.illisible-{}-{}", nom_reception, secondes, n);
+    const fs::path cible = registre.dossier() / nom;
+    if (::renameat2(AT_FDCWD, chemin.c_str(), AT_FDCWD, cible.c_str(), RENAME_NOREPLACE) == 0) break;
+    if (errno == EEXIST) continue;
+    // A file system without the no-replace rename: test first, then rename.
+    if (errno == EINVAL || errno == ENOSYS) {
+      std::error_code erreur;
+      if (fs::exists(cible, erreur)) continue;
+      fs::rename(chemin, cible, erreur);
+      if (erreur) return std::unexpected(echec(erreur.message()));
+      break;
+    }
+    return std::unexpected(echec(std::error_code(errno, std::generic_category()).message()));
+  }
   return ChargementDuRegistre{nouvel_etat(registre), true, false};
 }
 
