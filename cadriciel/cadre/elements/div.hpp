@@ -10,6 +10,7 @@
 #include "cadriciel/cadre/actions/contexte_de_touches.hpp"
 #include "cadriciel/cadre/elements/contexte_de_fenetre.hpp"
 #include "cadriciel/cadre/elements/element.hpp"
+#include "cadriciel/cadre/elements/reserve_de_blocs.hpp"
 #include "cadriciel/cadre/elements/style.hpp"
 
 namespace orvath::cadriciel::cadre {
@@ -78,6 +79,15 @@ class Div final : public Element {
   Div& capturer_molette(SurMolette e) { molettes_.push_back({Phase::capture, std::move(e)}); return *this; }
   // A left press and release both on this box; needs an id.
   Div& sur_clic(SurClic e) { clics_.push_back(std::move(e)); return *this; }
+
+  // Built and dropped at every frame: from the thread's reserve.
+  static void* operator new(std::size_t taille) {
+    return taille == sizeof(Div) ? ReserveDeBlocs<sizeof(Div)>::prendre() : ::operator new(taille);
+  }
+  static void operator delete(void* p, std::size_t taille) {
+    if (taille == sizeof(Div)) ReserveDeBlocs<sizeof(Div)>::rendre(p);
+    else ::operator delete(p);
+  }
 
   IdNoeud demander_mise_en_page(ContexteDeFenetre& cx) override;
   void pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) override;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cadriciel/cadre/elements/element.hpp"
+#include "cadriciel/cadre/elements/reserve_de_blocs.hpp"
 #include "cadriciel/cadre/mise_en_page/arbre_de_mise_en_page.hpp"
 #include "cadriciel/cadre/scene/rendu.hpp"
 #include "cadriciel/cadre/scene/style_de_texte.hpp"
@@ -21,6 +22,15 @@ class Texte final : public Element {
  public:
   explicit Texte(std::string texte) : texte_(std::move(texte)) {}
   const std::string& texte() const { return texte_; }
+
+  // Built and dropped at every frame: from the thread's reserve.
+  static void* operator new(std::size_t taille) {
+    return taille == sizeof(Texte) ? ReserveDeBlocs<sizeof(Texte)>::prendre() : ::operator new(taille);
+  }
+  static void operator delete(void* p, std::size_t taille) {
+    if (taille == sizeof(Texte)) ReserveDeBlocs<sizeof(Texte)>::rendre(p);
+    else ::operator delete(p);
+  }
 
   IdNoeud demander_mise_en_page(ContexteDeFenetre& cx) override;
   void pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) override;
