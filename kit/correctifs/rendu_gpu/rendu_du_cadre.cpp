@@ -334,23 +334,22 @@ std::vector<cadre::Coupure> couper_en_lignes(TraducteurDeScene& traducteur, std:
       // A small tolerance: the width the layout measured comes back as
       // the limit and must give the same lines.
       const float limite = *largeur_max + 0.01f;
-      std::size_t debut = 0, dernier = 0;
-      for (std::size_t i = 0; i < occasions.size(); ++i) {
+      std::size_t debut = 0, dernier = 0, i = 0;
+      while (i < occasions.size()) {
         const std::size_t b = occasions[i];
         if (largeur(debut, b) <= limite) {
           dernier = b;
-          continue;
-        }
-        if (dernier > debut) {
+          ++i;
+        } else if (dernier > debut) {
           // The line ends at the last opportunity that fitted; this one
           // is tried again on the next line.
           emettre(debut, dernier);
           debut = dernier;
-          --i;
         } else {
           // One word wider than the room: it overflows on a line of its own.
           emettre(debut, b);
           debut = dernier = b;
+          ++i;
         }
       }
       if (debut < paragraphe.size()) emettre(debut, paragraphe.size());

@@ -40,7 +40,7 @@ Hsla hsla_de(const cadriciel::cadre::Couleur& c);
 // in the atlas as sprites. Consecutive primitives of one kind (and, for
 // sprites, one atlas texture) share a batch, so the batches keep the
 // painting order. Fonts, shapings and glyph bounds are kept between frames;
-// a shaping that a frame did not use is dropped after it.
+// a shaping that neither a frame nor the one before it used is dropped.
 class TraducteurDeScene {
  public:
   TraducteurDeScene(std::shared_ptr<RendererTextSystem> texte, std::shared_ptr<SpriteAtlas> atlas);
