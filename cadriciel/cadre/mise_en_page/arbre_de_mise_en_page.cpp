@@ -98,14 +98,27 @@ IdNoeud ArbreDeMiseEnPage::nouveau_mesure(const StyleDeMiseEnPage& style, Mesure
   return id;
 }
 
-bool ArbreDeMiseEnPage::noter_la_dependance_a_la_hauteur(IdNoeud id) {
+bool ArbreDeMiseEnPage::preparer(IdNoeud id) {
   // The height available reaches a node's sizes only through the
   // measures of its leaves (a container hands it down as its items' cross
   // room, and breaks no lines with it).
   bool depend = noeuds_[id].mesure && noeuds_[id].mesure_lit_la_hauteur;
-  for (IdNoeud e : enfants(id)) depend = noter_la_dependance_a_la_hauteur(e) || depend;
-  noeuds_[id].depend_de_la_hauteur_disponible = depend;
+  bool feuille = true;
+  for (IdNoeud e : enfants(id)) {
+    depend = preparer(e) || depend;
+    if (noeuds_[e].style.affichage != Affichage::aucun) feuille = false;
+  }
+  Noeud& n = noeuds_[id];
+  n.depend_de_la_hauteur_disponible = depend;
+  n.feuille = feuille;
+  n.remplissage_fixe = !a_des_fractions(n.style.remplissage);
+  if (n.remplissage_fixe) n.remplissage_et_bordure_fixes = cadre::remplissage_et_bordure(n.style, std::nullopt);
   return depend;
+}
+
+Cotes<float> ArbreDeMiseEnPage::remplissage_et_bordure(IdNoeud id, std::optional<float> reference) const {
+  const Noeud& n = noeuds_[id];
+  return n.remplissage_fixe ? n.remplissage_et_bordure_fixes : cadre::remplissage_et_bordure(n.style, reference);
 }
 
 void ArbreDeMiseEnPage::fixer_enfants(IdNoeud noeud, std::span<const IdNoeud> enfants) {
@@ -129,13 +142,13 @@ void ArbreDeMiseEnPage::calculer(IdNoeud racine, std::optional<float> largeur_di
     n.prochaine_mesuree = 0;
     n.intrinseques = {};
   }
-  noter_la_dependance_a_la_hauteur(racine);
+  preparer(racine);
   const auto& s = noeuds_[racine].style;
   // The root behaves as a block in its viewport: its width fills the
   // available width unless set, its height follows its content unless set.
   // The viewport's width is its containing block's.
   const std::optional<float> reference = largeur_disponible;
-  const auto pb = remplissage_et_bordure(s, reference);
+  const auto pb = remplissage_et_bordure(racine, reference);
   const auto borne = [](std::optional<float> v, const Longueur& min, const Longueur& max, std::optional<float> ref,
                         float plancher) -> std::optional<float> {
     if (!v) return v;
@@ -190,12 +203,9 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_noeud(IdNoeud id, Dime
   }
   auto& n = noeuds_[id];
   Dimensions r;
-  bool feuille = true;
-  for (IdNoeud e : enfants(id))
-    if (noeuds_[e].style.affichage != Affichage::aucun) feuille = false;
-  if (feuille) {
+  if (n.feuille) {
     if (placer) n.remplissage = remplissage_resolu(n.style, reference);
-    const auto pb = remplissage_et_bordure(n.style, reference);
+    const auto pb = remplissage_et_bordure(id, reference);
     const float pbh = pb.gauche + pb.droite;
     const float pbv = pb.haut + pb.bas;
     r = connues;
@@ -235,10 +245,7 @@ float ArbreDeMiseEnPage::contenu_intrinseque_calcule(IdNoeud id, bool horizontal
   // Fractions of padding and gaps inside count as 0 in intrinsic sizes:
   // the size they refer to is what is being found.
   const auto& n = noeuds_[id];
-  bool feuille = true;
-  for (IdNoeud e : enfants(id))
-    if (noeuds_[e].style.affichage != Affichage::aucun) feuille = false;
-  if (feuille) {
+  if (n.feuille) {
     if (!n.mesure) return 0;
     const auto c = maximal ? n.mesure(std::nullopt, std::nullopt, std::nullopt, std::nullopt)
                            : n.mesure(std::nullopt, std::nullopt, 0.0f, 0.0f);
@@ -263,7 +270,7 @@ float ArbreDeMiseEnPage::contenu_intrinseque_calcule(IdNoeud id, bool horizontal
     // no more than its flex base size, one that cannot shrink no less.
     // Percentages count as automatic here.
     const bool en_pixels = taille.unite == Longueur::Unite::pixels;
-    const auto cpb = remplissage_et_bordure(s, std::nullopt);
+    const auto cpb = remplissage_et_bordure(e, std::nullopt);
     const float plancher = horizontal ? cpb.gauche + cpb.droite : cpb.haut + cpb.bas;
     const float contenu = en_pixels ? taille.valeur : plancher + contenu_intrinseque(e, horizontal, maximal);
     float v = contenu;
@@ -309,7 +316,7 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
   const bool croix_inverse = s.retour == RetourALaLigne::inverse;
   const Cotes<float> remplissage = remplissage_resolu(s, reference);
   if (placer) noeuds_[id].remplissage = remplissage;
-  const auto pb = remplissage_et_bordure(s, reference);
+  const auto pb = remplissage_et_bordure(id, reference);
   const float pbh = pb.gauche + pb.droite;
   const float pbv = pb.haut + pb.bas;
 
@@ -340,7 +347,7 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
       continue;
     }
     if (cs.positionnement == Positionnement::absolu) continue;
-    Element el;
+    Element& el = elements.emplace_back();
     el.id = e;
     el.alignement = cs.alignement_propre.value_or(s.alignement_des_elements);
     const auto marge = [&](const Longueur& l, bool& automatique) {
@@ -350,7 +357,7 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
     bool a_g, a_d, a_h, a_b;
     const float mg = marge(cs.marges.gauche, a_g), md = marge(cs.marges.droite, a_d);
     const float mh = marge(cs.marges.haut, a_h), mb = marge(cs.marges.bas, a_b);
-    const auto cpb = remplissage_et_bordure(cs, interieur_l);
+    const auto cpb = remplissage_et_bordure(e, interieur_l);
     if (ligne) {
       el.marge_debut = inverse ? md : mg;
       el.marge_fin = inverse ? mg : md;
@@ -435,7 +442,6 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_flex(IdNoeud id, Dimen
     // padding and border.
     el.base = std::max(el.base, el.plancher);
     el.hypothetique = std::max(el.plancher, borner(el.base, el.min, el.max));
-    elements.push_back(el);
   }
 
   // 2. The container's main size, then the lines.
@@ -759,7 +765,7 @@ void ArbreDeMiseEnPage::placer_absolus(IdNoeud id, float largeur, float hauteur,
     const float md = cs.marges.droite.resoudre(l_rembourrage).value_or(0);
     const float mh = cs.marges.haut.resoudre(l_rembourrage).value_or(0);
     const float mb = cs.marges.bas.resoudre(l_rembourrage).value_or(0);
-    const auto pb = remplissage_et_bordure(cs, l_rembourrage);
+    const auto pb = remplissage_et_bordure(e, l_rembourrage);
     Dimensions connues{cs.largeur.resoudre(l_rembourrage), cs.hauteur.resoudre(h_rembourrage)};
     if (!connues.largeur && gauche && droite) connues.largeur = std::max(0.0f, l_rembourrage - *gauche - *droite - mg - md);
     if (!connues.hauteur && haut && bas) connues.hauteur = std::max(0.0f, h_rembourrage - *haut - *bas - mh - mb);

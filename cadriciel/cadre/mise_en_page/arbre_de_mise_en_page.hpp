@@ -112,6 +112,11 @@ class ArbreDeMiseEnPage {
     // Some measure below reads the height available (found at each
     // layout): otherwise no size in the subtree depends on it.
     bool depend_de_la_hauteur_disponible = true;
+    // Found at each layout too: no child shown; padding in pixels only,
+    // and then that padding plus the borders.
+    bool feuille = true;
+    bool remplissage_fixe = false;
+    Cotes<float> remplissage_et_bordure_fixes;
     std::uint8_t nombre_de_mesurees = 0;
     std::uint8_t prochaine_mesuree = 0;
     std::array<std::optional<float>, 4> intrinseques;
@@ -129,7 +134,12 @@ class ArbreDeMiseEnPage {
   Dimensions calculer_flex(IdNoeud noeud, Dimensions connues, Dimensions disponibles, std::optional<float> reference,
                            bool hauteur_definie, bool placer);
   void placer_absolus(IdNoeud noeud, float largeur, float hauteur, const Cotes<float>& remplissage);
-  bool noter_la_dependance_a_la_hauteur(IdNoeud noeud);
+  // Notes what a layout needs of each node below `noeud` (leaves, fixed
+  // padding, the dependence on the height available); true when that
+  // subtree depends on the height available.
+  bool preparer(IdNoeud noeud);
+  // Padding plus border of a node whose containing block has that width.
+  Cotes<float> remplissage_et_bordure(IdNoeud noeud, std::optional<float> reference) const;
   // Min-content or max-content size of a node's content box along one
   // axis, from its items' contributions (the node's own padding refers
   // to its containing block: the caller adds it).
