@@ -1,17 +1,18 @@
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
 
 #include <unicode/brkiter.h>
-#include <xcb/xcb.h>
 #include <unicode/utext.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <variant>
 
 #include <fmt/format.h>
 
-#include "cadriciel/plateforme/fenetre.hpp"
 #include "cadriciel/gpu/vulkan/instance_vulkan.hpp"
+#include "cadriciel/plateforme/fenetre.hpp"
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/journal_rendu.hpp"
 
