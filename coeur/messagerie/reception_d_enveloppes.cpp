@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "donnees/fichiers.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/foundation_json/dates.hpp"
 #include "donnees/foundation_json/de.hpp"
@@ -165,11 +166,16 @@ IssueDOuverture ouvrir_enveloppe_recue(EtatDeReception& registre, const Contexte
   // content is not on disk.
   auto texte = texte_du_journal(r, *ouverte, d);
   if (!texte) return {IssueDOuverture::NonEcrite{texte.error()}};
+  // Sealed like every registry record, its relative path as associated
+  // data; the atomic write flushes the file, and the batch flushes the
+  // folder once for all its files.
   const auto& handle = *contexte.registre();
-  auto ecrit = protocole::ecrire_enregistrement_scelle(handle.dossier(), chemin_du_journal(r), handle.cle(),
-                                                       protocole::octets_du_texte(*texte));
+  const std::string nom = chemin_du_journal(r);
+  const Octets scelle = protocole::sceller_reception(handle.cle(), protocole::octets_du_texte(nom),
+                                                     protocole::octets_du_texte(*texte), protocole::nonce_aleatoire());
   protocole::effacer({reinterpret_cast<std::uint8_t*>(texte->data()), texte->size()});
-  if (!ecrit) return {IssueDOuverture::NonEcrite{ecrit.error()}};
+  auto ecrit = donnees::ecrire_octets_fichier(handle.dossier() / nom, scelle);
+  if (!ecrit) return {IssueDOuverture::NonEcrite{ecrit.error().texte}};
 
   EnveloppeOuverte resultat{ouverte->identite, ouverte->appareil, ouverte->session, ouverte->contenu};
   appliquer_changement_de_session(*ouverte, registre.moteur, d);

@@ -32,8 +32,10 @@ boost::asio::awaitable<void> recevoir_courrier(ContexteDeReception& contexte, Ap
     if (ouverte && *ouverte) (void)application.appliquer(std::nullopt, **ouverte);
     co_return;
   }
-  (void)co_await accuser_rangs(contexte);
+  // Durable once opened: applied first, so that the user sees it without
+  // waiting for the relay, then acknowledged.
   co_await appliquer_donnees_recues(contexte, application);
+  (void)co_await accuser_rangs(contexte);
   if (ouverte && !*ouverte) co_await reprendre_enveloppes_de_cote(contexte, application);
 }
 

@@ -23,7 +23,7 @@ namespace orvath::coeur::messagerie {
 // then the replay when an envelope failed.
 boost::asio::awaitable<void> relever_et_appliquer(ContexteDeReception& contexte, ApplicationDeReception& application);
 
-// One pushed envelope: opened, acknowledged unless ephemeral, applied.
+// One pushed envelope: opened, applied, and acknowledged unless ephemeral.
 boost::asio::awaitable<void> recevoir_courrier(ContexteDeReception& contexte, ApplicationDeReception& application,
                                                relais::EvenementDirect::Courrier courrier);
 
