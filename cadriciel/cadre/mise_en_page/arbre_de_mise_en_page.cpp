@@ -98,22 +98,27 @@ IdNoeud ArbreDeMiseEnPage::nouveau_mesure(const StyleDeMiseEnPage& style, Mesure
   return id;
 }
 
-bool ArbreDeMiseEnPage::preparer(IdNoeud id) {
+void ArbreDeMiseEnPage::preparer(IdNoeud id) {
   // The height available reaches a node's sizes only through the
   // measures of its leaves (a container hands it down as its items' cross
-  // room, and breaks no lines with it).
-  bool depend = noeuds_[id].mesure && noeuds_[id].mesure_lit_la_hauteur;
+  // room, and breaks no lines with it); whether a height is definite, only
+  // through row gaps in fractions.
+  bool disponible = noeuds_[id].mesure && noeuds_[id].mesure_lit_la_hauteur;
+  bool definie = noeuds_[id].style.ecart_lignes.unite == Longueur::Unite::fraction;
   bool feuille = true;
   for (IdNoeud e : enfants(id)) {
-    depend = preparer(e) || depend;
-    if (noeuds_[e].style.affichage != Affichage::aucun) feuille = false;
+    preparer(e);
+    const Noeud& enfant = noeuds_[e];
+    disponible = disponible || enfant.depend_de_la_hauteur_disponible;
+    definie = definie || enfant.depend_de_la_hauteur_definie;
+    if (enfant.style.affichage != Affichage::aucun) feuille = false;
   }
   Noeud& n = noeuds_[id];
-  n.depend_de_la_hauteur_disponible = depend;
+  n.depend_de_la_hauteur_disponible = disponible;
+  n.depend_de_la_hauteur_definie = definie;
   n.feuille = feuille;
   n.remplissage_fixe = !a_des_fractions(n.style.remplissage);
   if (n.remplissage_fixe) n.remplissage_et_bordure_fixes = cadre::remplissage_et_bordure(n.style, std::nullopt);
-  return depend;
 }
 
 Cotes<float> ArbreDeMiseEnPage::remplissage_et_bordure(IdNoeud id, std::optional<float> reference) const {
@@ -179,12 +184,14 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_noeud(IdNoeud id, Dime
                                                                 bool hauteur_definie, bool placer) {
   {
     // Only what the result depends on tells sizings apart: the reference
-    // when the node's own padding has fractions; for a container, the
-    // space available along an axis whose size is fixed (the fixed size
-    // is then the space).
+    // when the node's own padding has fractions; the height available and
+    // its being definite when something below reads them; for a
+    // container, the space available along an axis whose size is fixed
+    // (the fixed size is then the space).
     const auto& n = noeuds_[id];
     if (!a_des_fractions(n.style.remplissage)) reference.reset();
     if (!n.depend_de_la_hauteur_disponible) disponibles.hauteur.reset();
+    if (!n.depend_de_la_hauteur_definie) hauteur_definie = false;
     if (n.nombre_d_enfants > 0) {
       if (connues.largeur) disponibles.largeur = connues.largeur;
       if (connues.hauteur) disponibles.hauteur = connues.hauteur;

@@ -112,6 +112,9 @@ class ArbreDeMiseEnPage {
     // Some measure below reads the height available (found at each
     // layout): otherwise no size in the subtree depends on it.
     bool depend_de_la_hauteur_disponible = true;
+    // Some row gap below is a fraction: only then does it matter whether
+    // the node's height is definite.
+    bool depend_de_la_hauteur_definie = true;
     // Found at each layout too: no child shown; padding in pixels only,
     // and then that padding plus the borders.
     bool feuille = true;
@@ -135,9 +138,8 @@ class ArbreDeMiseEnPage {
                            bool hauteur_definie, bool placer);
   void placer_absolus(IdNoeud noeud, float largeur, float hauteur, const Cotes<float>& remplissage);
   // Notes what a layout needs of each node below `noeud` (leaves, fixed
-  // padding, the dependence on the height available); true when that
-  // subtree depends on the height available.
-  bool preparer(IdNoeud noeud);
+  // padding, what its sizes depend on).
+  void preparer(IdNoeud noeud);
   // Padding plus border of a node whose containing block has that width.
   Cotes<float> remplissage_et_bordure(IdNoeud noeud, std::optional<float> reference) const;
   // Min-content or max-content size of a node's content box along one
