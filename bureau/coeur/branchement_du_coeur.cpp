@@ -183,6 +183,7 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
   p.branchements = std::make_shared<const coeur::BranchementsDuMaitre>(std::move(branchements));
   coeur_du_bureau->maitre_ = coeur::Maitre::lancer(std::move(p));
   coeur_du_bureau->hote_ = std::make_shared<int>(0);
+  coeur_du_bureau->arret_ = std::make_shared<ArretDuCoeur>();
   coeur_du_bureau->emplacement_ = std::make_unique<EmplacementDuCrochet>();
   if (hote_du_compte) {
     coeur::poster_le_demarrage(*coeur_du_bureau->maitre_);
@@ -202,7 +203,8 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
                           crochet->string())));
   demarrer_le_serveur_crochet(*coeur_du_bureau->emplacement_, parametres.socket, coeur_du_bureau->maitre_,
                               coeur_du_bureau->hote_,
-                              SupervisionDuCrochet{accueil_du_crochet_claude(), supervision_des_decisions_claude()});
+                              SupervisionDuCrochet{accueil_du_crochet_claude(), supervision_des_decisions_claude()},
+                              RythmeDeLivraison{}, coeur_du_bureau->arret_);
   return coeur_du_bureau;
 }
 
@@ -212,6 +214,9 @@ void CoeurDuBureau::arreter() {
   // The delivery task reaches the server's slot until the master thread
   // ends: the threads are joined first, the server stopped after.
   hote_.reset();
+  // Hook connections arriving from now on are closed unanswered rather
+  // than posted to a master thread that is ending.
+  if (arret_) arret_->annoncer();
   if (maitre_) {
     maitre_->arreter_et_joindre();
     maitre_.reset();

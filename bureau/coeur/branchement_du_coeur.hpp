@@ -63,6 +63,7 @@ class CoeurDuBureau {
  private:
   CoeurDuBureau() = default;
 
+  std::shared_ptr<class ArretDuCoeur> arret_;
   std::shared_ptr<coeur::Maitre> maitre_;
   std::shared_ptr<const void> hote_;
   std::unique_ptr<EmplacementDuCrochet> emplacement_;

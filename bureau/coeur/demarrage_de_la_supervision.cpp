@@ -52,9 +52,11 @@ IssueDuServeurCrochet demarrer_le_serveur_crochet(EmplacementDuCrochet& emplacem
                                                   const std::filesystem::path& chemin,
                                                   std::shared_ptr<coeur::Maitre> maitre,
                                                   std::weak_ptr<const void> hote,
-                                                  SupervisionDuCrochet supervision, RythmeDeLivraison rythme) {
+                                                  SupervisionDuCrochet supervision, RythmeDeLivraison rythme,
+                                                  std::shared_ptr<ArretDuCoeur> arret) {
   if (emplacement.occupe()) return IssueDuServeurCrochet::deja_la;
-  auto serveur = lancer_serveur_crochet(chemin, recepteur_sur_fil_maitre(maitre, std::move(supervision.accueil)));
+  auto serveur = lancer_serveur_crochet(
+      chemin, recepteur_sur_fil_maitre(maitre, std::move(supervision.accueil), std::chrono::seconds(70), std::move(arret)));
   if (!serveur) {
     journal().warn("le socket de Claude Code : {}", serveur.error());
     return IssueDuServeurCrochet::echec;

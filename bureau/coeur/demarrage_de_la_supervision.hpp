@@ -67,6 +67,7 @@ IssueDuServeurCrochet demarrer_le_serveur_crochet(EmplacementDuCrochet& emplacem
                                                   std::shared_ptr<coeur::Maitre> maitre,
                                                   std::weak_ptr<const void> hote,
                                                   SupervisionDuCrochet supervision,
-                                                  RythmeDeLivraison rythme = {});
+                                                  RythmeDeLivraison rythme = {},
+                                                  std::shared_ptr<ArretDuCoeur> arret = nullptr);
 
 }  // namespace orvath::bureau

@@ -13,6 +13,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "bureau/coeur/arret_du_coeur.hpp"
 #include "bureau/serveur_crochet.hpp"
 #include "coeur/app/claude_code/suite_de_requete.hpp"
 #include "coeur/fil/contexte_du_maitre.hpp"
@@ -35,9 +36,12 @@ inline constexpr std::string_view texte_maitre_muet = "le fil maître ne répond
 // connection thread until the outcome comes back. When the job ends
 // without an outcome the request fails with "la tâche du fil maître a
 // paniqué"; when no outcome comes within `limite`, with
-// `texte_maitre_muet`. Either way the connection is closed unanswered.
+// `texte_maitre_muet`; once `arret` announced the stop, with
+// `texte_coeur_arrete` and nothing is posted. Either way the connection is
+// closed unanswered.
 RecepteurCrochet recepteur_sur_fil_maitre(std::shared_ptr<const coeur::Maitre> maitre, AccueilDuCrochet accueil,
-                                          std::chrono::milliseconds limite = std::chrono::seconds(70));
+                                          std::chrono::milliseconds limite = std::chrono::seconds(70),
+                                          std::shared_ptr<ArretDuCoeur> arret = nullptr);
 
 // The outcome in the server's terms.
 IssueCrochet issue_de_la_suite(coeur::claude_code::SuiteDeRequete suite);

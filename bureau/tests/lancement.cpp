@@ -49,6 +49,10 @@ pid_t lancer(std::vector<std::string> argv, std::vector<std::string> env, int en
   }
   posix_spawn_file_actions_adddup2(&actions, sortie, 1);
   posix_spawn_file_actions_adddup2(&actions, erreurs, 2);
+  // Nothing else of the test process (its relay client's sockets among
+  // them) reaches the programs: they start with three descriptors, as from
+  // a shell, so what their children hold is theirs.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   // The test ignores SIGPIPE and may block signals; the programs start as
   // from a shell.
   posix_spawnattr_t attributs;

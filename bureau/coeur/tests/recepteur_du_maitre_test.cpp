@@ -76,6 +76,28 @@ TEST(RecepteurDuMaitre, TacheSansIssueOuTropLongue) {
   EXPECT_LT(std::chrono::steady_clock::now() - debut, 5s);
 }
 
+TEST(RecepteurDuMaitre, RienNEstPosteUneFoisLArretAnnonce) {
+  // A connection that comes while the core stops is closed unanswered and
+  // never reaches the master thread (which may have ended already).
+  essai::MaitreDEssai maitre;
+  auto arret = std::make_shared<ArretDuCoeur>();
+  std::atomic<int> recues = 0;
+  auto recepteur = recepteur_sur_fil_maitre(
+      maitre.partage(),
+      [&](coeur::ContexteDuMaitre, std::string) -> boost::asio::awaitable<SuiteDeRequete> {
+        ++recues;
+        co_return SuiteDeRequete::ligne("vu\n");
+      },
+      5s, arret);
+  ASSERT_TRUE(recepteur("avant"));
+  EXPECT_EQ(recues, 1);
+  arret->annoncer();
+  auto apres = recepteur("apres");
+  ASSERT_FALSE(apres);
+  EXPECT_EQ(apres.error(), texte_coeur_arrete);
+  EXPECT_EQ(recues, 1);
+}
+
 TEST(RecepteurDuMaitre, TacheAbandonneeParLeFilMaitre) {
   // The master thread ends while the intake waits: the task is dropped
   // where it stands, and the waiting connection learns it at once.
