@@ -47,7 +47,7 @@ class FenetreX11Test : public ::testing::Test {
   std::unique_ptr<x11::PlateformeX11> plateforme_;
 };
 
-TEST_F(FenetreX11Test, SOuvreAvecSonTitreSaTailleSaPositionEtUnVisuelArgb) {
+TEST_F(FenetreX11Test, SOuvreAvecSonTitreSaTailleEtSaPosition) {
   auto f = ouvrir(options_de_fenetre("Orvath — essai é", {640, 480}, Point{100, 120}));
   ASSERT_TRUE(f);
   const auto info = xwininfo(affichage_, id(*f));
@@ -57,8 +57,6 @@ TEST_F(FenetreX11Test, SOuvreAvecSonTitreSaTailleSaPositionEtUnVisuelArgb) {
   EXPECT_EQ(info->hauteur, 480);
   EXPECT_EQ(info->x, 100);
   EXPECT_EQ(info->y, 120);
-  // 32 bits: an alpha channel for the transparent band of the frame.
-  EXPECT_EQ(info->profondeur, 32);
   EXPECT_EQ(f->taille(), (Taille{640, 480}));
   const auto poignees = std::get<PoigneesX11>(f->poignees());
   EXPECT_NE(poignees.connexion, nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cadriciel/plateforme/boucle.hpp"
+#include "cadriciel/plateforme/fenetre.hpp"
 #include "cadriciel/plateforme/plateforme.hpp"
 #include "cadriciel/plateforme/x11/atomes.hpp"
 #include "cadriciel/plateforme/x11/clavier_x11.hpp"
@@ -29,18 +30,31 @@ struct LibererXcb {
 template <class T>
 using Reponse = std::unique_ptr<T, LibererXcb>;
 
+// A visual that windows are created with, its depth and its colormap.
+struct VisuelX11 {
+  xcb_visualid_t id = 0;
+  std::uint8_t profondeur = 0;
+  xcb_colormap_t palette = 0;
+};
+
 // What the X11 platform's parts share: the connection and its screen, the
-// ARGB visual, the keyboard, the cursors, the open windows and the loop.
+// visuals, the keyboard, the cursors, the open windows and the loop.
 // Lives on the GUI thread.
 struct ContexteX11 {
   xcb_connection_t* connexion = nullptr;
   int numero_ecran = 0;
   xcb_screen_t* ecran = nullptr;
-  // The 32-bit TrueColor visual when the server has one (transparent
-  // windows), else the root visual.
-  xcb_visualid_t visuel = 0;
-  std::uint8_t profondeur = 0;
-  xcb_colormap_t palette = 0;
+  // Opaque windows take the screen's own visual: an alpha channel would
+  // gain them nothing, cost a compositor a blend, and a 32-bit window
+  // refuses the images of the screen's depth that software presentation
+  // puts into it. Windows with a transparent background take the 32-bit
+  // TrueColor visual, with a colormap of its own; the screen's visual when
+  // the server has none.
+  VisuelX11 visuel_opaque;
+  std::optional<VisuelX11> visuel_argb;
+  const VisuelX11& visuel_pour(Fond fond) const {
+    return fond == Fond::transparent && visuel_argb ? *visuel_argb : visuel_opaque;
+  }
   Atomes atomes{};
   std::optional<ClavierX11> clavier;
   std::unique_ptr<CurseursX11> curseurs;

@@ -78,13 +78,16 @@ std::expected<std::unique_ptr<FenetreX11>, Erreur> FenetreX11::ouvrir(ContexteX1
                std::max(0.0, (ctx.ecran->height_in_pixels / echelle - options.taille.hauteur) / 2)};
   }
 
+  // The visual is chosen once, at creation: X cannot change a window's
+  // depth, so a later `fixer_fond` only changes how the window is drawn.
+  const VisuelX11& visuel = ctx.visuel_pour(options.fond);
   const xcb_window_t id = xcb_generate_id(c);
-  const std::array<std::uint32_t, 5> valeurs = {0, 0, XCB_GRAVITY_NORTH_WEST, masque_d_evenements, ctx.palette};
+  const std::array<std::uint32_t, 5> valeurs = {0, 0, XCB_GRAVITY_NORTH_WEST, masque_d_evenements, visuel.palette};
   const auto cookie = xcb_create_window_checked(
-      c, ctx.profondeur, id, ctx.ecran->root, static_cast<std::int16_t>(std::lround(origine.x * echelle)),
+      c, visuel.profondeur, id, ctx.ecran->root, static_cast<std::int16_t>(std::lround(origine.x * echelle)),
       static_cast<std::int16_t>(std::lround(origine.y * echelle)), static_cast<std::uint16_t>(en_pixels(options.taille.largeur, echelle)),
       static_cast<std::uint16_t>(en_pixels(options.taille.hauteur, echelle)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-      ctx.visuel, XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+      visuel.id, XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
       valeurs.data());
   if (Reponse<xcb_generic_error_t> erreur{xcb_request_check(c, cookie)})
     return std::unexpected(Erreur{"la fenêtre n'a pas pu être créée par le serveur X"});
@@ -95,6 +98,7 @@ std::expected<std::unique_ptr<FenetreX11>, Erreur> FenetreX11::ouvrir(ContexteX1
   f->x_ = static_cast<std::int32_t>(std::lround(origine.x * echelle));
   f->y_ = static_cast<std::int32_t>(std::lround(origine.y * echelle));
   f->fond_ = options.fond;
+  f->visuel_ = visuel.id;
   f->focus_a_l_affichage_ = options.donner_le_focus;
   f->redimensionnable_ = options.redimensionnable;
   f->minimisable_ = options.minimisable;
@@ -198,7 +202,7 @@ Decorations FenetreX11::decorations() const {
 }
 
 PoigneesBrutes FenetreX11::poignees() const {
-  return PoigneesX11{contexte_.connexion, id_, contexte_.visuel, contexte_.numero_ecran};
+  return PoigneesX11{contexte_.connexion, id_, visuel_, contexte_.numero_ecran};
 }
 
 void FenetreX11::fixer_titre(const std::string& titre) {

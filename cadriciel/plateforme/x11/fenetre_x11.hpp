@@ -64,6 +64,7 @@ class FenetreX11 final : public Fenetre {
 
   ContexteX11& contexte_;
   xcb_window_t id_;
+  xcb_visualid_t visuel_ = 0;
   bool fermee_ = false;
   std::uint32_t largeur_ = 0;   // device pixels
   std::uint32_t hauteur_ = 0;

@@ -81,7 +81,8 @@ PlateformeX11::~PlateformeX11() {
   contexte_->curseurs.reset();
   contexte_->clavier.reset();
   if (contexte_->fenetre_auxiliaire) xcb_destroy_window(c, contexte_->fenetre_auxiliaire);
-  if (contexte_->palette) xcb_free_colormap(c, contexte_->palette);
+  // The screen's default colormap is the server's; only the ARGB one is ours.
+  if (contexte_->visuel_argb) xcb_free_colormap(c, contexte_->visuel_argb->palette);
   xcb_flush(c);
   if (contexte_->boucle) contexte_->boucle->ne_plus_surveiller(xcb_get_file_descriptor(c));
   contexte_->mis_de_cote.clear();
@@ -110,22 +111,18 @@ std::expected<std::unique_ptr<PlateformeX11>, Erreur> PlateformeX11::ouvrir(cons
   if (!racines.rem) return std::unexpected(Erreur{fmt::format("l'écran {} de l'affichage est introuvable", ctx.numero_ecran)});
   ctx.ecran = racines.data;
 
-  // The ARGB visual: a window drawn with alpha is blended by a compositor.
-  ctx.visuel = ctx.ecran->root_visual;
-  ctx.profondeur = ctx.ecran->root_depth;
-  for (auto d = xcb_screen_allowed_depths_iterator(ctx.ecran); d.rem; xcb_depth_next(&d)) {
+  ctx.visuel_opaque = {ctx.ecran->root_visual, ctx.ecran->root_depth, ctx.ecran->default_colormap};
+  for (auto d = xcb_screen_allowed_depths_iterator(ctx.ecran); d.rem && !ctx.visuel_argb; xcb_depth_next(&d)) {
     if (d.data->depth != 32) continue;
     for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
       if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
-        ctx.visuel = v.data->visual_id;
-        ctx.profondeur = 32;
+        ctx.visuel_argb = VisuelX11{v.data->visual_id, 32, xcb_generate_id(c)};
+        xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, ctx.visuel_argb->palette, ctx.ecran->root,
+                            ctx.visuel_argb->id);
         break;
       }
     }
-    if (ctx.profondeur == 32) break;
   }
-  ctx.palette = xcb_generate_id(c);
-  xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, ctx.palette, ctx.ecran->root, ctx.visuel);
 
   auto atomes = interner_atomes(c);
   if (!atomes) return std::unexpected(atomes.error());
