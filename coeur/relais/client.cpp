@@ -60,10 +60,6 @@ std::string decimal(std::int64_t n) {
   return std::string(tampon.data(), fin);
 }
 
-void ecrire_be32(Octets& sortie, std::uint32_t n) {
-  for (int decalage = 24; decalage >= 0; decalage -= 8) sortie.push_back(static_cast<std::uint8_t>(n >> decalage));
-}
-
 // "Retry-After" as seconds; nothing for a value that does not parse
 // entirely as a decimal number (an HTTP date, for instance).
 std::optional<double> lire_secondes(std::string_view texte) {
@@ -90,7 +86,7 @@ boost::asio::awaitable<void> dormir(std::chrono::milliseconds duree) {
 // One attempt's outcome: a final result, or an unsealed 429 with its
 // "Retry-After" value when the header was there.
 struct Tentative {
-  std::optional<std::expected<ValeurRequete, ErreurDuRelais>> resultat;
+  std::optional<std::expected<ReponseBrute, ErreurDuRelais>> resultat;
   std::optional<std::string> reessayer_apres = std::nullopt;
 };
 
@@ -189,7 +185,7 @@ std::optional<std::chrono::milliseconds> attente_apres_429(std::optional<std::st
 
 namespace {
 
-boost::asio::awaitable<Tentative> tenter(const ClientRelais& client, std::string_view chemin, const std::string& json,
+boost::asio::awaitable<Tentative> tenter(const ClientRelais& client, std::string_view chemin, std::string_view json,
                                          const AccesBoite* acces, std::optional<std::chrono::milliseconds> delai,
                                          bool ordinaire) {
   using enum GenreErreurDuRelais;
@@ -210,7 +206,7 @@ boost::asio::awaitable<Tentative> tenter(const ClientRelais& client, std::string
   if (delai) requete.delai = std::max(*delai, std::chrono::milliseconds(1000));
 
   const VueOctets b = protocole::octets_du_texte(json);
-  Octets clair;
+  std::optional<protocole::pq::SignatureMldsa> s2;
   if (acces) {
     std::array<std::uint8_t, 16> n{};
     protocole::tirer_octets(n);
@@ -219,21 +215,32 @@ boost::asio::awaitable<Tentative> tenter(const ClientRelais& client, std::string
     const Octets message = protocole::message_requete_complet("POST", chemin, t, n, materiel, b);
     auto s1 = acces->signer_p256(message);
     if (!s1) co_return Tentative{std::unexpected(ErreurDuRelais::invalide(s1.error()))};
-    auto s2 = acces->signer_mldsa(message);
-    if (!s2) co_return Tentative{std::unexpected(ErreurDuRelais::invalide(s2.error()))};
+    auto signee = acces->signer_mldsa(message);
+    if (!signee) co_return Tentative{std::unexpected(ErreurDuRelais::invalide(signee.error()))};
+    s2 = *signee;
     requete.entetes.push_back("X-Zerval-Boite: " + en_base64(acces->boite));
     requete.entetes.push_back("X-Zerval-Nonce: " + en_base64(n));
     requete.entetes.push_back("X-Zerval-Signature: " + en_base64(*s1));
-    clair.reserve(4 + s2->size() + b.size());
-    ecrire_be32(clair, static_cast<std::uint32_t>(s2->size()));
-    clair.insert(clair.end(), s2->begin(), s2->end());
-  } else {
-    clair.reserve(4 + b.size());
-    ecrire_be32(clair, 0);
   }
-  clair.insert(clair.end(), b.begin(), b.end());
-  const protocole::Cle32 k_req{std::span<const std::uint8_t, 32>(cles->requete)};
-  requete.corps = protocole::sceller_transport(k_req, message_requete("POST", chemin, t), clair);
+  // The body is laid out once, in its final place: nonce, then the
+  // plaintext (length, s2 or nothing, B), then room for the tag; the
+  // plaintext is sealed where it lies.
+  const std::size_t longueur_signature = s2 ? s2->size() : 0;
+  const std::size_t taille_clair = 4 + longueur_signature + b.size();
+  Octets& corps = requete.corps;
+  corps.resize(protocole::taille_nonce + taille_clair + protocole::taille_tag);
+  protocole::Nonce nonce;
+  protocole::tirer_octets(nonce);
+  std::copy(nonce.begin(), nonce.end(), corps.begin());
+  std::uint8_t* clair = corps.data() + protocole::taille_nonce;
+  for (int i = 0; i < 4; ++i) clair[i] = static_cast<std::uint8_t>(longueur_signature >> (24 - 8 * i));
+  if (s2) std::copy(s2->begin(), s2->end(), clair + 4);
+  std::copy(b.begin(), b.end(), clair + 4 + longueur_signature);
+  const std::span<std::uint8_t> en_place(clair, taille_clair + protocole::taille_tag);
+  if (!protocole::sceller_aes_gcm_dans(cles->requete, nonce, en_place.first(taille_clair),
+                                       message_requete("POST", chemin, t), en_place)) {
+    co_return Tentative{std::unexpected(ErreurDuRelais::invalide("clé du relais illisible"))};
+  }
 
   auto echange = echanger_http(std::move(requete));
   auto reponse = co_await std::move(echange);
@@ -251,33 +258,43 @@ boost::asio::awaitable<Tentative> tenter(const ClientRelais& client, std::string
   const auto statut = static_cast<std::uint16_t>(statut_long);
   const bool scellee = est_scellee(reponse->type_de_contenu);
 
-  // The answer's text is read where it lies (the opened plaintext or the
-  // plain body), without a copy of megabyte answers.
-  std::optional<Octets> ouvert;
-  std::string_view texte;
+  // The answer's text is read where it lies: a sealed answer is opened in
+  // place, past its nonce, without a copy of megabyte answers.
+  ReponseBrute brute;
+  brute.octets = std::move(reponse->corps);
   if (scellee) {
-    ouvert = protocole::ouvrir_valeur_scellee(cles->reponse, reponse->corps,
-                                              message_reponse("POST", chemin, t, statut));
-    if (!ouvert) co_return Tentative{std::unexpected(ErreurDuRelais::de(Illisible))};
-    texte = std::string_view(reinterpret_cast<const char*>(ouvert->data()), ouvert->size());
+    auto& octets = brute.octets;
+    if (octets.size() < protocole::surcout_scelle) co_return Tentative{std::unexpected(ErreurDuRelais::de(Illisible))};
+    protocole::Nonce nonce_reponse;
+    std::copy_n(octets.begin(), protocole::taille_nonce, nonce_reponse.begin());
+    const std::span<std::uint8_t> chiffre(octets.data() + protocole::taille_nonce,
+                                          octets.size() - protocole::taille_nonce);
+    brute.debut = protocole::taille_nonce;
+    brute.taille = chiffre.size() - protocole::taille_tag;
+    if (!protocole::ouvrir_aes_gcm_dans(cles->reponse, nonce_reponse, chiffre,
+                                        message_reponse("POST", chemin, t, statut), chiffre.first(brute.taille))) {
+      co_return Tentative{std::unexpected(ErreurDuRelais::de(Illisible))};
+    }
   } else {
     if (statut != 400 && statut != 401 && statut != 413 && statut != 429)
       co_return Tentative{std::unexpected(ErreurDuRelais::de(Illisible))};
-    texte = std::string_view(reinterpret_cast<const char*>(reponse->corps.data()), reponse->corps.size());
+    brute.taille = brute.octets.size();
   }
-  auto valeur = donnees::lire_json_general(texte);
-  if (ouvert) protocole::effacer(*ouvert);
   if (statut == 429 && !scellee) {
+    protocole::effacer(brute.octets);
     co_return Tentative{std::nullopt, reponse->reessayer_apres};
   }
+  if (statut >= 200 && statut <= 299) co_return Tentative{std::move(brute)};
+  // A refusal: its "erreur" text chooses the error.
+  auto valeur = donnees::lire_json_general(brute.texte());
+  protocole::effacer(brute.octets);
   const std::string* erreur = nullptr;
   if (valeur && valeur->est_objet()) {
     if (const auto* membre = valeur->trouver("erreur")) erreur = membre->comme_texte();
   }
   auto issue = erreur_du_statut(statut, erreur, scellee, chemin, acces == nullptr);
   if (!issue) co_return Tentative{std::unexpected(std::move(issue.error()))};
-  if (!valeur) co_return Tentative{ValeurRequete::objet()};
-  co_return Tentative{std::move(*valeur)};
+  co_return Tentative{ReponseBrute{}};
 }
 
 }  // namespace
@@ -285,12 +302,25 @@ boost::asio::awaitable<Tentative> tenter(const ClientRelais& client, std::string
 boost::asio::awaitable<std::expected<ValeurRequete, ErreurDuRelais>> requete_relais_scellee(
     const ClientRelais& client, std::string_view chemin, ValeurRequete corps, const AccesBoite* acces,
     std::optional<std::chrono::milliseconds> delai) {
-  auto operation = requete_relais_scellee_json(client, chemin, protocole::json_canonique(corps), acces, delai);
+  const std::string json = protocole::json_canonique(corps);
+  auto operation = requete_relais_scellee_json(client, chemin, json, acces, delai);
   co_return co_await std::move(operation);
 }
 
 boost::asio::awaitable<std::expected<ValeurRequete, ErreurDuRelais>> requete_relais_scellee_json(
-    const ClientRelais& client, std::string_view chemin, std::string json, const AccesBoite* acces,
+    const ClientRelais& client, std::string_view chemin, std::string_view json, const AccesBoite* acces,
+    std::optional<std::chrono::milliseconds> delai) {
+  auto operation = requete_relais_scellee_brute(client, chemin, json, acces, delai);
+  auto brute = co_await std::move(operation);
+  if (!brute) co_return std::unexpected(std::move(brute.error()));
+  auto valeur = donnees::lire_json_general(brute->texte());
+  protocole::effacer(brute->octets);
+  if (!valeur) co_return ValeurRequete::objet();
+  co_return std::move(*valeur);
+}
+
+boost::asio::awaitable<std::expected<ReponseBrute, ErreurDuRelais>> requete_relais_scellee_brute(
+    const ClientRelais& client, std::string_view chemin, std::string_view json, const AccesBoite* acces,
     std::optional<std::chrono::milliseconds> delai) {
   const bool ordinaire = chemin_ordinaire(chemin);
   for (unsigned tentative = 0;; ++tentative) {

@@ -93,9 +93,30 @@ boost::asio::awaitable<std::expected<donnees::ValeurRequete, ErreurDuRelais>> re
 
 // The same exchange for a body already written as that JSON text (compact,
 // keys sorted, as `protocole::json_canonique` writes it): a route carrying
-// megabytes writes it in one pass instead of building a value first.
+// megabytes writes it in one pass, into a buffer it may reuse, instead of
+// building a value first. The text is borrowed for the whole call.
 boost::asio::awaitable<std::expected<donnees::ValeurRequete, ErreurDuRelais>> requete_relais_scellee_json(
-    const ClientRelais& client, std::string_view chemin, std::string json, const AccesBoite* acces = nullptr,
+    const ClientRelais& client, std::string_view chemin, std::string_view json, const AccesBoite* acces = nullptr,
+    std::optional<std::chrono::milliseconds> delai = std::nullopt);
+
+// A successful answer's text where it lies: the received body, opened in
+// place.
+struct ReponseBrute {
+  protocole::Octets octets;
+  std::size_t debut = 0;
+  std::size_t taille = 0;
+
+  std::string_view texte() const noexcept {
+    return {reinterpret_cast<const char*>(octets.data()) + debut, taille};
+  }
+};
+
+// The same exchange for a route that reads a megabyte answer itself: on
+// success, the answer's text unparsed (a text that is not JSON stands for an
+// empty object, as `requete_relais_scellee` reads it); every failure is the
+// one `requete_relais_scellee` gives. The text is borrowed for the whole call.
+boost::asio::awaitable<std::expected<ReponseBrute, ErreurDuRelais>> requete_relais_scellee_brute(
+    const ClientRelais& client, std::string_view chemin, std::string_view json, const AccesBoite* acces = nullptr,
     std::optional<std::chrono::milliseconds> delai = std::nullopt);
 
 // The transport keys of one exchange.

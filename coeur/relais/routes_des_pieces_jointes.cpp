@@ -8,6 +8,7 @@
 #include "protocole/aead.hpp"
 #include "protocole/aleatoire.hpp"
 #include "protocole/hachage.hpp"
+#include "protocole/json.hpp"
 
 namespace orvath::coeur::relais {
 
@@ -27,49 +28,86 @@ std::optional<protocole::Octets> octets_du_membre(const ValeurRequete& reponse, 
   return donnees::decoder_base64(*texte, donnees::BitsRestants::DoiventEtreNuls);
 }
 
-void ajouter_base64(std::string& sortie, protocole::VueOctets octets) {
-  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  const std::size_t debut = sortie.size();
-  sortie.resize(debut + (octets.size() + 2) / 3 * 4);
-  char* o = sortie.data() + debut;
-  std::size_t i = 0;
-  for (; i + 3 <= octets.size(); i += 3) {
-    const std::uint32_t v =
-        (std::uint32_t{octets[i]} << 16) | (std::uint32_t{octets[i + 1]} << 8) | std::uint32_t{octets[i + 2]};
-    *o++ = alphabet[v >> 18];
-    *o++ = alphabet[(v >> 12) & 63];
-    *o++ = alphabet[(v >> 6) & 63];
-    *o++ = alphabet[v & 63];
+// A chunk read's answer in the shape the relay writes, {"donnees":"..."}:
+// when the text between the quotes is Base64 it is the whole answer's one
+// member (Base64 holds no quotation mark, escape or control character), and
+// it is decoded from where it lies into `sortie`, resized to fit. False when
+// the answer has another shape; the general reading then decides.
+bool lire_donnees_directement(std::string_view texte, protocole::Octets& sortie) {
+  constexpr std::string_view avant = R"({"donnees":")";
+  constexpr std::string_view apres = R"("})";
+  if (texte.size() < avant.size() + apres.size() || !texte.starts_with(avant) || !texte.ends_with(apres)) {
+    return false;
   }
-  const std::size_t reste = octets.size() - i;
-  if (reste != 0) {
-    const std::uint32_t v = (std::uint32_t{octets[i]} << 16) | (reste == 2 ? std::uint32_t{octets[i + 1]} << 8 : 0);
-    *o++ = alphabet[v >> 18];
-    *o++ = alphabet[(v >> 12) & 63];
-    *o++ = reste == 2 ? alphabet[(v >> 6) & 63] : '=';
-    *o++ = '=';
-  }
+  const auto base64 = texte.substr(avant.size(), texte.size() - avant.size() - apres.size());
+  const auto taille = donnees::taille_base64_decodee(base64);
+  if (!taille) return false;
+  sortie.resize(*taille);
+  return donnees::decoder_base64_dans(base64, donnees::BitsRestants::DoiventEtreNuls, sortie);
+}
+
+// Reads chunk `index` into `morceau` (its bytes replaced; its memory reused
+// from one chunk to the next).
+boost::asio::awaitable<std::expected<void, ErreurDuRelais>> lire_piece_dans(const ClientRelais& client,
+                                                                           protocole::VueOctets numero,
+                                                                           protocole::VueOctets lecture,
+                                                                           std::uint64_t index,
+                                                                           protocole::Octets& morceau) {
+  ValeurRequete corps = ValeurRequete::objet();
+  corps.inserer("numero", donnees::encoder_base64(numero));
+  corps.inserer("lecture", donnees::encoder_base64(lecture));
+  corps.inserer("morceau", ValeurRequete(index));
+  const std::string json = protocole::json_canonique(corps);
+  auto requete = requete_relais_scellee_brute(client, "/v1/pieces/lire", json);
+  auto reponse = co_await std::move(requete);
+  if (!reponse) co_return std::unexpected(std::move(reponse.error()));
+  if (lire_donnees_directement(reponse->texte(), morceau)) co_return std::expected<void, ErreurDuRelais>{};
+  // Any other shape: read as every answer is (a text that is not JSON
+  // stands for an empty object).
+  auto valeur = donnees::lire_json_general(reponse->texte());
+  auto donnees = valeur ? octets_du_membre(*valeur, "donnees") : std::nullopt;
+  if (!donnees) co_return std::unexpected(illisible());
+  morceau = std::move(*donnees);
+  co_return std::expected<void, ErreurDuRelais>{};
+}
+
+// Uploads chunk `index`, its JSON body written into `json` (whose memory
+// is reused from one chunk to the next).
+boost::asio::awaitable<std::expected<void, ErreurDuRelais>> deposer_morceau_avec(
+    const ClientRelais& client, protocole::VueOctets morceau, const PieceAnnoncee& piece, std::uint64_t index,
+    std::string& json) {
+  ecrire_corps_de_morceau(json, morceau, piece.numero, piece.ecriture, index);
+  auto requete = requete_relais_scellee_json(client, "/v1/pieces/morceau", json);
+  auto reponse = co_await std::move(requete);
+  if (!reponse) co_return std::unexpected(std::move(reponse.error()));
+  co_return std::expected<void, ErreurDuRelais>{};
 }
 
 }  // namespace
 
-std::string corps_de_morceau(protocole::VueOctets morceau, protocole::VueOctets numero,
+void ecrire_corps_de_morceau(std::string& json, protocole::VueOctets morceau, protocole::VueOctets numero,
                              protocole::VueOctets ecriture, std::uint64_t index) {
   // Base64 never needs escaping in a JSON string, and the keys are written
   // in their sorted order: the text is the canonical one in a single pass.
-  std::string json;
+  json.clear();
   json.reserve(64 + (morceau.size() + numero.size() + ecriture.size() + 6) / 3 * 4);
   json.append(R"({"donnees":")");
-  ajouter_base64(json, morceau);
+  donnees::ajouter_base64(json, morceau);
   json.append(R"(","ecriture":")");
-  ajouter_base64(json, ecriture);
+  donnees::ajouter_base64(json, ecriture);
   json.append(R"(","morceau":)");
   char tampon[24];
   const auto fin = std::to_chars(tampon, tampon + sizeof tampon, index).ptr;
   json.append(tampon, fin);
   json.append(R"(,"numero":")");
-  ajouter_base64(json, numero);
+  donnees::ajouter_base64(json, numero);
   json.append(R"("})");
+}
+
+std::string corps_de_morceau(protocole::VueOctets morceau, protocole::VueOctets numero,
+                             protocole::VueOctets ecriture, std::uint64_t index) {
+  std::string json;
+  ecrire_corps_de_morceau(json, morceau, numero, ecriture, index);
   return json;
 }
 
@@ -113,25 +151,18 @@ boost::asio::awaitable<std::expected<PieceAnnoncee, ErreurDuRelais>> annoncer_pi
 
 boost::asio::awaitable<std::expected<void, ErreurDuRelais>> deposer_morceau_de_piece(
     const ClientRelais& client, protocole::VueOctets morceau, const PieceAnnoncee& piece, std::uint64_t index) {
-  auto requete = requete_relais_scellee_json(client, "/v1/pieces/morceau",
-                                             corps_de_morceau(morceau, piece.numero, piece.ecriture, index));
-  auto reponse = co_await std::move(requete);
-  if (!reponse) co_return std::unexpected(std::move(reponse.error()));
-  co_return std::expected<void, ErreurDuRelais>{};
+  std::string json;
+  auto depot = deposer_morceau_avec(client, morceau, piece, index, json);
+  co_return co_await std::move(depot);
 }
 
 boost::asio::awaitable<std::expected<protocole::Octets, ErreurDuRelais>> lire_piece(
     const ClientRelais& client, protocole::VueOctets numero, protocole::VueOctets lecture, std::uint64_t index) {
-  ValeurRequete corps = ValeurRequete::objet();
-  corps.inserer("numero", donnees::encoder_base64(numero));
-  corps.inserer("lecture", donnees::encoder_base64(lecture));
-  corps.inserer("morceau", ValeurRequete(index));
-  auto requete = requete_relais_scellee(client, "/v1/pieces/lire", std::move(corps));
-  auto reponse = co_await std::move(requete);
-  if (!reponse) co_return std::unexpected(std::move(reponse.error()));
-  auto donnees = octets_du_membre(*reponse, "donnees");
-  if (!donnees) co_return std::unexpected(illisible());
-  co_return std::move(*donnees);
+  protocole::Octets morceau;
+  auto lecture_du_morceau = lire_piece_dans(client, numero, lecture, index, morceau);
+  auto lu = co_await std::move(lecture_du_morceau);
+  if (!lu) co_return std::unexpected(std::move(lu.error()));
+  co_return std::move(morceau);
 }
 
 boost::asio::awaitable<std::expected<void, ErreurDuRelais>> accuser_piece(const ClientRelais& client,
@@ -172,17 +203,19 @@ boost::asio::awaitable<std::expected<protocole::Octets, ErreurDuRelais>> telecha
   protocole::Octets clair(taille);
   protocole::HachageSha256 hachage;
   std::uint64_t rempli = 0;
+  // One buffer receives every sealed chunk in turn.
+  protocole::Octets morceau;
   for (std::uint64_t i = 0; i < n; ++i) {
-    auto lecture = lire_piece(client, descripteur.identifiant, descripteur.secret_lecture, i);
-    auto morceau = co_await std::move(lecture);
-    if (!morceau) co_return std::unexpected(std::move(morceau.error()));
-    if (morceau->size() < protocole::taille_tag || morceau->size() > longueur_morceau_max ||
-        morceau->size() - protocole::taille_tag > taille - rempli) {
+    auto lecture = lire_piece_dans(client, descripteur.identifiant, descripteur.secret_lecture, i, morceau);
+    auto lu = co_await std::move(lecture);
+    if (!lu) co_return std::unexpected(std::move(lu.error()));
+    if (morceau.size() < protocole::taille_tag || morceau.size() > longueur_morceau_max ||
+        morceau.size() - protocole::taille_tag > taille - rempli) {
       co_return std::unexpected(illisible());
     }
-    const std::size_t longueur = morceau->size() - protocole::taille_tag;
+    const std::size_t longueur = morceau.size() - protocole::taille_tag;
     const auto sortie = std::span<std::uint8_t>(clair).subspan(rempli, longueur);
-    if (!protocole::ouvrir_aes_gcm_dans(descripteur.cle.vue(), protocole::nonce_de_compteur(i), *morceau,
+    if (!protocole::ouvrir_aes_gcm_dans(descripteur.cle.vue(), protocole::nonce_de_compteur(i), morceau,
                                         donnees_associees, sortie)) {
       co_return std::unexpected(illisible());
     }
@@ -224,6 +257,7 @@ boost::asio::awaitable<std::expected<PieceDeposee, ErreurDuRelais>> deposer_piec
   protocole::HachageSha256 hachage;
   protocole::Octets scelle;
   scelle.reserve(std::min<std::size_t>(fichier.size(), protocole::taille_morceau_piece) + protocole::taille_tag);
+  std::string json;
   for (std::uint64_t i = 0; i < n; ++i) {
     const std::size_t debut = i * protocole::taille_morceau_piece;
     const auto morceau =
@@ -233,7 +267,7 @@ boost::asio::awaitable<std::expected<PieceDeposee, ErreurDuRelais>> deposer_piec
       co_return std::unexpected(ErreurDuRelais::invalide("pièce trop lourde"));
     }
     hachage.ajouter(morceau);
-    auto depot = deposer_morceau_de_piece(client, scelle, *annoncee, i);
+    auto depot = deposer_morceau_avec(client, scelle, *annoncee, i, json);
     auto fait = co_await std::move(depot);
     if (!fait) co_return std::unexpected(std::move(fait.error()));
   }

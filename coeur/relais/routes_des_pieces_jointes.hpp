@@ -55,6 +55,10 @@ boost::asio::awaitable<std::expected<PieceAnnoncee, ErreurDuRelais>> annoncer_pi
 // {"donnees", "ecriture", "morceau", "numero"} with the bytes in Base64.
 std::string corps_de_morceau(protocole::VueOctets morceau, protocole::VueOctets numero,
                              protocole::VueOctets ecriture, std::uint64_t index);
+// The same text written into `json`, whose content it replaces and whose
+// memory it reuses from one chunk to the next.
+void ecrire_corps_de_morceau(std::string& json, protocole::VueOctets morceau, protocole::VueOctets numero,
+                             protocole::VueOctets ecriture, std::uint64_t index);
 
 // Uploads chunk `index` (ciphertext and tag, as stored).
 boost::asio::awaitable<std::expected<void, ErreurDuRelais>> deposer_morceau_de_piece(

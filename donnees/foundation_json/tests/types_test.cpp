@@ -154,5 +154,40 @@ TEST(Base64, EcritureEtRelecture) {
   }
 }
 
+TEST(Base64, LectureStricteEnPlaceCommeEnCopie) {
+  struct Cas {
+    std::string_view texte;
+    bool nuls;     // accepted when the leftover bits must be zero
+    bool toleres;  // accepted when they are tolerated
+  };
+  const Cas cas[] = {
+      {"", true, true},         {"QUJD", true, true},     {"QUI=", true, true},     {"QQ==", true, true},
+      {"QUJ=", false, true},    {"QR==", false, true},    {"QQ=", false, false},    {"QQ", false, false},
+      {"Q===", false, false},   {"====", false, false},   {"Q=Q=", false, false},   {"QQ==QUJD", false, false},
+      {"QU D", false, false},   {"QUJD\n", false, false}, {"QU-_", false, false},   {"QUJ\x80", false, false},
+      {"QUJDQUJD", true, true}, {"QUJDQU=D", false, false},
+  };
+  for (const auto& c : cas) {
+    for (const auto bits : {BitsRestants::DoiventEtreNuls, BitsRestants::Toleres}) {
+      const bool attendu = bits == BitsRestants::DoiventEtreNuls ? c.nuls : c.toleres;
+      const auto copie = decoder_base64(c.texte, bits);
+      EXPECT_EQ(copie.has_value(), attendu) << c.texte;
+      const auto taille = taille_base64_decodee(c.texte);
+      std::vector<std::uint8_t> en_place(taille.value_or(0), 0xEE);
+      EXPECT_EQ(taille && decoder_base64_dans(c.texte, bits, en_place), attendu) << c.texte;
+      if (copie && attendu) {
+        EXPECT_EQ(en_place, *copie) << c.texte;
+      }
+    }
+  }
+  // The memory given must be exactly the decoded size.
+  std::vector<std::uint8_t> trop(4);
+  EXPECT_FALSE(decoder_base64_dans("QUJD", BitsRestants::DoiventEtreNuls, trop));
+  // Appending keeps what was there.
+  std::string texte = "{\"d\":\"";
+  ajouter_base64(texte, std::vector<std::uint8_t>{0x41, 0x42});
+  EXPECT_EQ(texte, "{\"d\":\"QUI=");
+}
+
 }  // namespace
 }  // namespace orvath::donnees
