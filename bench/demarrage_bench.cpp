@@ -3,6 +3,12 @@
 // ready when it writes its readiness line ("Orvath est prête") at level
 // info; it is then stopped, outside the measured time. /bin/true is timed
 // from its start to its end.
+//
+// With an account present, against the local relay (node): "compte" opens
+// the account of a device already registered (vault, identity record,
+// registry, engine); "inscription" opens it on a device that registers at
+// each start (signing keys, challenge, proof of work at the local relay's
+// low demand, pre-key upkeep started after readiness).
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +27,14 @@
 #include <string_view>
 #include <vector>
 
+#include "coeur/relais/tests/relais_local.hpp"
+#include "donnees/foundation_json/base64.hpp"
+#include "protocole/aead.hpp"
+#include "protocole/aleatoire.hpp"
+
 namespace {
+
+using namespace orvath;
 
 #ifdef ORVATH_PROGRAMME
 constexpr const char* programme_orvath = ORVATH_PROGRAMME;
@@ -123,6 +136,97 @@ void pret_orvath(benchmark::State& etat) {
   etat.SetItemsProcessed(etat.iterations());
 }
 
+// One start of orvath to its readiness line; the time taken, or nothing
+// when it stopped before.
+std::optional<double> un_demarrage(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  const auto debut = Horloge::now();
+  const Lance lance = lancer(argv, env);
+  const bool pret = attendre_pret(lance.erreurs);
+  const double duree = std::chrono::duration<double>(Horloge::now() - debut).count();
+  ::kill(lance.pid, SIGTERM);
+  attendre_fin(lance.pid);
+  ::close(lance.erreurs);
+  if (!pret) return std::nullopt;
+  return duree;
+}
+
+std::string lire(const std::filesystem::path& chemin) {
+  std::string contenu;
+  if (FILE* f = std::fopen(chemin.c_str(), "rb")) {
+    char tampon[256];
+    std::size_t n;
+    while ((n = std::fread(tampon, 1, sizeof tampon, f)) > 0) contenu.append(tampon, n);
+    std::fclose(f);
+  }
+  return contenu;
+}
+
+// The account's secret sealed with the data folder's device key, as the
+// program seals its secrets.
+bool creer_le_compte(const std::filesystem::path& donnees) {
+  const std::string cle = lire(donnees / "secrets/.enveloppe");
+  if (cle.size() != 32) return false;
+  protocole::Nonce nonce;
+  protocole::tirer_octets(nonce);
+  std::vector<std::uint8_t> entropie(16);
+  protocole::tirer_octets(entropie);
+  const auto scelle = protocole::sceller_aes_gcm(
+      {reinterpret_cast<const std::uint8_t*>(cle.data()), cle.size()}, nonce, entropie, {});
+  if (!scelle) return false;
+  FILE* f = std::fopen((donnees / "secrets/entropy").c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ecrit = std::fwrite(scelle->data(), 1, scelle->size(), f) == scelle->size();
+  return std::fclose(f) == 0 && ecrit;
+}
+
+void pret_avec_compte(benchmark::State& etat, bool inscription) {
+  using coeur::relais::essais::RelaisLocal;
+  if (programme_orvath == nullptr) {
+    etat.SkipWithError("orvath n'est pas construit");
+    for (auto _ : etat) {
+    }
+    return;
+  }
+  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) {
+    etat.SkipWithError(absent.c_str());
+    for (auto _ : etat) {
+    }
+    return;
+  }
+  RelaisLocal relais;
+  Dossier dossier;
+  const std::filesystem::path donnees = dossier.chemin() + "/donnees";
+  const std::vector<std::string> env{"HOME=" + dossier.chemin() + "/maison",
+                                     "XDG_RUNTIME_DIR=" + dossier.chemin() + "/run",
+                                     "ORVATH_JOURNAL=orvath=info", "ORVATH_JOURNAL_STYLE=never",
+                                     "PATH=/usr/bin:/bin"};
+  const std::vector<std::string> argv{programme_orvath, "--donnees", donnees.string(), "--relais", relais.adresse(),
+                                      "--relais-cle", donnees::encoder_base64(relais.cle())};
+  // The data folder and its key, the account, then (for "compte") the
+  // device's registration, all before the measured starts.
+  if (!relais.pret() || !un_demarrage({programme_orvath, "--donnees", donnees.string()}, env) ||
+      !creer_le_compte(donnees) || (!inscription && !un_demarrage(argv, env))) {
+    etat.SkipWithError("le compte d'essai ne se prépare pas");
+    for (auto _ : etat) {
+    }
+    return;
+  }
+  for (auto _ : etat) {
+    if (inscription) {
+      std::filesystem::remove(donnees / "secrets/device");
+      std::filesystem::remove(donnees / "secrets/partage");
+      std::filesystem::remove_all(donnees / "Zerval");
+    }
+    const auto duree = un_demarrage(argv, env);
+    if (!duree) {
+      etat.SkipWithError("orvath s'est arrêté avant d'être prêt");
+      break;
+    }
+    etat.SetIterationTime(*duree);
+  }
+  etat.SetItemsProcessed(etat.iterations());
+}
+
 void pret_true(benchmark::State& etat) {
   for (auto _ : etat) {
     const auto debut = Horloge::now();
@@ -135,6 +239,14 @@ void pret_true(benchmark::State& etat) {
 }
 
 BENCHMARK(pret_orvath)->Name("demarrage/pret/orvath")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pret_avec_compte, compte, false)
+    ->Name("demarrage/pret-compte/orvath")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pret_avec_compte, inscription, true)
+    ->Name("demarrage/pret-inscription/orvath")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(pret_true)->Name("demarrage/pret/true")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
