@@ -189,7 +189,7 @@ ArbreDeMiseEnPage::Dimensions ArbreDeMiseEnPage::calculer_noeud(IdNoeud id, Dime
     // container, the space available along an axis whose size is fixed
     // (the fixed size is then the space).
     const auto& n = noeuds_[id];
-    if (!a_des_fractions(n.style.remplissage)) reference.reset();
+    if (n.remplissage_fixe) reference.reset();
     if (!n.depend_de_la_hauteur_disponible) disponibles.hauteur.reset();
     if (!n.depend_de_la_hauteur_definie) hauteur_definie = false;
     if (n.nombre_d_enfants > 0) {
