@@ -59,7 +59,9 @@ boost::asio::awaitable<std::expected<CarteAppareil, ErreurDeMessagerie>> inscrir
   auto cles = hote->ouvrir_cles_appareil(blobs->first, blobs->second);
   if (!cles) co_return std::unexpected(ErreurDeMessagerie::plateforme(cles.error()));
 
-  auto defi_reponse = co_await relais::requete_relais_scellee(client, "/v1/defi", ValeurRequete::objet());
+  // Requests are built before they are awaited (see the proof's job).
+  auto demande_de_defi = relais::requete_relais_scellee(client, "/v1/defi", ValeurRequete::objet());
+  auto defi_reponse = co_await std::move(demande_de_defi);
   if (!defi_reponse) co_return std::unexpected(ErreurDeMessagerie::relais(defi_reponse.error()));
   auto defi = base64_de(*defi_reponse, "defi");
   const auto* difficulte_lue = defi_reponse->trouver("difficulte");
@@ -100,7 +102,8 @@ boost::asio::awaitable<std::expected<CarteAppareil, ErreurDeMessagerie>> inscrir
       {"signature_p256", donnees::encoder_base64(*s1)},
       {"signature_mldsa", donnees::encoder_base64(*s2)},
   });
-  auto reponse = co_await relais::requete_relais_scellee(client, "/v1/appareils", std::move(corps));
+  auto demande = relais::requete_relais_scellee(client, "/v1/appareils", std::move(corps));
+  auto reponse = co_await std::move(demande);
   if (!reponse) co_return std::unexpected(ErreurDeMessagerie::relais(reponse.error()));
   auto boite = base64_de(*reponse, "boite");
   if (!boite || boite->size() != 32) co_return std::unexpected(illisible());

@@ -1,0 +1,308 @@
+// The engine's send against the local relay: sessions opened once per
+// device, envelopes that the recipient opens, the outcome lists and the
+// device sets, and the calm devices of ephemeral sends.
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
+#include "coeur/messagerie/entretien_des_pre_cles.hpp"
+#include "coeur/messagerie/envois_directs.hpp"
+#include "coeur/messagerie/inscription_appareil.hpp"
+#include "coeur/messagerie/moteur.hpp"
+#include "coeur/messagerie/tests/banc_de_l_executeur.hpp"
+#include "coeur/messagerie/tests/execution_bornee.hpp"
+#include "coeur/messagerie/tests/hote_de_test.hpp"
+#include "coeur/messagerie/tests/outils_du_registre.hpp"
+#include "coeur/messagerie/tests/reserve_simple.hpp"
+#include "coeur/relais/routes.hpp"
+#include "coeur/relais/tests/relais_local.hpp"
+#include "protocole/cliquet.hpp"
+#include "protocole/compte.hpp"
+
+namespace orvath::coeur::messagerie {
+namespace {
+
+using donnees::ValeurRequete;
+using essais::executer_borne;
+using protocole::Octets;
+using relais::essais::RelaisLocal;
+
+const double t0 = essais::midi_ms / 1000.0 - 978307200.0;
+
+// A device registered at the relay with its pre-keys published.
+struct AppareilInscrit {
+  CarteAppareil carte;
+  std::shared_ptr<const protocole::PaireDeSignature> paire;
+  std::shared_ptr<const protocole::PaireKemHybride> accord;
+  Octets identite;
+  CompteDeLAppareil compte;
+  Octets jeton = Octets(32, 0x33);
+
+  DestinataireAppareil destinataire() const {
+    return {identite, carte.numero, carte.boite, Octets(paire->publique().begin(), paire->publique().end()),
+            Octets(accord->publique().begin(), accord->publique().end()), jeton, false};
+  }
+};
+
+class MoteurTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!RelaisLocal::absent().empty()) return;
+    relais_ = new RelaisLocal();
+    if (!relais_->pret()) return;
+    reserve_ = new essais::ReserveSimple();
+    dossier_b_ = new essais::DossierTemporaire();
+    b_ = new AppareilInscrit(inscrire(0xB0, dossier_b_->chemin()));
+  }
+  static void TearDownTestSuite() {
+    delete b_;
+    delete dossier_b_;
+    delete reserve_;
+    delete relais_;
+    b_ = nullptr;
+    relais_ = nullptr;
+  }
+  static AppareilInscrit inscrire(std::uint8_t octet, const std::filesystem::path& dossier) {
+    auto hote = std::make_shared<essais::HoteDeTest>();
+    auto client = relais_->client();
+    auto carte = *executer_borne(inscrire_appareil("essai", hote, client, reserve_->expediteur()));
+    auto paire = essais::HoteDeTest::paire(carte.blob_signature);
+    auto cles = essais::cles_de_paire(paire);
+    relais::AccesBoite acces{carte.boite, cles.signer_p256, cles.signer_mldsa};
+    auto accord = std::make_shared<const protocole::PaireKemHybride>(*protocole::paire_kem_depuis_graine(carte.accord));
+    auto registre = *nouveau_registre_de_reception(dossier, carte.boite, essais::cle_de_test(), nullptr,
+                                                    [] { return essais::midi_ms; });
+    AppareilInscrit a{carte, paire, accord, Octets(32, octet), {carte.numero, client, acces, registre}};
+    EXPECT_TRUE(executer_borne(entretenir_pre_cles(a.compte, t0, false)));
+    EXPECT_TRUE(executer_borne(relais::regler_jetons_de_boite(client, std::vector<Octets>{a.jeton}, {}, acces)));
+    return a;
+  }
+
+  void SetUp() override {
+    if (!relais_ || !relais_->pret()) GTEST_SKIP() << "relais local indisponible : " << RelaisLocal::absent();
+    relais_->controler(ValeurRequete::objet({{"commande", "oublier"}}));
+    a_ = std::make_unique<AppareilInscrit>(inscrire(0xA0, dossier_a.chemin()));
+    IdentiteDuMoteur identite{a_->identite, a_->carte.numero, a_->carte.boite, a_->compte.acces};
+    moteur = std::make_shared<Moteur>(identite, relais_->client(), essais::registre_dans_boite(dossier_moteur.chemin(), a_->carte.boite),
+                                      a_->accord, [this] { return horloge; });
+    relais_->journal();
+  }
+
+  std::vector<std::string> chemins_journal() {
+    std::vector<std::string> chemins;
+    for (const auto& r : relais_->journal()) chemins.push_back(*r.trouver("chemin")->comme_texte());
+    return chemins;
+  }
+
+  Envoi envoi(std::string_view genre = "texte") {
+    return nouvel_envoi(genre, b_->identite, protocole::octets_du_texte("bonjour"));
+  }
+  BilanDEnvoi envoyer(Envoi e, std::vector<DestinataireAppareil> cibles, bool ephemere = false) {
+    return executer_borne(envoyer_par_moteur(moteur, std::move(e), std::move(cibles), ephemere, false));
+  }
+
+  // What B finds in its mailbox, opened as B.
+  std::vector<protocole::MessageDeCompte> ouvrir_chez_b() {
+    auto releve = executer_borne(relais::relever_boite(b_->compte.client, std::nullopt, 100, std::nullopt, b_->compte.acces));
+    EXPECT_TRUE(releve);
+    auto etat = *executer_borne(copie_du_registre_de_reception(b_->compte.registre));
+    protocole::ReservePreCles reserve;
+    for (const auto& s : etat.moteur.pre_cles.signees) reserve.signees.push_back({s.id, s.secret});
+    for (const auto& [id, secret] : etat.moteur.pre_cles.uniques) reserve.uniques.push_back({id, secret});
+    const std::shared_ptr<const protocole::PaireKemHybride> accords[] = {b_->accord};
+    const AppareilInscrit& a = *a_;
+    protocole::EntreesDOuverture entrees;
+    entrees.accords = accords;
+    entrees.identite = b_->identite;
+    entrees.appareil = b_->carte.numero;
+    entrees.boite = b_->carte.boite;
+    entrees.trouver_appareil = [&a](protocole::VueOctets, protocole::VueOctets)
+        -> std::optional<protocole::AppareilExpediteur> {
+      return protocole::AppareilExpediteur{a.carte.numero, Octets(a.paire->publique().begin(), a.paire->publique().end()),
+                                           Octets(a.accord->publique().begin(), a.accord->publique().end())};
+    };
+    protocole::TableDeSessions sessions;
+    entrees.sessions = &sessions;
+    entrees.pre_cles = &reserve;
+    entrees.maintenant_ms = essais::midi_ms;
+    std::vector<protocole::MessageDeCompte> contenus;
+    for (const auto& e : releve->enveloppes) {
+      auto ouverte = protocole::pas_de_cliquet(e.enveloppe, entrees);
+      EXPECT_TRUE(ouverte);
+      if (!ouverte) continue;
+      protocole::ranger_session(ouverte->etat, true, sessions);
+      contenus.push_back(ouverte->contenu);
+    }
+    std::vector<std::int64_t> rangs;
+    for (const auto& e : releve->enveloppes) rangs.push_back(e.rang);
+    executer_borne(relais::accuser_boite(b_->compte.client, rangs, b_->compte.acces));
+    return contenus;
+  }
+
+  static inline RelaisLocal* relais_ = nullptr;
+  static inline essais::ReserveSimple* reserve_ = nullptr;
+  static inline essais::DossierTemporaire* dossier_b_ = nullptr;
+  static inline AppareilInscrit* b_ = nullptr;
+  essais::DossierTemporaire dossier_a;
+  essais::DossierTemporaire dossier_moteur;
+  std::unique_ptr<AppareilInscrit> a_;
+  std::chrono::steady_clock::time_point horloge{std::chrono::hours(1000)};
+  std::shared_ptr<Moteur> moteur;
+};
+
+TEST_F(MoteurTest, CetAppareilSeulNeTouchePasAuRegistre) {
+  DestinataireAppareil soi = b_->destinataire();
+  soi.appareil = a_->carte.numero;
+  EXPECT_EQ(envoyer(envoi(), {soi}), BilanDEnvoi{});
+  EXPECT_FALSE(std::filesystem::exists(dossier_moteur / "reception"));
+  EXPECT_TRUE(chemins_journal().empty());
+}
+
+TEST_F(MoteurTest, LeDestinataireOuvreCeQuiEstEnvoye) {
+  const Envoi e = envoi();
+  const BilanDEnvoi bilan = envoyer(e, {b_->destinataire()});
+  EXPECT_EQ(bilan.deposes, std::vector<Octets>{b_->carte.numero});
+  EXPECT_TRUE(bilan.echoues.empty());
+  EXPECT_EQ(chemins_journal(), (std::vector<std::string>{"/v1/pre-cles/lire", "/v1/depot"}));
+
+  // The second send uses the stored session: no pre-key read.
+  envoyer(envoi(), {b_->destinataire()});
+  EXPECT_EQ(chemins_journal(), (std::vector<std::string>{"/v1/depot"}));
+  const auto contenus = ouvrir_chez_b();
+  ASSERT_EQ(contenus.size(), 2u);
+  EXPECT_EQ(protocole::ecrire_message_de_compte(contenus[0]), encoder_envoi(e));
+}
+
+TEST_F(MoteurTest, DixEnvoisSimultanesLisentLesPreClesUneFois) {
+  boost::asio::io_context contexte(1);
+  std::vector<BilanDEnvoi> bilans;
+  for (int i = 0; i < 10; ++i) {
+    boost::asio::co_spawn(contexte, envoyer_par_moteur(moteur, envoi(), {b_->destinataire()}, false, false),
+                          [&bilans](std::exception_ptr, BilanDEnvoi b) { bilans.push_back(std::move(b)); });
+  }
+  essais::tourner_au_plus(contexte, [&] { return bilans.size() == 10; });
+  for (const auto& b : bilans) EXPECT_EQ(b.deposes, std::vector<Octets>{b_->carte.numero});
+  EXPECT_EQ(moteur->lectures_de_pre_cles(), 1u);
+  EXPECT_EQ(ouvrir_chez_b().size(), 10u);
+}
+
+TEST_F(MoteurTest, RefusEtBoitePleineDansLesEnsembles) {
+  envoyer(envoi(), {b_->destinataire()});
+  const auto injecter = [](int statut) {
+    relais_->controler(ValeurRequete::objet({{"commande", "injecter"}, {"genre", "statut"}, {"chemin", "/v1/depot"},
+                                              {"statut", statut}, {"erreur", "non"}}));
+  };
+  const std::vector<Octets> b{b_->carte.numero};
+  injecter(403);
+  BilanDEnvoi bilan = envoyer(envoi(), {b_->destinataire()});
+  EXPECT_EQ(bilan.echoues, b);
+  EXPECT_EQ(bilan.injoignables, b);
+  EXPECT_TRUE(bilan.pleines.empty());
+  injecter(507);
+  bilan = envoyer(envoi(), {b_->destinataire()});
+  EXPECT_EQ(bilan.pleines, b);
+  EXPECT_TRUE(bilan.injoignables.empty()) << "une autre erreur retire l'appareil des injoignables";
+  bilan = envoyer(envoi(), {b_->destinataire()});
+  EXPECT_EQ(bilan.deposes, b);
+  EXPECT_TRUE(moteur->injoignables_actuels().empty());
+  ouvrir_chez_b();
+}
+
+TEST_F(MoteurTest, EphemereJeteRendLAppareilCalmeTrenteSecondes) {
+  // No direct connection at B: the relay throws ephemeral envelopes away.
+  const std::vector<Octets> b{b_->carte.numero};
+  BilanDEnvoi bilan = envoyer(envoi("ephemere"), {b_->destinataire()}, true);
+  EXPECT_EQ(bilan.calmes, b);
+  EXPECT_TRUE(bilan.deposes.empty() && bilan.echoues.empty());
+  relais_->journal();
+  horloge += std::chrono::seconds(29);
+  EXPECT_EQ(envoyer(envoi("ephemere"), {b_->destinataire()}, true), BilanDEnvoi{});
+  EXPECT_TRUE(chemins_journal().empty());
+  horloge += std::chrono::seconds(1);
+  EXPECT_EQ(envoyer(envoi("ephemere"), {b_->destinataire()}, true).calmes, b);
+  // The same answer to an envelope that is not ephemeral counts as kept.
+  relais_->controler(ValeurRequete::objet({{"commande", "injecter"}, {"genre", "statut"}, {"chemin", "/v1/depot"},
+                                            {"statut", 200}, {"corps", ValeurRequete::objet({{"jetee", true}})}}));
+  EXPECT_EQ(envoyer(envoi(), {b_->destinataire()}).deposes, b);
+  ouvrir_chez_b();
+}
+
+TEST_F(MoteurTest, PreClesIntrouvablesEchouentSansDepot) {
+  DestinataireAppareil inconnu = b_->destinataire();
+  inconnu.boite = Octets(32, 0xEE);
+  inconnu.appareil = Octets(16, 0xEE);
+  const BilanDEnvoi bilan = envoyer(envoi(), {inconnu, b_->destinataire()});
+  EXPECT_EQ(bilan.echoues, std::vector<Octets>{inconnu.appareil});
+  EXPECT_EQ(bilan.deposes, std::vector<Octets>{b_->carte.numero});
+  EXPECT_TRUE(bilan.injoignables.empty()) << "une lecture de pré-clés ratée ne touche pas aux ensembles";
+  ouvrir_chez_b();
+}
+
+
+TEST_F(MoteurTest, EnvoisGroupesArriventTous) {
+  const Envoi premier = envoi();
+  const Envoi second = envoi("gif");
+  executer_borne(envoyer_plusieurs(moteur, {{premier, {b_->destinataire()}}, {second, {b_->destinataire()}}}));
+  auto contenus = ouvrir_chez_b();
+  ASSERT_EQ(contenus.size(), 2u);
+  std::vector<Octets> recus;
+  for (const auto& c : contenus) recus.push_back(protocole::ecrire_message_de_compte(c));
+  std::sort(recus.begin(), recus.end());
+  std::vector<Octets> attendus{encoder_envoi(premier), encoder_envoi(second)};
+  std::sort(attendus.begin(), attendus.end());
+  EXPECT_EQ(recus, attendus);
+}
+
+TEST_F(MoteurTest, FileDEnvoiLivreApresUnRedemarrageSansRienEnvoyerDeuxFois) {
+  const protocole::Identifiant16 conversation = essais::id16(0xC0);
+  essais::BancDeLExecuteur banc;
+  banc.destinataires[conversation] = {{b_->destinataire()}, {}};
+  banc.envoyer_reel = [this](Envoi e, std::vector<DestinataireAppareil> p, std::vector<DestinataireAppareil> m,
+                             bool s) { return envoyer_contenu(moteur, std::move(p), std::move(m), std::move(e), false, s); };
+  banc.horloge = t0;
+  const Envoi premier = envoi();
+  const Envoi second = envoi();
+
+  // The first one leaves while the relay is up.
+  ASSERT_TRUE(file_d_envoi::mettre_en_file_d_envoi(banc.executeur, premier, essais::id16(1), conversation));
+  ASSERT_TRUE(banc.tourner_jusqu_a([&] { return banc.executeur->file().empty(); }));
+  EXPECT_EQ(banc.partis, std::vector<protocole::Identifiant16>{essais::id16(1)});
+
+  // The relay fails every deposit: the second one waits on the back-off.
+  relais_->controler(ValeurRequete::objet({{"commande", "injecter"}, {"genre", "statut"}, {"chemin", "/v1/depot"},
+                                            {"statut", 503}, {"erreur", "panne"}, {"fois", 1000}}));
+  ASSERT_TRUE(file_d_envoi::mettre_en_file_d_envoi(banc.executeur, second, essais::id16(2), conversation));
+  ASSERT_TRUE(banc.tourner_jusqu_a([&] {
+    return !banc.executeur->file().empty() && banc.executeur->file()[0].tentatives == 1 &&
+           banc.executeur->en_cours().empty() && !banc.executeur->ecriture_en_cours();
+  }));
+  const auto ecrits = banc.ecrits();
+  ASSERT_FALSE(ecrits.empty());
+
+  // Restart from what the file holds, the relay up again.
+  auto relu = file_d_envoi::lire_file_d_envoi(ecrits.back());
+  ASSERT_TRUE(relu);
+  ASSERT_EQ(relu->entrees.size(), 1u);
+  relais_->controler(ValeurRequete::objet({{"commande", "oublier"}}));
+  banc.redemarrer(std::move(*relu));
+  banc.horloge = t0 + 2;
+  banc.executeur->reveiller();
+  ASSERT_TRUE(banc.tourner_jusqu_a([&] { return banc.executeur->file().empty(); }));
+  EXPECT_EQ(banc.partis, (std::vector<protocole::Identifiant16>{essais::id16(1), essais::id16(2)}));
+
+  // Later pumps send nothing more; B holds each message once.
+  relais_->journal();
+  banc.horloge = t0 + 4000;
+  banc.executeur->reveiller();
+  banc.tourner();
+  EXPECT_TRUE(chemins_journal().empty());
+  const auto contenus = ouvrir_chez_b();
+  ASSERT_EQ(contenus.size(), 2u);
+  EXPECT_EQ(protocole::ecrire_message_de_compte(contenus[0]), encoder_envoi(premier));
+  EXPECT_EQ(protocole::ecrire_message_de_compte(contenus[1]), encoder_envoi(second));
+}
+
+}  // namespace
+}  // namespace orvath::coeur::messagerie
