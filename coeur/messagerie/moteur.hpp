@@ -96,7 +96,10 @@ class Moteur {
   friend class ReservationDOuvertures;
 
   struct Reveil {
-    explicit Reveil(boost::asio::any_io_executor e) : minuteur(std::move(e)) {}
+    // Never expires by itself: only the end of the reservation (a cancel)
+    // ends a wait, instead of waiters spinning on an expired timer.
+    explicit Reveil(boost::asio::any_io_executor e)
+        : minuteur(std::move(e), boost::asio::steady_timer::time_point::max()) {}
     bool reveille = false;
     boost::asio::steady_timer minuteur;
   };
