@@ -2,11 +2,9 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <variant>
 
 #include <fmt/format.h>
@@ -363,49 +361,6 @@ std::vector<cadre::Coupure> couper_en_lignes(TraducteurDeScene& traducteur, std:
 
 // ---- the window's renderer
 
-namespace {
-
-using SurfaceX11 = RenduDuCadre::SurfaceX11;
-
-// The surface's window for the platform window (see SurfaceX11).
-std::expected<SurfaceX11, ErreurRendu> surface_x11(const cadriciel::plateforme::PoigneesX11& x11, std::uint32_t largeur,
-                                                   std::uint32_t hauteur, bool transparent) {
-  SurfaceX11 s{x11.connexion, x11.fenetre, x11.visuel, x11.ecran, false, largeur, hauteur};
-  auto* c = static_cast<xcb_connection_t*>(x11.connexion);
-  if (transparent || !c) return s;
-  auto* geometrie = xcb_get_geometry_reply(c, xcb_get_geometry(c, x11.fenetre), nullptr);
-  if (!geometrie) return std::unexpected(ErreurRendu{"la géométrie de la fenêtre est illisible", {}});
-  const std::uint8_t profondeur = geometrie->depth;
-  const xcb_window_t racine = geometrie->root;
-  std::free(geometrie);
-  if (profondeur != 32) return s;
-  const xcb_screen_t* ecran = nullptr;
-  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
-    if (it.data->root == racine) ecran = it.data;
-  if (!ecran || ecran->root_depth == 32) return s;
-  const xcb_window_t enfant = xcb_generate_id(c);
-  // No background: the server never clears it between two frames.
-  const std::uint32_t valeurs[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST, 0, ecran->default_colormap};
-  auto cookie = xcb_create_window_checked(
-      c, ecran->root_depth, enfant, x11.fenetre, 0, 0, static_cast<std::uint16_t>(largeur),
-      static_cast<std::uint16_t>(hauteur), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, ecran->root_visual,
-      XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, valeurs);
-  if (auto* erreur = xcb_request_check(c, cookie)) {
-    std::free(erreur);
-    return std::unexpected(ErreurRendu{"la fenêtre de dessin n'a pas pu être créée par le serveur X", {}});
-  }
-  xcb_map_window(c, enfant);
-  xcb_flush(c);
-  s.fenetre = enfant;
-  s.visuel = ecran->root_visual;
-  s.enfant = true;
-  return s;
-}
-
-gpu::PoigneeXcb poignee(const SurfaceX11& s) { return {s.connexion, s.fenetre, s.visuel, s.ecran}; }
-
-}  // namespace
-
 std::expected<std::unique_ptr<RenduDuCadre>, ErreurRendu> RenduDuCadre::pour_fenetre(
     cadriciel::plateforme::Fenetre& fenetre, std::shared_ptr<RendererTextSystem> texte,
     OptionsDuRenduDuCadre options) {
@@ -427,27 +382,18 @@ std::expected<std::unique_ptr<RenduDuCadre>, ErreurRendu> RenduDuCadre::pour_fen
       return *i;
     };
   }
-  auto surface = surface_x11(*x11, requete.width, requete.height, options.transparent);
-  if (!surface) return std::unexpected(surface.error());
-  auto renderer =
-      renderer_for_x11_window(options.contexte, poignee(*surface), requete, std::nullopt, options.creer_instance);
-  if (!renderer) {
-    if (surface->enfant) {
-      auto* c = static_cast<xcb_connection_t*>(surface->connexion);
-      xcb_destroy_window(c, surface->fenetre);
-      xcb_flush(c);
-    }
-    return std::unexpected(renderer.error());
-  }
+  const gpu::PoigneeXcb poignee{x11->connexion, x11->fenetre, x11->visuel, x11->ecran};
+  auto renderer = renderer_for_x11_window(options.contexte, poignee, requete, std::nullopt, options.creer_instance);
+  if (!renderer) return std::unexpected(renderer.error());
   return std::unique_ptr<RenduDuCadre>(
-      new RenduDuCadre(fenetre, std::move(*renderer), std::move(texte), std::move(options), *surface));
+      new RenduDuCadre(fenetre, std::move(*renderer), std::move(texte), std::move(options), poignee));
 }
 
 RenduDuCadre::RenduDuCadre(cadriciel::plateforme::Fenetre& fenetre, std::unique_ptr<GpuRenderer> renderer,
                            std::shared_ptr<RendererTextSystem> texte, OptionsDuRenduDuCadre options,
-                           SurfaceX11 surface)
+                           gpu::PoigneeXcb poignee)
     : fenetre_(fenetre),
-      surface_x11_(surface),
+      poignee_(poignee),
       renderer_(std::move(renderer)),
       traducteur_(std::move(texte), renderer_->atlas()),
       options_(std::move(options)) {}
@@ -460,18 +406,13 @@ RenduDuCadre::~RenduDuCadre() {
       journal().warn("Failed to poll device before dropping the window's renderer: {}", r.error().texte);
   }
   renderer_.reset();
-  if (surface_x11_.enfant) {
-    auto* c = static_cast<xcb_connection_t*>(surface_x11_.connexion);
-    xcb_destroy_window(c, surface_x11_.fenetre);
-    xcb_flush(c);
-  }
 }
 
 void RenduDuCadre::dessiner(const cadre::Scene& scene, float largeur, float hauteur, float echelle) {
   if (renderer_->device_lost()) {
     RecoveryEnvironment environnement;
     environnement.create_instance = options_.creer_instance;
-    if (auto r = renderer_->recover(poignee(surface_x11_), environnement); !r) {
+    if (auto r = renderer_->recover(poignee_, environnement); !r) {
       journal().error("GPU recovery failed: {}", r.error().chaine());
       fenetre_.demander_image();
       return;
@@ -480,14 +421,6 @@ void RenduDuCadre::dessiner(const cadre::Scene& scene, float largeur, float haut
   }
   const auto l = static_cast<std::uint32_t>(std::max(1.0f, std::round(largeur * echelle)));
   const auto h = static_cast<std::uint32_t>(std::max(1.0f, std::round(hauteur * echelle)));
-  if (surface_x11_.enfant && (l != surface_x11_.largeur || h != surface_x11_.hauteur)) {
-    auto* c = static_cast<xcb_connection_t*>(surface_x11_.connexion);
-    const std::uint32_t taille[] = {l, h};
-    xcb_configure_window(c, surface_x11_.fenetre, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, taille);
-    xcb_flush(c);
-    surface_x11_.largeur = l;
-    surface_x11_.hauteur = h;
-  }
   renderer_->resize(l, h);
   renderer_->draw(traducteur_.traduire(scene, echelle));
   if (renderer_->take_needs_another_frame() || renderer_->device_lost()) fenetre_.demander_image();

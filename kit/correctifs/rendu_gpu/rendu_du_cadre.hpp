@@ -17,6 +17,7 @@
 
 #include "cadriciel/cadre/scene/rendu.hpp"
 #include "cadriciel/gpu/objets.hpp"
+#include "cadriciel/gpu/poignees.hpp"
 #include "kit/correctifs/rendu_gpu/erreur_rendu.hpp"
 #include "kit/correctifs/rendu_gpu/gpu_context.hpp"
 #include "kit/correctifs/rendu_gpu/primitives.hpp"
@@ -82,6 +83,8 @@ struct OptionsDuRenduDuCadre {
   // The instance made when the cell is empty (and at recovery); empty: a
   // Vulkan instance.
   std::function<std::expected<std::shared_ptr<gpu::Instance>, ErreurRendu>()> creer_instance;
+  // Draws with alpha; only a window opened with a transparent background
+  // has the alpha channel to keep it.
   bool transparent = false;
 };
 
@@ -103,33 +106,15 @@ class RenduDuCadre final : public cadriciel::cadre::Rendu, public cadriciel::cad
 
   GpuRenderer& renderer() { return *renderer_; }
   const GpuContextCell& contexte() const { return options_.contexte; }
-  // The X window the surface draws into: the platform window's, or the
-  // child window made for it (see `SurfaceX11`).
-  std::uint32_t fenetre_de_la_surface() const { return surface_x11_.fenetre; }
-
-  // Where the surface draws on X11. Mesa's software presentation (the
-  // lavapipe device) puts depth-24 images, which the X server refuses
-  // into a depth-32 window: nothing would show. An opaque platform window
-  // of depth 32 therefore gets a child window of the screen's own depth
-  // over its whole area, taking no input (events go on to the platform
-  // window), that the surface draws into and that follows the window's
-  // size.
-  struct SurfaceX11 {
-    void* connexion = nullptr;  // xcb_connection_t*
-    std::uint32_t fenetre = 0;
-    std::uint32_t visuel = 0;
-    int ecran = 0;
-    bool enfant = false;
-    std::uint32_t largeur = 0;
-    std::uint32_t hauteur = 0;
-  };
 
  private:
   RenduDuCadre(cadriciel::plateforme::Fenetre& fenetre, std::unique_ptr<GpuRenderer> renderer,
-               std::shared_ptr<RendererTextSystem> texte, OptionsDuRenduDuCadre options, SurfaceX11 surface);
+               std::shared_ptr<RendererTextSystem> texte, OptionsDuRenduDuCadre options, gpu::PoigneeXcb poignee);
 
   cadriciel::plateforme::Fenetre& fenetre_;
-  SurfaceX11 surface_x11_;
+  // The platform window's own handles: the surface is made on it, and
+  // made again there after the device is lost.
+  gpu::PoigneeXcb poignee_;
   std::unique_ptr<GpuRenderer> renderer_;
   TraducteurDeScene traducteur_;
   OptionsDuRenduDuCadre options_;

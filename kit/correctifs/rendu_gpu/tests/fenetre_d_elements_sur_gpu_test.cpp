@@ -44,9 +44,7 @@ using cadriciel::gpu::essai::Image;
 // another FreeType or Mesa build may round one or two levels apart.
 constexpr int tolerance = 2;
 
-// The window's area of the screen: the surface may draw into a child
-// window of another depth, which a GetImage of the window itself leaves
-// undefined.
+// The window's area of the screen, as the user sees it.
 std::optional<Image> capture(xcb_connection_t* c, xcb_window_t w) {
   auto* geometrie = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
   if (!geometrie) return std::nullopt;
