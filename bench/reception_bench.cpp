@@ -109,6 +109,9 @@ void pousse(benchmark::State& etat) {
   std::size_t i = 0;
   for (auto _ : etat) {
     etat.PauseTiming();
+    // The previous message's acknowledgement and recording end first: the
+    // latency of one message, not of a queue.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto enveloppe = essais::sceller_textes(*b->a, *b->b, i, i + 1, "p");
     etat.ResumeTiming();
     if (enveloppe.empty() || !essais::deposer_enveloppes(*b->a, *b->b, enveloppe)) {
@@ -123,6 +126,29 @@ void pousse(benchmark::State& etat) {
   etat.SetItemsProcessed(etat.iterations());
 }
 BENCHMARK(pousse)->Name("reception/depot-a-application-poussee/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The deposit alone (sealed request, the relay's work and its answer), for
+// comparison with the latency above, which includes it.
+void depot_seul(benchmark::State& etat) {
+  auto* b = banc();
+  if (!b) {
+    etat.SkipWithError("relais local indisponible");
+    return;
+  }
+  std::size_t i = 0;
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    const auto enveloppe = essais::sceller_textes(*b->a, *b->b, i, i + 1, "d");
+    ++i;
+    etat.ResumeTiming();
+    if (enveloppe.empty() || !essais::deposer_enveloppes(*b->a, *b->b, enveloppe)) {
+      etat.SkipWithError("dépôt refusé");
+      return;
+    }
+  }
+  etat.SetItemsProcessed(etat.iterations());
+}
+BENCHMARK(depot_seul)->Name("reception/depot-seul/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
