@@ -8,11 +8,15 @@
 //
 // `avec` waits for the lock; `essayer` does not wait. Both run the work
 // with the state and give its result, or nothing when the lock is
-// poisoned (or, for `essayer`, held by someone else). Neither ever throws
+// poisoned (or, for `essayer`, held by someone else, the calling thread
+// included: a nested attempt is refused rather than relocking). Neither ever throws
 // for a poisoned lock; an exception of the work itself passes through
-// after the mark is set.
+// after the mark is set. `avec` must not be called again from within a
+// work (the lock is not recursive).
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -35,8 +39,9 @@ class EtatVerrouille {
 
   template <typename Travail>
   auto essayer(Travail&& travail) {
-    std::unique_lock verrou(mutex_, std::try_to_lock);
     using R = Resultat<Travail>;
+    if (proprietaire_.load() == std::this_thread::get_id()) return R{};
+    std::unique_lock verrou(mutex_, std::try_to_lock);
     if (!verrou.owns_lock()) return R{};
     return executer(std::forward<Travail>(travail));
   }
@@ -58,6 +63,13 @@ class EtatVerrouille {
   template <typename Travail>
   Resultat<Travail> executer(Travail&& travail) {
     if (empoisonne_) return Resultat<Travail>{};
+    struct Proprietaire {
+      std::atomic<std::thread::id>& p;
+      explicit Proprietaire(std::atomic<std::thread::id>& q) : p(q) {
+        p.store(std::this_thread::get_id());
+      }
+      ~Proprietaire() { p.store(std::thread::id{}); }
+    } proprietaire(proprietaire_);
     try {
       if constexpr (std::is_void_v<Valeur<Travail>>) {
         std::forward<Travail>(travail)(etat_);
@@ -72,6 +84,8 @@ class EtatVerrouille {
   }
 
   mutable std::mutex mutex_;
+  // The thread running a work under the lock, if any.
+  std::atomic<std::thread::id> proprietaire_{};
   bool empoisonne_ = false;
   Etat etat_{};
 };

@@ -120,5 +120,15 @@ TEST(DomainesNotesEtAgenda, VerrouTenuAilleursPasPretEtSansEspace) {
   EXPECT_EQ(f.d[0]->espace_de("n1"), id(1));
 }
 
+TEST(DomainesNotesEtAgenda, VerrouTenuParLeMemeFilPasPret) {
+  Fixture f;
+  const bool fait = f.etat->avec([&](std::unique_ptr<NotesEtAgenda>&) {
+    EXPECT_FALSE(f.d[0]->pret());
+    EXPECT_EQ(f.d[0]->espace_de("n1"), std::nullopt);
+  });
+  EXPECT_TRUE(fait);
+  EXPECT_TRUE(f.d[0]->pret());
+}
+
 }  // namespace
 }  // namespace orvath::coeur::domaines
