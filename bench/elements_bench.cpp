@@ -72,3 +72,5 @@ void image(benchmark::State& etat) {
 BENCHMARK(image)->Name("elements/image_2000/orvath")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
