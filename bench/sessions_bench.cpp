@@ -3,8 +3,11 @@
 // agent, and 200 git repositories under the home folder, generated once in
 // a temporary folder. "Warm" runs keep the archive's caches and the
 // repositories' remembered facts between lists, as the service does: the
-// project list then runs only "git status" for the 60 repositories it
-// keeps; cold runs read every repository whole.
+// project list then surveys the 60 repositories it keeps and runs git for
+// none of them while their files stay as they were; cold runs read every
+// repository whole. The terrain's files are a few seconds old before the
+// runs start, since a survey of files changed within the last seconds is
+// not trusted.
 
 #include "coeur/app/claude_code/archive_sessions.hpp"
 #include "coeur/app/claude_code/memoire_des_depots.hpp"
@@ -14,10 +17,12 @@
 
 #include <sys/time.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -82,6 +87,7 @@ struct Terrain {
         }
       }
     }
+    std::this_thread::sleep_for(std::chrono::duration<double>(marge_de_course + 0.5));
   }
   ~Terrain() {
     std::error_code e;
@@ -145,13 +151,17 @@ void archive_froide(benchmark::State& etat) {
 BENCHMARK(archive_froide)->Name("claude/archive-froide/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The project list alone, repositories read one at a time or eight at once,
-// cold or with the facts remembered from a first list.
-void projets(benchmark::State& etat, std::size_t lectures, bool memoire) {
+// cold or with the facts remembered from a first list; "statut-relu" keeps
+// the facts but never trusts a survey of the work trees, so "git status"
+// runs for every repository at every list.
+enum class Memoire { aucune, entiere, sans_statut };
+void projets(benchmark::State& etat, std::size_t lectures, Memoire memoire) {
   const Terrain& t = terrain();
   OptionsDeDecouverte options = t.decouverte;
   options.lectures_simultanees = lectures;
-  if (memoire) {
-    options.git.memoire = std::make_shared<MemoireDesDepots>();
+  if (memoire != Memoire::aucune) {
+    options.git.memoire = memoire == Memoire::entiere ? std::make_shared<MemoireDesDepots>()
+                                                      : std::make_shared<MemoireDesDepots>([] { return 0.0; });
     (void)decouvrir_projets(t.maison, {}, 60, options);
   }
   for (auto _ : etat) benchmark::DoNotOptimize(decouvrir_projets(t.maison, {}, 60, options));
@@ -166,9 +176,13 @@ void projets_sans_git(benchmark::State& etat) {
 }
 BENCHMARK(projets_sans_git)->Name("claude/projets-sans-git/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_CAPTURE(projets, huit, 8, true)->Name("claude/projets/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(projets, froid, 8, false)->Name("claude/projets-froid/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(projets, un, 1, true)->Name("claude/projets-un-a-un/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(projets, huit, 8, Memoire::entiere)->Name("claude/projets/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(projets, statut_relu, 8, Memoire::sans_statut)
+    ->Name("claude/projets-statut-relu/orvath")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(projets, froid, 8, Memoire::aucune)->Name("claude/projets-froid/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(projets, un, 1, Memoire::entiere)->Name("claude/projets-un-a-un/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

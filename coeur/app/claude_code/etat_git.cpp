@@ -294,12 +294,29 @@ EtatGit lire_etat_git(std::string_view dossier, const OptionsGit& options) {
     if (const std::string_view url = rogner_espaces(origine); !url.empty()) etat.hebergeur = nom_d_hebergeur(url);
   };
 
+  // The status output, remembered while a survey of what it is made from
+  // finds every file as it was when git last ran.
+  const auto statut = [&]() -> std::string {
+    std::optional<ReleveDuStatut> releve;
+    if (options.memoire) {
+      if (const std::optional<std::string> programme = options.programme ? options.programme : trouver_git()) {
+        releve = releve_du_statut(texte, environnement, *programme, options.memoire->maintenant());
+      }
+    }
+    if (releve) {
+      if (auto connu = options.memoire->statut_connu(texte, *releve)) return std::move(*connu);
+    }
+    std::optional<std::string> sortie = lancer({"status", "--porcelain=v1", "-b"});
+    if (releve && sortie) options.memoire->retenir_statut(texte, *releve, *sortie);
+    return std::move(sortie).value_or("");
+  };
+
   std::optional<EmpreinteDeDepot> empreinte;
   if (options.memoire) empreinte = empreinte_de_depot(texte, environnement);
   if (empreinte) {
     if (auto connus = options.memoire->chercher(texte, *empreinte)) {
       if (connus->verdict) return {};
-      EtatGit etat = lire_statut_porcelaine(lancer({"status", "--porcelain=v1", "-b"}).value_or(""));
+      EtatGit etat = lire_statut_porcelaine(statut());
       completer(etat, *connus);
       return etat;
     }
@@ -314,7 +331,7 @@ EtatGit lire_etat_git(std::string_view dossier, const OptionsGit& options) {
     if (empreinte && verdict_sur) options.memoire->retenir(texte, std::move(*empreinte), std::move(faits));
     return {};
   }
-  EtatGit etat = lire_statut_porcelaine(lancer({"status", "--porcelain=v1", "-b"}).value_or(""));
+  EtatGit etat = lire_statut_porcelaine(statut());
   faits.derniere_validation_brute = lancer({"log", "-1", "--format=%ct|%s"});
   faits.origine = lancer({"remote", "get-url", "origin"});
   completer(etat, faits);

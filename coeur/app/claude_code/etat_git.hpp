@@ -56,7 +56,9 @@ struct OptionsGit {
   // Time limit of each state read (status, last commit, remote).
   std::chrono::milliseconds limite_etat{20000};
   // What is known of each repository from earlier reads, when given: while
-  // a repository's git files are unchanged only its status is read again.
+  // a repository's git files are unchanged only its status is read again,
+  // and the status too is taken from memory while nothing it is made from
+  // has changed.
   std::shared_ptr<MemoireDesDepots> memoire;
 };
 

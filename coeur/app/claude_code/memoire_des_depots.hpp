@@ -14,8 +14,21 @@
 // branch file that HEAD names, and the user's global git settings files.
 // A repository whose ".git" is not a folder (a linked work tree, a
 // submodule) is never remembered. Safe from any thread.
+//
+// The status output itself is remembered too, under a survey of everything
+// it is made from: the name and stat data (device, inode, mode, size,
+// modification and change times) of every entry of the work tree and of the
+// repository's references, index and ignore files, the user's ignore and
+// attributes files, the git program, and the environment git runs in. Git
+// itself tells an unchanged file by the same stat data and an unchanged
+// folder listing by the folder's times. A survey is trusted only when every
+// entry's times lie some seconds in the past: a file written twice within
+// one tick of the file system's clock keeps its times, the same race git
+// guards against for its index.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +37,7 @@
 #include <vector>
 
 #include "coeur/app/claude_code/execution_git.hpp"
+#include "protocole/hachage.hpp"
 
 namespace orvath::coeur::claude_code {
 
@@ -50,14 +64,52 @@ struct FaitsDuDepot {
   std::optional<std::string> origine;                    // "git remote get-url origin" output
 };
 
+// What "git status" in a repository is made from, surveyed before it runs.
+struct ReleveDuStatut {
+  protocole::Empreinte empreinte{};  // SHA-256 of every entry's name and stat data
+  // No entry changed within `marge_de_course` seconds before the survey.
+  bool fiable = false;
+  friend bool operator==(const ReleveDuStatut&, const ReleveDuStatut&) = default;
+};
+
+// Seconds within which a change may leave a file's times as they were.
+inline constexpr double marge_de_course = 3.0;
+// Entries surveyed at most in one repository; a larger one runs git every
+// time.
+inline constexpr std::size_t entrees_relevees_au_plus = 20'000;
+
+// The survey of the repository at `dossier` for a status run by `programme`
+// under `environnement`, `maintenant` being the wall-clock time in seconds
+// since 1970. Nothing when the answer cannot be proved by stat data: ".git"
+// is not a folder, the work tree holds another repository or a submodule, a
+// settings file names ignore or attributes files of its own or includes
+// another, more than `plafond` entries, or a folder that cannot be listed.
+std::optional<ReleveDuStatut> releve_du_statut(const std::string& dossier, const Environnement& environnement,
+                                               const std::string& programme, double maintenant,
+                                               std::size_t plafond = entrees_relevees_au_plus);
+
 class MemoireDesDepots {
  public:
+  // Wall-clock time in seconds since 1970.
+  using Horloge = std::function<double()>;
+  explicit MemoireDesDepots(Horloge horloge = {});
+
   std::optional<FaitsDuDepot> chercher(const std::string& dossier, const EmpreinteDeDepot& empreinte) const;
   void retenir(const std::string& dossier, EmpreinteDeDepot empreinte, FaitsDuDepot faits);
 
+  // The status output last remembered under this very survey.
+  std::optional<std::string> statut_connu(const std::string& dossier, const ReleveDuStatut& releve) const;
+  // Remembers a status output; a survey that is not trusted replaces
+  // nothing and is forgotten.
+  void retenir_statut(const std::string& dossier, const ReleveDuStatut& releve, std::string sortie);
+
+  double maintenant() const;
+
  private:
+  Horloge horloge_;
   mutable std::mutex verrou_;
   std::unordered_map<std::string, std::pair<EmpreinteDeDepot, FaitsDuDepot>> depots_;
+  std::unordered_map<std::string, std::pair<protocole::Empreinte, std::string>> statuts_;
 };
 
 }  // namespace orvath::coeur::claude_code

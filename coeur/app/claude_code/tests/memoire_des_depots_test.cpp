@@ -1,0 +1,197 @@
+// The status output remembered between two project lists: git runs again
+// exactly when something it reads has changed, and the state read from
+// memory is always the one a fresh git run gives.
+
+#include "coeur/app/claude_code/memoire_des_depots.hpp"
+#include "coeur/app/claude_code/etat_git.hpp"
+#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace orvath::coeur::claude_code {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+double maintenant_systeme() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+class StatutRetenu : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::optional<std::string> trouve = trouver_git();
+    if (!trouve) GTEST_SKIP() << "git absent : essais sur de vrais dépôts sautés";
+    git_ = *trouve;
+    maison_ = racine_.dossier("maison");
+    base_ = {{"HOME", maison_}, {"PATH", "/usr/bin:/bin"}, {"LC_ALL", "C"}};
+    // git through a wrapper that notes each subcommand it runs.
+    const std::string enveloppe = racine_.fichier(
+        "git-note.sh", "#!/bin/sh\nsuivant=\nfor a in \"$@\"; do\n  if [ -n \"$suivant\" ]; then suivant=; continue; fi\n"
+                       "  case \"$a\" in -c|-C) suivant=1 ;; -*) ;; *) echo \"$a\" >> '" +
+                           journal() + "'; break ;; esac\ndone\nexec '" + git_ + "' \"$@\"\n");
+    fs::permissions(enveloppe, fs::perms::owner_all);
+    options_.environnement_de_base = base_;
+    options_.programme = enveloppe;
+    // Every file of the test was written within the last seconds: a clock
+    // a minute ahead lets the surveys be trusted.
+    options_.memoire = std::make_shared<MemoireDesDepots>([] { return maintenant_systeme() + 60; });
+    depot_ = racine_.dossier("depot");
+    git({"init", "-q"});
+    racine_.fichier("depot/a.txt", "a");
+    racine_.fichier("depot/sous/b.txt", "b");
+    git({"add", "."});
+    git({"commit", "-q", "-m", "premier"});
+  }
+
+  std::string journal() const { return racine_ / "appels"; }
+
+  void git(std::vector<std::string> arguments) {
+    Environnement env = environnement_pour_git(base_, true);
+    env.emplace_back("GIT_AUTHOR_NAME", "A");
+    env.emplace_back("GIT_AUTHOR_EMAIL", "a@example.org");
+    env.emplace_back("GIT_COMMITTER_NAME", "A");
+    env.emplace_back("GIT_COMMITTER_EMAIL", "a@example.org");
+    arguments.insert(arguments.begin(), {"-c", "init.defaultBranch=main"});
+    auto r = executer_programme(git_, arguments, depot_, env, 20s);
+    ASSERT_TRUE(r.has_value()) << arguments[2] << " : " << r.error().message;
+  }
+
+  // The subcommands git ran since the last call.
+  std::string appels() {
+    std::ifstream f(journal());
+    std::string tout((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    fs::remove(journal());
+    return tout;
+  }
+
+  // The state as git gives it without any memory.
+  EtatGit etat_frais() {
+    OptionsGit sans_memoire = options_;
+    sans_memoire.memoire.reset();
+    sans_memoire.programme = git_;
+    return lire_etat_git(depot_, sans_memoire);
+  }
+
+  essais::DossierTemporaire racine_;
+  std::string git_, maison_, depot_;
+  Environnement base_;
+  OptionsGit options_;
+};
+
+TEST_F(StatutRetenu, GitNeTourneQueQuandCeQuIlLitAChange) {
+  EtatGit e = lire_etat_git(depot_, options_);
+  EXPECT_EQ(appels(), "config\nstatus\nlog\nremote\n");
+  EXPECT_EQ(e, etat_frais());
+  EXPECT_EQ(e.branche, "main");
+  e = lire_etat_git(depot_, options_);
+  EXPECT_EQ(appels(), "");
+  EXPECT_EQ(e, etat_frais());
+
+  // Each change shows through one status run, then is remembered in turn.
+  const struct {
+    std::string_view quoi;
+    std::function<void()> changer;
+  } changements[] = {
+      {"même taille, autre contenu", [&] { racine_.fichier("depot/a.txt", "z"); }},
+      {"nouveau fichier dans un sous-dossier", [&] { racine_.fichier("depot/sous/c.txt", "c"); }},
+      {"règle d'exclusion du dépôt", [&] { racine_.fichier("depot/.git/info/exclude", "c.txt\n"); }},
+      {"fichier suivi supprimé", [&] { fs::remove(depot_ + "/sous/b.txt"); }},
+      {"nouveau fichier à la racine", [&] { racine_.fichier("depot/d.txt", "d"); }},
+      {"fichier d'exclusion de l'utilisateur", [&] { racine_.fichier("maison/.config/git/ignore", "d.txt\n"); }},
+      {"fichier rendu exécutable", [&] { fs::permissions(depot_ + "/a.txt", fs::perms::owner_exec, fs::perm_options::add); }},
+      {"changement mis à l'index", [&] { git({"add", "a.txt"}); }},
+      {"règle d'exclusion du dossier", [&] { racine_.fichier("depot/.gitignore", "*.txt\n"); }},
+      {"dossier vide créé", [&] { fs::create_directory(depot_ + "/vide"); }},
+  };
+  for (const auto& c : changements) {
+    const EtatGit avant = e;
+    c.changer();
+    (void)appels();
+    e = lire_etat_git(depot_, options_);
+    EXPECT_EQ(appels(), "status\n") << c.quoi;
+    EXPECT_EQ(e, etat_frais()) << c.quoi;
+    e = lire_etat_git(depot_, options_);
+    EXPECT_EQ(appels(), "") << c.quoi;
+    EXPECT_EQ(e, etat_frais()) << c.quoi;
+  }
+  EXPECT_EQ(e.modifies, 1u);  // sous/b.txt removed
+  EXPECT_EQ(e.prets, 1u);
+  EXPECT_EQ(e.non_suivis, 1u);  // .gitignore itself
+
+  // A commit changes the branch file: everything is read again.
+  git({"commit", "-q", "-m", "second"});
+  (void)appels();
+  e = lire_etat_git(depot_, options_);
+  EXPECT_EQ(appels(), "config\nstatus\nlog\nremote\n");
+  EXPECT_EQ(e, etat_frais());
+  EXPECT_EQ(e.derniere_validation->sujet, "second");
+}
+
+TEST_F(StatutRetenu, CeQueLeReleveNePeutProuverFaitToujoursTournerGit) {
+  const struct {
+    std::string_view quoi;
+    std::function<void()> preparer;
+  } cas[] = {
+      // Files written within the last seconds may change again without
+      // their times changing.
+      {"arbre changé à l'instant",
+       [&] {
+         options_.memoire = std::make_shared<MemoireDesDepots>();
+         racine_.fichier("depot/a.txt", "y");
+       }},
+      {"autre dépôt dans l'arbre", [&] { fs::create_directories(depot_ + "/interne/.git"); }},
+      {"sous-modules déclarés", [&] { racine_.fichier("depot/.gitmodules", ""); }},
+      {"réglages de l'utilisateur qui en incluent d'autres",
+       [&] { racine_.fichier("maison/.gitconfig", "[include]\n\tpath = ailleurs\n"); }},
+      {"fichier d'exclusion nommé par l'utilisateur",
+       [&] { racine_.fichier("maison/.config/git/config", "[core]\n\texcludesFile = ~/exclusions\n"); }},
+  };
+  for (const auto& c : cas) {
+    c.preparer();
+    (void)lire_etat_git(depot_, options_);
+    (void)appels();
+    const EtatGit e = lire_etat_git(depot_, options_);
+    EXPECT_EQ(appels(), "status\n") << c.quoi;
+    EXPECT_EQ(e, etat_frais()) << c.quoi;
+    // Undo for the next case.
+    options_.memoire = std::make_shared<MemoireDesDepots>([] { return maintenant_systeme() + 60; });
+    std::error_code ignoree;
+    fs::remove_all(depot_ + "/interne", ignoree);
+    fs::remove(depot_ + "/.gitmodules", ignoree);
+    fs::remove(maison_ + "/.gitconfig", ignoree);
+    fs::remove(maison_ + "/.config/git/config", ignoree);
+  }
+}
+
+TEST_F(StatutRetenu, ReleveBorne) {
+  const std::optional<ReleveDuStatut> entier = releve_du_statut(depot_, environnement_pour_git(base_, false), git_,
+                                                                maintenant_systeme() + 60);
+  ASSERT_TRUE(entier.has_value());
+  EXPECT_TRUE(entier->fiable);
+  EXPECT_EQ(releve_du_statut(depot_, environnement_pour_git(base_, false), git_, maintenant_systeme() + 60), entier);
+  EXPECT_FALSE(releve_du_statut(depot_, environnement_pour_git(base_, false), git_, maintenant_systeme())->fiable);
+  // Past the ceiling, or for a folder that is not a repository: no survey.
+  EXPECT_EQ(releve_du_statut(depot_, environnement_pour_git(base_, false), git_, maintenant_systeme() + 60, 5),
+            std::nullopt);
+  EXPECT_EQ(releve_du_statut(racine_.dossier("rien"), environnement_pour_git(base_, false), git_,
+                             maintenant_systeme() + 60),
+            std::nullopt);
+  // The environment git runs in is part of the survey.
+  Environnement autre = base_;
+  autre.emplace_back("LANG", "fr_FR.UTF-8");
+  EXPECT_NE(releve_du_statut(depot_, environnement_pour_git(autre, false), git_, maintenant_systeme() + 60)->empreinte,
+            entier->empreinte);
+}
+
+}  // namespace
+}  // namespace orvath::coeur::claude_code
