@@ -285,5 +285,39 @@ TEST_F(PiecesContreRelais, LectureDontLaReponseNaPasDeDonnees) {
   EXPECT_EQ(lu.error().genre, Illisible);
 }
 
+// A chunk is read straight from an answer of the relay's usual shape, and
+// through the general reading from any other; both give what the answer's
+// "donnees" member holds, and neither takes a text that is not Base64.
+TEST_F(PiecesContreRelais, LectureDeMorceauQuelleQueSoitLaFormeDeLaReponse) {
+  auto deposee = deposer(octets_au_hasard(64));
+  ASSERT_TRUE(deposee);
+  const auto& d = deposee->descripteur;
+  struct Cas {
+    const char* reponse;
+    std::optional<std::string_view> attendu;
+  };
+  const Cas cas[] = {
+      {R"({"donnees":"QUJD"})", "ABC"},
+      {R"({"donnees":""})", ""},
+      {R"({"a":1,"donnees":"QUI="})", "AB"},
+      {R"({"donnees":"QQ==","z":null})", "A"},
+      {R"({"donnees":"QUJD\n"})", std::nullopt},
+      {R"({"donnees":"QUJ="})", std::nullopt},
+      {R"({"donnees":"QU=D"})", std::nullopt},
+      {R"({"donnees":["QUJD"]})", std::nullopt},
+  };
+  for (const auto& c : cas) {
+    injecter("/v1/pieces/lire", 200, *donnees::lire_json_general(c.reponse));
+    auto lu = executer(lire_piece(*client, d.identifiant, d.secret_lecture, 0));
+    if (c.attendu) {
+      ASSERT_TRUE(lu) << c.reponse;
+      EXPECT_EQ(std::string(lu->begin(), lu->end()), *c.attendu) << c.reponse;
+    } else {
+      ASSERT_FALSE(lu) << c.reponse;
+      EXPECT_EQ(lu.error().genre, Illisible) << c.reponse;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvath::coeur::relais
