@@ -58,7 +58,7 @@ int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepte
   }
 
   // Stopped (threads joined, hook socket removed) before this function
-  // returns, whatever way the wait ends.
+  // returns, whatever way the wait ends, the account's opening included.
   std::unique_ptr<CoeurDuBureau> coeur_du_bureau;
   if (options.exemple) {
     journal().info("mode exemple : les écrans d'exemple viendront avec la fenêtre");
@@ -87,11 +87,13 @@ int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepte
       if (const auto* demande = dossier_donnees_demande()) parametres.donnees_demandees = demande->string();
       parametres.compte = preparation.dossiers;
       parametres.relais = *relais;
-      coeur_du_bureau = CoeurDuBureau::demarrer(parametres);
+      // The opening goes on while this thread waits for the end signals;
+      // the start is over when the opening's follow-up says so.
+      coeur_du_bureau = CoeurDuBureau::demarrer(parametres, [] { journal().info(texte_pret); });
     }
   }
 
-  journal().info(texte_pret);
+  if (!coeur_du_bureau) journal().info(texte_pret);
   const sigset_t signaux = signaux_de_fin();
   int recu = 0;
   while (::sigwait(&signaux, &recu) != 0) {

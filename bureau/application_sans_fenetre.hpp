@@ -14,7 +14,9 @@
 namespace orvath::bureau {
 
 // The log line, at level info and target "orvath", that says the start is
-// over and the program waits.
+// over and the program waits. With an account, it comes once the account's
+// opening is over and its services started; the end signals are taken from
+// the start on, before it as well.
 inline constexpr std::string_view texte_pret = "Orvath est prête, sans fenêtre";
 
 // Blocks the end signals on the calling thread; to be called before any

@@ -427,6 +427,15 @@ void EmplacementDuCrochet::remettre_decision(std::string_view cle, std::string t
   if (serveur_) serveur_->remettre_decision(cle, std::move(texte));
 }
 
+void EmplacementDuCrochet::vider() {
+  std::optional<ServeurCrochet> serveur;
+  {
+    std::lock_guard garde(verrou_);
+    serveur.swap(serveur_);
+  }
+  // Stopped here, outside the lock.
+}
+
 EmplacementDuCrochet& emplacement_du_crochet() {
   static EmplacementDuCrochet* e = new EmplacementDuCrochet();  // lives until the process ends
   return *e;

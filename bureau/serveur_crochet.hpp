@@ -113,6 +113,9 @@ class EmplacementDuCrochet {
   bool occupe() const;
   // A decision for the server in the slot; dropped when there is none.
   void remettre_decision(std::string_view cle, std::string texte) const;
+  // Stops the server in the slot, if any, and removes its socket; the slot
+  // is empty afterwards.
+  void vider();
 
  private:
   mutable std::mutex verrou_;

@@ -24,6 +24,12 @@ class ArretDuCoeur {
     return true;
   }
 
+  // Whether the stop was announced.
+  bool annonce() {
+    std::shared_lock garde(verrou_);
+    return arrete_;
+  }
+
   // Announces the stop; from its return no `poster` runs.
   void annoncer() {
     std::unique_lock garde(verrou_);

@@ -14,7 +14,11 @@
 #include <mutex>
 #include <thread>
 
+#include "bureau/coeur/arret_du_coeur.hpp"
 #include "bureau/coeur/demarrage_de_la_supervision.hpp"
+#include "bureau/coeur/environnement_du_coeur.hpp"
+#include "bureau/coeur/hote_du_coeur.hpp"
+#include "bureau/coeur/ouverture_au_demarrage.hpp"
 #include "bureau/coeur/hote_du_compte.hpp"
 #include "bureau/coeur/livraison_des_decisions.hpp"
 #include "bureau/journal.hpp"
@@ -126,25 +130,51 @@ coeur::ConfigRelais config_du_relais(std::optional<SurchargeDuRelais> surcharge,
   };
 }
 
-// Waits until the master state holds the messaging engine's slot, asking
-// every 5 ms as the core start does.
-void attendre_que_le_coeur_soit_pret(const coeur::Maitre& maitre) {
-  for (;;) {
-    const bool pret = coeur::attendre_sur_fil_maitre(maitre, [](coeur::ContexteDuMaitre contexte)
-                                                                 -> boost::asio::awaitable<bool> {
-      const bool present = contexte.etat->emprunter()->moteur != nullptr;
-      co_return present;
-    });
-    if (pret) return;
-    std::this_thread::sleep_for(coeur::intervalle_de_preparation);
-  }
+}  // namespace
+
+// The host of the open account, kept for the life of the core; the
+// long-lived tasks hold it weakly.
+struct PlaceDuHote {
+  std::mutex verrou;
+  std::shared_ptr<HoteDuCoeur> hote;
+};
+
+namespace {
+
+// The services of an open account: the coding-agent supervision, then the
+// hook server with its decision delivery. Run whole before the stop, or
+// not at all.
+void demarrer_les_services(std::shared_ptr<HoteDuCoeur> hote, const ParametresDuCoeur& parametres,
+                           const std::shared_ptr<ArretDuCoeur>& arret, PlaceDuHote& place,
+                           EmplacementDuCrochet& emplacement) {
+  arret->si_en_marche([&] {
+    {
+      std::lock_guard garde(place.verrou);
+      place.hote = hote;
+    }
+    // Without the hook program's path the supervision cannot be reached by
+    // the agent: neither it nor the hook server starts for this run.
+    const auto crochet = chemin_du_programme_crochet();
+    if (!crochet) {
+      journal().warn("le chemin du programme est illisible : la supervision de Claude Code ne démarre pas");
+      return;
+    }
+    attendre(demarrer_claude(
+        hote->maitre,
+        arguments_de_claude(dossier_personnel_de_l_agent(parametres.donnees_demandees, environnement_de_l_agent()),
+                            crochet->string())));
+    demarrer_le_serveur_crochet(emplacement, parametres.socket, hote->maitre, std::weak_ptr<const void>(hote),
+                                SupervisionDuCrochet{accueil_du_crochet_claude(), supervision_des_decisions_claude()},
+                                RythmeDeLivraison{}, arret);
+  });
 }
 
 }  // namespace
 
 CoeurDuBureau::~CoeurDuBureau() { arreter(); }
 
-std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& parametres) {
+std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& parametres,
+                                                     std::function<void()> pret) {
   std::unique_ptr<CoeurDuBureau> coeur_du_bureau(new CoeurDuBureau());
   auto plateforme = std::make_shared<PlateformeSansFenetre>(parametres.donnees, parametres.temporaire);
 
@@ -182,46 +212,55 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
   p.config_relais = config_du_relais(parametres.relais, hote_du_compte);
   p.branchements = std::make_shared<const coeur::BranchementsDuMaitre>(std::move(branchements));
   coeur_du_bureau->maitre_ = coeur::Maitre::lancer(std::move(p));
-  coeur_du_bureau->hote_ = std::make_shared<int>(0);
+  coeur_du_bureau->hote_ = std::make_shared<PlaceDuHote>();
   coeur_du_bureau->arret_ = std::make_shared<ArretDuCoeur>();
-  coeur_du_bureau->emplacement_ = std::make_unique<EmplacementDuCrochet>();
-  if (hote_du_compte) {
-    coeur::poster_le_demarrage(*coeur_du_bureau->maitre_);
-    attendre_que_le_coeur_soit_pret(*coeur_du_bureau->maitre_);
-  }
+  coeur_du_bureau->emplacement_ = std::make_shared<EmplacementDuCrochet>();
 
-  // Without the hook program's path the supervision cannot be reached by
-  // the agent: neither it nor the hook server starts for this run.
-  const auto crochet = chemin_du_programme_crochet();
-  if (!crochet) {
-    journal().warn("le chemin du programme est illisible : la supervision de Claude Code ne démarre pas");
-    return coeur_du_bureau;
+  auto [envoi, reception] = CanalDeLOuverture::creer();
+  SuitesDeLOuverture suites;
+  suites.services = [parametres, arret = coeur_du_bureau->arret_, place = coeur_du_bureau->hote_,
+                     emplacement = coeur_du_bureau->emplacement_](std::shared_ptr<HoteDuCoeur> hote) {
+    demarrer_les_services(std::move(hote), parametres, arret, *place, *emplacement);
+  };
+  suites.sans_compte = [](const SansCompte&) {
+    journal().info("pas de compte ouvert sur cet appareil : l'accueil viendra avec la fenêtre");
+  };
+  suites.erreur = [](const std::string& erreur) { journal().warn("{}", erreur); };
+  suites.pret = std::move(pret);
+  if (hote_du_compte) {
+    // Places the bridge's opening on the master thread; returns once it is
+    // placed, long before the opening ends.
+    coeur::poster_le_demarrage(*coeur_du_bureau->maitre_);
+    lancer_dans_l_environnement(
+        ouvrir_le_compte(coeur_du_bureau->maitre_, coeur_du_bureau->arret_, std::move(envoi)));
+  } else {
+    envoi.envoyer(IssueDeLOuverture(SansCompte{}));
   }
-  attendre(demarrer_claude(
-      coeur_du_bureau->maitre_,
-      arguments_de_claude(dossier_personnel_de_l_agent(parametres.donnees_demandees, environnement_de_l_agent()),
-                          crochet->string())));
-  demarrer_le_serveur_crochet(*coeur_du_bureau->emplacement_, parametres.socket, coeur_du_bureau->maitre_,
-                              coeur_du_bureau->hote_,
-                              SupervisionDuCrochet{accueil_du_crochet_claude(), supervision_des_decisions_claude()},
-                              RythmeDeLivraison{}, coeur_du_bureau->arret_);
+  lancer_dans_l_environnement(apres_ouverture(std::move(reception), coeur_du_bureau->arret_, std::move(suites)));
   return coeur_du_bureau;
 }
 
 bool CoeurDuBureau::serveur_crochet_demarre() const { return emplacement_ && emplacement_->occupe(); }
 
 void CoeurDuBureau::arreter() {
+  // Hook connections arriving from now on are closed unanswered rather
+  // than posted to a master thread that is ending; a services start under
+  // way ends first, and the opening's tasks post nothing more.
+  if (arret_) arret_->annoncer();
+  if (hote_) {
+    std::lock_guard garde(hote_->verrou);
+    hote_->hote.reset();
+  }
   // The delivery task reaches the server's slot until the master thread
   // ends: the threads are joined first, the server stopped after.
-  hote_.reset();
-  // Hook connections arriving from now on are closed unanswered rather
-  // than posted to a master thread that is ending.
-  if (arret_) arret_->annoncer();
   if (maitre_) {
     maitre_->arreter_et_joindre();
     maitre_.reset();
   }
-  emplacement_.reset();
+  if (emplacement_) {
+    emplacement_->vider();
+    emplacement_.reset();
+  }
 }
 
 }  // namespace orvath::bureau

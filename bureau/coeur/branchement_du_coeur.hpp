@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,22 +41,27 @@ struct ParametresDuCoeur {
   std::optional<SurchargeDuRelais> relais;
 };
 
+struct PlaceDuHote;
+
 // The started core. `arreter` (or dropping it) stops the master thread and
 // its tasks, joins the threads, then stops the hook server, whose socket
-// file is removed.
+// file is removed; it may come at any moment of the start, the account's
+// opening included.
 class CoeurDuBureau {
  public:
   ~CoeurDuBureau();
   CoeurDuBureau(const CoeurDuBureau&) = delete;
   CoeurDuBureau& operator=(const CoeurDuBureau&) = delete;
 
-  // Starts the core threads, opens the account and waits until the core is
-  // ready (the messaging engine installed, or its opening over), then
-  // starts the supervision and the hook server; a hook server that cannot
-  // start is logged and the core runs without it. The relay is the one of
-  // the command line, else the one the account's identity record keeps;
-  // without either the messaging stays closed.
-  static std::unique_ptr<CoeurDuBureau> demarrer(const ParametresDuCoeur& parametres);
+  // Starts the core threads and the account's opening, and returns at
+  // once. The opening goes on in the core environment: once the core is
+  // ready (the messaging engine installed, or its opening over) it starts
+  // the supervision and the hook server (a hook server that cannot start
+  // is logged and the core runs without it), then calls `pret`, unless
+  // the stop came first. The relay is the one of the command line, else the
+  // one the account's identity record keeps; without either the messaging
+  // stays closed.
+  static std::unique_ptr<CoeurDuBureau> demarrer(const ParametresDuCoeur& parametres, std::function<void()> pret);
 
   bool serveur_crochet_demarre() const;
   void arreter();
@@ -65,8 +71,8 @@ class CoeurDuBureau {
 
   std::shared_ptr<class ArretDuCoeur> arret_;
   std::shared_ptr<coeur::Maitre> maitre_;
-  std::shared_ptr<const void> hote_;
-  std::unique_ptr<EmplacementDuCrochet> emplacement_;
+  std::shared_ptr<PlaceDuHote> hote_;
+  std::shared_ptr<EmplacementDuCrochet> emplacement_;
 };
 
 }  // namespace orvath::bureau

@@ -5,9 +5,16 @@
 // account opens: the device registers once, its pre-keys are published,
 // and the identity record keeps the relay for the next starts.
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -26,6 +33,7 @@
 #include "coeur/relais/tests/relais_local.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/magasin.hpp"
+#include "protocole/accord_hybride.hpp"
 #include "protocole/aead.hpp"
 
 namespace orvath::bureau {
@@ -257,6 +265,81 @@ TEST_F(ProgrammeAvecCompte, SansRelaisLaMessagerieResteFermee) {
       << p.erreurs();
   EXPECT_FALSE(std::filesystem::exists(donnees() / "secrets/device"));
   arreter(p);
+}
+
+// A relay on loopback that takes connections and never answers them.
+class RelaisMuet {
+ public:
+  RelaisMuet() {
+    ecoute_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t taille = sizeof adresse;
+    if (ecoute_ < 0 || ::bind(ecoute_, reinterpret_cast<sockaddr*>(&adresse), taille) != 0 ||
+        ::listen(ecoute_, 16) != 0 || ::getsockname(ecoute_, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0) {
+      return;
+    }
+    port_ = ntohs(adresse.sin_port);
+  }
+  ~RelaisMuet() {
+    for (int fd : connexions_) ::close(fd);
+    if (ecoute_ >= 0) ::close(ecoute_);
+  }
+  bool pret() const { return port_ != 0; }
+  std::string adresse() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // A valid relay key: the requests are sealed and sent, then wait.
+  static std::string cle() {
+    const auto paire = protocole::paire_kem_depuis_graine(protocole::generer_cles_kem_hybride());
+    return donnees::encoder_base64(paire->publique());
+  }
+  // Takes a connection (kept open, unanswered) within `delai`.
+  bool attendre_connexion(std::chrono::milliseconds delai) {
+    pollfd attente{ecoute_, POLLIN, 0};
+    if (::poll(&attente, 1, static_cast<int>(delai.count())) != 1) return false;
+    const int fd = ::accept4(ecoute_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return false;
+    connexions_.push_back(fd);
+    return true;
+  }
+
+ private:
+  int ecoute_ = -1;
+  std::uint16_t port_ = 0;
+  std::vector<int> connexions_;
+};
+
+// The end signal is taken while the account's opening waits for a relay
+// that never answers (the relay's own time limit is 30 s): the core stops
+// at once, the hook socket is not left behind and the instance lock is free.
+TEST_F(ProgrammeAvecCompte, LeSignalDeFinArreteUneOuvertureQuiAttendLeRelais) {
+  RelaisMuet relais;
+  ASSERT_TRUE(relais.pret());
+  {
+    essai::Processus premier = demarrer("premier");
+    arreter(premier);
+  }
+  creer_le_compte();
+  essai::Processus p = essai::lancer_orvath(
+      {"--donnees", donnees().string(), "--relais", relais.adresse(), "--relais-cle", RelaisMuet::cle()},
+      variables(), dossier.chemin(), "relais-muet");
+  ASSERT_TRUE(relais.attendre_connexion(10s)) << p.erreurs();
+  ASSERT_TRUE(p.attendre_erreurs("compte présent sur cet appareil")) << p.erreurs();
+  EXPECT_EQ(p.erreurs().find(pret), std::string::npos) << "l'ouverture attend encore le relais\n" << p.erreurs();
+
+  p.signaler(SIGTERM);
+  const auto statut = p.attendre(3s);
+  ASSERT_TRUE(statut) << "l'arrêt attend la fin de l'ouverture\n" << p.erreurs();
+  ASSERT_TRUE(WIFEXITED(*statut)) << p.erreurs();
+  EXPECT_EQ(WEXITSTATUS(*statut), 0) << p.erreurs();
+  EXPECT_NE(p.erreurs().find("fin demandée par le signal"), std::string::npos) << p.erreurs();
+  EXPECT_EQ(p.erreurs().find("erreur fatale"), std::string::npos) << p.erreurs();
+  EXPECT_EQ(p.erreurs().find(pret), std::string::npos) << p.erreurs();
+  EXPECT_FALSE(std::filesystem::exists(socket()));
+  const int verrou = ::open((donnees() / "orvath-bureau.verrou").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(verrou, 0);
+  EXPECT_EQ(::flock(verrou, LOCK_EX | LOCK_NB), 0) << "le verrou de l'instance est libre";
+  ::close(verrou);
 }
 
 }  // namespace
