@@ -15,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace orvath::coeur::claude_code {
 namespace {
@@ -135,6 +137,30 @@ TEST_F(StatutRetenu, GitNeTourneQueQuandCeQuIlLitAChange) {
   EXPECT_EQ(appels(), "config\nstatus\nlog\nremote\n");
   EXPECT_EQ(e, etat_frais());
   EXPECT_EQ(e.derniere_validation->sujet, "second");
+
+  // A branch switch rewrites HEAD, even to a name of the same length and
+  // to a branch on the same commit: everything is read again.
+  const struct {
+    std::string_view quoi;
+    std::vector<std::string> commande;
+    std::string_view branche, sujet;
+  } bascules[] = {
+      {"nouvelle branche sur le même commit", {"switch", "-q", "-c", "voie"}, "voie", "second"},
+      {"commit sur la nouvelle branche", {"commit", "-q", "--allow-empty", "-m", "troisième"}, "voie", "troisième"},
+      {"retour à une branche sur un autre commit", {"switch", "-q", "main"}, "main", "second"},
+      {"tête détachée", {"switch", "-q", "--detach", "voie"}, "HEAD", "troisième"},
+  };
+  for (const auto& b : bascules) {
+    (void)lire_etat_git(depot_, options_);
+    (void)appels();
+    git(b.commande);
+    e = lire_etat_git(depot_, options_);
+    EXPECT_EQ(appels(), "config\nstatus\nlog\nremote\n") << b.quoi;
+    EXPECT_EQ(e, etat_frais()) << b.quoi;
+    EXPECT_EQ(e.branche, b.branche) << b.quoi;
+    ASSERT_TRUE(e.derniere_validation.has_value()) << b.quoi;
+    EXPECT_EQ(e.derniere_validation->sujet, b.sujet) << b.quoi;
+  }
 }
 
 TEST_F(StatutRetenu, CeQueLeReleveNePeutProuverFaitToujoursTournerGit) {
