@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,6 +36,8 @@ using namespace std::chrono_literals;
 
 constexpr int nombre_de_projets = 200;
 constexpr int transcriptions_par_projet = 10;
+// The project folders under the home folder that the repositories share.
+constexpr const char* racines_du_terrain[] = {"Projects", "code", "src", "dev"};
 
 struct Terrain {
   std::string maison;
@@ -56,9 +59,8 @@ struct Terrain {
       env.emplace_back(k, v);
     }
 
-    const char* racines[] = {"Projects", "code", "src", "dev"};
     for (int p = 0; p < nombre_de_projets; ++p) {
-      const std::string depot = fmt::format("{}/{}/projet-{:03}", maison, racines[p % 4], p);
+      const std::string depot = fmt::format("{}/{}/projet-{:03}", maison, racines_du_terrain[p % 4], p);
       fs::create_directories(depot);
       std::ofstream(depot + "/README.md") << "# projet " << p << "\n";
       std::ofstream(depot + "/notes.txt") << "à faire\n";
@@ -152,16 +154,23 @@ BENCHMARK(archive_froide)->Name("claude/archive-froide/orvath")->Unit(benchmark:
 
 // The project list alone, repositories read one at a time or eight at once,
 // cold or with the facts remembered from a first list; "statut-relu" keeps
-// the facts but never trusts a survey of the work trees, so "git status"
-// runs for every repository at every list.
+// the facts but never trusts a survey of the work trees, whose "README.md"
+// it dates a day ahead, so "git status" runs for every repository at every
+// list. It is registered last, since it leaves the terrain so.
 enum class Memoire { aucune, entiere, sans_statut };
 void projets(benchmark::State& etat, std::size_t lectures, Memoire memoire) {
   const Terrain& t = terrain();
   OptionsDeDecouverte options = t.decouverte;
   options.lectures_simultanees = lectures;
+  if (memoire == Memoire::sans_statut) {
+    const timeval demain[2] = {{::time(nullptr) + 86'400, 0}, {::time(nullptr) + 86'400, 0}};
+    for (int p = 0; p < nombre_de_projets; ++p) {
+      const std::string fichier = fmt::format("{}/{}/projet-{:03}/README.md", t.maison, racines_du_terrain[p % 4], p);
+      if (::utimes(fichier.c_str(), demain) != 0) std::abort();
+    }
+  }
   if (memoire != Memoire::aucune) {
-    options.git.memoire = memoire == Memoire::entiere ? std::make_shared<MemoireDesDepots>()
-                                                      : std::make_shared<MemoireDesDepots>([] { return 0.0; });
+    options.git.memoire = std::make_shared<MemoireDesDepots>();
     (void)decouvrir_projets(t.maison, {}, 60, options);
   }
   for (auto _ : etat) benchmark::DoNotOptimize(decouvrir_projets(t.maison, {}, 60, options));
@@ -177,12 +186,12 @@ void projets_sans_git(benchmark::State& etat) {
 BENCHMARK(projets_sans_git)->Name("claude/projets-sans-git/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_CAPTURE(projets, huit, 8, Memoire::entiere)->Name("claude/projets/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(projets, froid, 8, Memoire::aucune)->Name("claude/projets-froid/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(projets, un, 1, Memoire::entiere)->Name("claude/projets-un-a-un/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(projets, statut_relu, 8, Memoire::sans_statut)
     ->Name("claude/projets-statut-relu/orvath")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(projets, froid, 8, Memoire::aucune)->Name("claude/projets-froid/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(projets, un, 1, Memoire::entiere)->Name("claude/projets-un-a-un/orvath")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -326,7 +326,24 @@ std::optional<FaitsDuDepot> MemoireDesDepots::chercher(const std::string& dossie
 }
 
 void MemoireDesDepots::retenir(const std::string& dossier, EmpreinteDeDepot empreinte, FaitsDuDepot faits) {
+  // A file written twice within one tick of the file system's clock may
+  // keep its times, and its size and inode when written in place: facts
+  // read from files changed in the last seconds are not kept.
+  const auto date = [](std::int64_t s, std::int64_t ns) {
+    return static_cast<double>(s) + static_cast<double>(ns) / 1e9;
+  };
+  double derniere_date = 0;
+  for (const EmpreinteDeFichier& f : empreinte) {
+    if (!f.existe) continue;
+    derniere_date = std::max({derniere_date, date(f.modification_s, f.modification_ns),
+                              date(f.changement_s, f.changement_ns)});
+  }
+  const bool fiable = derniere_date < maintenant() - marge_de_course;
   std::lock_guard garde(verrou_);
+  if (!fiable) {
+    depots_.erase(dossier);
+    return;
+  }
   depots_.insert_or_assign(dossier, std::make_pair(std::move(empreinte), std::move(faits)));
 }
 

@@ -13,7 +13,8 @@
 // "config", "config.worktree", "HEAD", "packed-refs", "shallow" and the
 // branch file that HEAD names, and the user's global git settings files.
 // A repository whose ".git" is not a folder (a linked work tree, a
-// submodule) is never remembered. Safe from any thread.
+// submodule) is never remembered, nor one whose fingerprinted files changed
+// within the last `marge_de_course` seconds. Safe from any thread.
 //
 // The status output itself is remembered too, under a survey of everything
 // it is made from: the name and stat data (device, inode, mode, size,
@@ -95,6 +96,9 @@ class MemoireDesDepots {
   explicit MemoireDesDepots(Horloge horloge = {});
 
   std::optional<FaitsDuDepot> chercher(const std::string& dossier, const EmpreinteDeDepot& empreinte) const;
+  // Remembers the facts; a fingerprint with a file changed within
+  // `marge_de_course` seconds of the clock replaces nothing and is
+  // forgotten.
   void retenir(const std::string& dossier, EmpreinteDeDepot empreinte, FaitsDuDepot faits);
 
   // The status output last remembered under this very survey.

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -339,7 +340,11 @@ TEST_F(DepotGit, LaMemoireDesDepotsNeRelitQueLeStatutTantQueLeDepotNeChangePas) 
                          journal + "'; break ;; esac\ndone\nexec '" + git_ + "' \"$@\"\n");
   fs::permissions(enveloppe, fs::perms::owner_all);
   options_.programme = enveloppe;
-  options_.memoire = std::make_shared<MemoireDesDepots>();
+  // Every file of the test was written within the last seconds: a clock
+  // a minute ahead lets what was read from them be remembered.
+  options_.memoire = std::make_shared<MemoireDesDepots>([] {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() + 60;
+  });
   const auto appels = [&] {
     std::ifstream f(journal);
     std::string tout((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

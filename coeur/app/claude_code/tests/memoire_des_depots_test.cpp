@@ -172,8 +172,8 @@ TEST_F(StatutRetenu, CeQueLeReleveNePeutProuverFaitToujoursTournerGit) {
       // their times changing.
       {"arbre changé à l'instant",
        [&] {
-         options_.memoire = std::make_shared<MemoireDesDepots>();
          racine_.fichier("depot/a.txt", "y");
+         fs::last_write_time(depot_ + "/a.txt", fs::file_time_type::clock::now() + 59s);
        }},
       {"autre dépôt dans l'arbre", [&] { fs::create_directories(depot_ + "/interne/.git"); }},
       {"sous-modules déclarés", [&] { racine_.fichier("depot/.gitmodules", ""); }},
@@ -197,6 +197,22 @@ TEST_F(StatutRetenu, CeQueLeReleveNePeutProuverFaitToujoursTournerGit) {
     fs::remove(maison_ + "/.gitconfig", ignoree);
     fs::remove(maison_ + "/.config/git/config", ignoree);
   }
+}
+
+TEST_F(StatutRetenu, LesFaitsDeFichiersChangesALInstantNeSontPasRetenus) {
+  // The repository was made and committed to within the last seconds.
+  double horloge = maintenant_systeme();
+  options_.memoire = std::make_shared<MemoireDesDepots>([&] { return horloge; });
+  for (int i = 0; i < 2; ++i) {
+    const EtatGit e = lire_etat_git(depot_, options_);
+    EXPECT_EQ(appels(), "config\nstatus\nlog\nremote\n") << i;
+    EXPECT_EQ(e, etat_frais()) << i;
+  }
+  horloge += 60;
+  (void)lire_etat_git(depot_, options_);
+  EXPECT_EQ(appels(), "config\nstatus\nlog\nremote\n");
+  EXPECT_EQ(lire_etat_git(depot_, options_), etat_frais());
+  EXPECT_EQ(appels(), "");
 }
 
 TEST_F(StatutRetenu, ReleveBorne) {
