@@ -27,6 +27,7 @@
 #include "coeur/app/claude_code/service_du_maitre.hpp"
 #include "coeur/client_relais.hpp"
 #include "coeur/compte/ecriture_de_l_identite.hpp"
+#include "coeur/compte/etat_du_compte.hpp"
 #include "coeur/compte/ouverture_du_compte.hpp"
 #include "coeur/contexte_app.hpp"
 #include "coeur/demarrage.hpp"
@@ -180,6 +181,8 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
 
   auto pont = coeur::pont::Pont::creer();
   coeur::claude_code::inscrire_claude(*pont);
+  auto suivi = std::make_shared<coeur::compte::SuiviDuCompte>();
+  coeur::compte::inscrire_etat_du_compte(*pont, suivi);
   coeur::BranchementsDuMaitre branchements;
   pont->brancher(branchements);
   branchements.construire_app = coeur::construire_contexte_app;
@@ -199,6 +202,7 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
     hote_du_compte = std::make_shared<HoteDuCompte>(parametres.compte);
     coeur::compte::HoteDeLOuverture ouverture;
     ouverture.hote = hote_du_compte;
+    ouverture.suivi = suivi;
     ouverture.dossier = parametres.compte->zerval;
     ouverture.nom_de_l_appareil = nom_de_l_appareil();
     branchements.ouvrir_le_compte = coeur::compte::ouverture_du_compte(std::move(ouverture));
@@ -232,7 +236,7 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
     // placed, long before the opening ends.
     coeur::poster_le_demarrage(*coeur_du_bureau->maitre_);
     lancer_dans_l_environnement(
-        ouvrir_le_compte(coeur_du_bureau->maitre_, coeur_du_bureau->arret_, std::move(envoi)));
+        ouvrir_le_compte(coeur_du_bureau->maitre_, coeur_du_bureau->arret_, suivi, std::move(envoi)));
   } else {
     envoi.envoyer(IssueDeLOuverture(SansCompte{}));
   }

@@ -7,6 +7,8 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "bureau/coeur/attente_du_maitre.hpp"
+#include "bureau/coeur/etat_du_compte.hpp"
+#include "coeur/compte/etat_du_compte.hpp"
 #include "coeur/demarrage.hpp"
 #include "coeur/etat_du_maitre.hpp"
 #include "coeur/maitre.hpp"
@@ -35,6 +37,7 @@ boost::asio::awaitable<std::optional<bool>> coeur_pret(const coeur::Maitre& mait
 
 boost::asio::awaitable<void> ouvrir_le_compte(std::shared_ptr<coeur::Maitre> maitre,
                                               std::shared_ptr<ArretDuCoeur> arret,
+                                              std::shared_ptr<const coeur::compte::SuiviDuCompte> suivi,
                                               CanalDeLOuverture::Envoyeur envoi) {
   boost::asio::steady_timer minuterie(co_await boost::asio::this_coro::executor);
   for (;;) {
@@ -45,6 +48,25 @@ boost::asio::awaitable<void> ouvrir_le_compte(std::shared_ptr<coeur::Maitre> mai
     minuterie.expires_after(coeur::intervalle_de_preparation);
     co_await minuterie.async_wait(boost::asio::use_awaitable);
   }
+
+  auto question = sur_fil_maitre_sauf_arret(
+      *maitre, *arret, [suivi](coeur::ContexteDuMaitre) -> boost::asio::awaitable<bool> {
+        co_return suivi->lire().phase == coeur::compte::PhaseDuCompte::pret;
+      });
+  const std::optional<bool> ouvert = co_await std::move(question);
+  if (!ouvert) co_return;
+  if (!*ouvert) {
+    auto lecture = lire_etat_du_compte(*maitre, *arret);
+    const LectureDeLEtat etat = co_await std::move(lecture);
+    if (etat.arrete) co_return;
+    if (auto erreur = erreur_du_compte_ferme(etat.etat)) {
+      envoi.envoyer(IssueDeLOuverture(std::move(*erreur)));
+    } else {
+      envoi.envoyer(IssueDeLOuverture(SansCompte{}));
+    }
+    co_return;
+  }
+
   auto hote = std::make_shared<HoteDuCoeur>();
   hote->maitre = maitre;
   envoi.envoyer(IssueDeLOuverture(std::move(hote)));

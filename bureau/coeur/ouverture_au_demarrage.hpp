@@ -22,7 +22,10 @@
 
 namespace orvath::coeur {
 class Maitre;
+namespace compte {
+class SuiviDuCompte;
 }
+}  // namespace orvath::coeur
 
 namespace orvath::bureau {
 
@@ -40,10 +43,15 @@ using CanalDeLOuverture = coeur::fil::UnCoup<IssueDeLOuverture>;
 inline constexpr std::string_view texte_ouverture_arretee = "l'ouverture s'est arrêtée";
 
 // On a core whose start job is posted: waits until the core is ready (the
-// messaging engine's slot in the master state, asked every 5 ms), then
-// sends the outcome. Once the stop is announced it ends without sending.
+// messaging engine's slot in the master state, asked every 5 ms), then asks
+// the master thread whether the account is open (`suivi` in the phase
+// "pret"). Open: the outcome is the core host. Otherwise the outcome comes
+// from "compte.etat": the error of `erreur_du_compte_ferme` when the state
+// has a problem text, else no account. Once the stop is announced it ends
+// without sending.
 boost::asio::awaitable<void> ouvrir_le_compte(std::shared_ptr<coeur::Maitre> maitre,
                                               std::shared_ptr<ArretDuCoeur> arret,
+                                              std::shared_ptr<const coeur::compte::SuiviDuCompte> suivi,
                                               CanalDeLOuverture::Envoyeur envoi);
 
 struct SuitesDeLOuverture {

@@ -253,6 +253,30 @@ TEST_F(ProgrammeAvecCompte, LeCompteSOuvreContreLeRelaisLocal) {
   }
 }
 
+// An account whose identity record cannot go in place (its registry folder
+// is a file) does not open: the start says why, and no supervision nor hook
+// socket starts.
+TEST_F(ProgrammeAvecCompte, UnCompteQuiNeSOuvrePasLeDit) {
+  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) GTEST_SKIP() << absent;
+  RelaisLocal relais;
+  ASSERT_TRUE(relais.pret());
+  {
+    essai::Processus premier = demarrer("premier");
+    arreter(premier);
+  }
+  creer_le_compte();
+  essai::ecrire_fichier(donnees() / "Zerval", "pas un dossier");
+  essai::Processus p = demarrer("identite-bloquee", {"--relais", relais.adresse(), "--relais-cle",
+                                                     donnees::encoder_base64(relais.cle())});
+  EXPECT_NE(p.erreurs().find("[WARN  orvath] Le compte de cet ordinateur ne s'ouvre pas : l'identité du compte ne se "
+                             "met pas en place : "),
+            std::string::npos)
+      << p.erreurs();
+  EXPECT_EQ(p.erreurs().find(compte_ouvert), std::string::npos) << p.erreurs();
+  EXPECT_FALSE(std::filesystem::exists(socket())) << p.erreurs();
+  arreter(p);
+}
+
 TEST_F(ProgrammeAvecCompte, SansRelaisLaMessagerieResteFermee) {
   {
     essai::Processus premier = demarrer("premier");

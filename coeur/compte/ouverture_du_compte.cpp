@@ -54,21 +54,43 @@ boost::asio::awaitable<void> entretenir_sans_fin(Entretien entretien) {
   }
 }
 
+// The account state, when the host follows it.
+struct Suivi {
+  std::shared_ptr<SuiviDuCompte> suivi;
+  void commencer() const {
+    if (suivi) suivi->commencer();
+  }
+  void sans_compte() const {
+    if (suivi) suivi->sans_compte();
+  }
+  void bloquer(std::string probleme) const {
+    if (suivi) suivi->bloquer(std::move(probleme));
+  }
+  void ouvrir(std::optional<std::string> erreur = std::nullopt) const {
+    if (suivi) suivi->ouvrir(std::move(erreur));
+  }
+};
+
 boost::asio::awaitable<void> ouvrir(HoteDeLOuverture hote, ContexteDuMaitre contexte,
                                     std::shared_ptr<const ClientRelais> client) {
+  const Suivi suivi{hote.suivi};
+  suivi.commencer();
   if (!client || client->adresse().empty()) {
     hote.hote->journaliser(std::string(texte_sans_relais));
+    suivi.ouvrir(std::string(erreur_sans_relais));
     co_return;
   }
 
   // The account identity, rebuilt from the account secret.
   auto entropie = hote.hote->lire_secret(nom_de_l_entropie);
   if (!entropie) {
-    hote.hote->journaliser("compte : le coffre des secrets ne se lit pas : " + entropie.error());
+    hote.hote->journaliser("compte : " + std::string(probleme_du_coffre) + entropie.error());
+    suivi.bloquer(std::string(probleme_du_coffre) + entropie.error());
     co_return;
   }
   if (!*entropie) {
     hote.hote->journaliser(std::string(texte_sans_entropie));
+    suivi.sans_compte();
     co_return;
   }
   protocole::Octets identite;
@@ -86,8 +108,9 @@ boost::asio::awaitable<void> ouvrir(HoteDeLOuverture hote, ContexteDuMaitre cont
       messagerie::inscrire_appareil(hote.nom_de_l_appareil, hote.hote, client_du_relais, contexte.reserve);
   auto carte = co_await std::move(inscription);
   if (!carte) {
-    hote.hote->journaliser("compte : l'inscription de cet appareil a échoué : " +
-                           messagerie::texte_de_l_erreur(carte.error()));
+    const std::string erreur = std::string(erreur_d_inscription) + messagerie::texte_de_l_erreur(carte.error());
+    hote.hote->journaliser("compte : " + erreur);
+    suivi.ouvrir(erreur);
     co_return;
   }
 
@@ -101,8 +124,9 @@ boost::asio::awaitable<void> ouvrir(HoteDeLOuverture hote, ContexteDuMaitre cont
   if (!entrees.magasin) entrees.magasin = std::make_shared<donnees::Magasin>();
   auto ouvert = ecrire_identite(PlateformeDuCompte{hote.hote, hote.annonces}, std::move(entrees));
   if (!ouvert) {
-    hote.hote->journaliser("compte : l'identité du compte ne se met pas en place : " +
-                           messagerie::texte_de_l_erreur(ouvert.error()));
+    const std::string probleme = std::string(probleme_d_identite) + messagerie::texte_de_l_erreur(ouvert.error());
+    hote.hote->journaliser("compte : " + probleme);
+    suivi.bloquer(probleme);
     co_return;
   }
 
@@ -121,6 +145,7 @@ boost::asio::awaitable<void> ouvrir(HoteDeLOuverture hote, ContexteDuMaitre cont
   }
   contexte.etat->emprunter()->moteur = std::make_shared<CaseDuMoteur>(std::move(moteur));
   hote.hote->journaliser(std::string(texte_compte_ouvert));
+  suivi.ouvrir();
 
   // The pre-key upkeep, from now on.
   lancer_sur_fil_maitre(entretenir_sans_fin(Entretien{

@@ -7,7 +7,12 @@
 //
 // Every failure leaves the engine's slot to the start's guarantee (an empty
 // engine: the core is ready, the messaging closed) and writes one journal
-// line through the host; nothing is made up.
+// line through the host; nothing is made up. The account state follows
+// the opening (etat_du_compte.hpp): "ouverture" while it runs; then
+// "absent" without account secret; "erreur" with the problem when the
+// vault does not read or the identity record does not go in place; else
+// "pret", with the reason when the messaging stayed closed (no relay, the
+// registration failed).
 #pragma once
 
 // Boost 1.74 wants <utility> before its awaitable header.
@@ -23,6 +28,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "coeur/branchements_du_maitre.hpp"
+#include "coeur/compte/etat_du_compte.hpp"
 #include "coeur/messagerie/hote_de_l_appareil.hpp"
 
 namespace orvath::coeur::compte {
@@ -31,6 +37,11 @@ inline constexpr std::string_view nom_de_l_entropie = "entropy";
 
 // The lines the opening writes to the host's journal.
 inline constexpr std::string_view texte_sans_relais = "compte : aucun relais n'est réglé, la messagerie reste fermée";
+// The account state's texts (without the journal's "compte : ").
+inline constexpr std::string_view erreur_sans_relais = "aucun relais n'est réglé, la messagerie reste fermée";
+inline constexpr std::string_view probleme_du_coffre = "le coffre des secrets ne se lit pas : ";
+inline constexpr std::string_view erreur_d_inscription = "l'inscription de cet appareil a échoué : ";
+inline constexpr std::string_view probleme_d_identite = "l'identité du compte ne se met pas en place : ";
 inline constexpr std::string_view texte_sans_entropie =
     "compte : le secret du compte est absent, la messagerie reste fermée";
 inline constexpr std::string_view texte_compte_ouvert = "compte : ouvert, la messagerie est prête";
@@ -41,6 +52,8 @@ struct HoteDeLOuverture {
   std::shared_ptr<messagerie::HoteDeLAppareil> hote;
   // The identifiers of the messages the host announced before (texts).
   std::function<std::vector<std::string>()> annonces;
+  // The account state the opening keeps up to date (none: not followed).
+  std::shared_ptr<SuiviDuCompte> suivi;
   // The account folder, where the registry lives.
   std::filesystem::path dossier;
   // The device's name, given to the relay at registration.
