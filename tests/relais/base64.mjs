@@ -3,9 +3,12 @@
 // or extra padding, or padding bits that are not zero make the text
 // unreadable, so that each byte string has exactly one accepted text.
 //
-// Texts are checked and decoded from their bytes in one pass, two
-// characters at a time through a table of every pair; megabyte values
-// (attachment chunks, envelopes) never become JS strings on the way.
+// Short texts are checked and decoded from their bytes two characters at a
+// time through a table of every pair. Long ones (attachment chunks,
+// envelopes) go through node's own Base64, which is lenient, in pieces of
+// 64 KiB: each piece is decoded, written back and compared with itself, so
+// that a text is accepted exactly when it is the one canonical text of what
+// it decodes to. Megabyte values never become one megabyte JS string.
 
 const ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
 
@@ -33,10 +36,26 @@ export function en_base64(octets) {
 
 export const taille_base64 = (n) => Math.ceil(n / 3) * 4;
 
+// Values from this size on are written and read by node's Base64, piece
+// by piece: a piece of text is 65,536 characters (49,152 bytes), small
+// enough to stay out of the heap's large objects.
+const LONG = 4096;
+const PIECE_OCTETS = 49_152;
+const PIECE_TEXTE = 65_536;
+
 // Writes the Base64 text of `octets` into `sortie` from `position`; answers
 // the position after it.
 export function ecrire_base64(octets, sortie, position) {
   const n = octets.length;
+  if (n >= LONG) {
+    const source = Buffer.isBuffer(octets) ? octets : Buffer.from(octets.buffer, octets.byteOffset, n);
+    let o = position;
+    // Every piece but the last is a multiple of 3 bytes: no padding inside.
+    for (let debut = 0; debut < n; debut += PIECE_OCTETS) {
+      o += sortie.write(source.toString('base64', debut, Math.min(n, debut + PIECE_OCTETS)), o, 'latin1');
+    }
+    return o;
+  }
   const pleins = n - (n % 3);
   let i = 0;
   let o = position;
@@ -76,12 +95,16 @@ export function ecrire_base64(octets, sortie, position) {
 // Decodes the bytes of a Base64 text; null when they are not canonical
 // Base64: a length that is a multiple of 4, alphabet characters, then one
 // or two "=" that complete the last group, whose unused bits are zero.
-export function depuis_base64_octets(texte) {
+// With `prendre`, the bytes go into the buffer that `prendre(taille)` gives
+// (at least `taille` bytes; the answer is a view of its start).
+export function depuis_base64_octets(texte, prendre = null) {
   const n = texte.length;
   if (n % 4 !== 0) return null;
   const remplissage = n === 0 ? 0 : texte[n - 1] === 0x3d ? (texte[n - 2] === 0x3d ? 2 : 1) : 0;
   const pleins = remplissage === 0 ? n / 4 : n / 4 - 1;
-  const sortie = Buffer.allocUnsafe((n / 4) * 3 - remplissage);
+  const taille = (n / 4) * 3 - remplissage;
+  const sortie = prendre === null ? Buffer.allocUnsafe(taille) : prendre(taille).subarray(0, taille);
+  if (n >= LONG) return decoder_par_pieces(texte, sortie);
   let refus = 0;
   if (PETIT_BOUTISTE && (texte.byteOffset & 1) === 0) {
     const vue = new Uint16Array(texte.buffer, texte.byteOffset, pleins * 2);
@@ -125,6 +148,24 @@ export function depuis_base64_octets(texte) {
     }
   }
   return sortie;
+}
+
+// Node's decoder skips what is not Base64 and takes the URL alphabet too;
+// writing each decoded piece back and comparing it with its text keeps
+// only the canonical text (alphabet, padding, zero padding bits). Pieces
+// are multiples of 4 characters, so only the last may hold padding, and a
+// piece that decodes to more or fewer bytes than its share differs from
+// its rewriting or leaves the total short.
+function decoder_par_pieces(texte, sortie) {
+  const n = texte.length;
+  let o = 0;
+  for (let debut = 0; debut < n; debut += PIECE_TEXTE) {
+    const ecrit = texte.toString('latin1', debut, Math.min(n, debut + PIECE_TEXTE));
+    const lus = sortie.write(ecrit, o, 'base64');
+    if (sortie.toString('base64', o, o + lus) !== ecrit) return null;
+    o += lus;
+  }
+  return o === sortie.length ? sortie : null;
 }
 
 // Returns a Buffer, or null when the text is not canonical Base64 (a text
