@@ -9,6 +9,14 @@ export const VIE_DU_DEFI_MS = 300_000;
 // carries them can still pass the clock window on either side.
 export const VIE_DES_NONCES_MS = 2 * FENETRE_HORLOGE_MS + 60_000;
 
+// Attachment chunks of at least half of this size are kept in places of
+// this size (the largest chunk), and the places of deleted attachments
+// serve the next uploads: a fresh megabyte costs its page faults again at
+// every chunk. Smaller chunks take their own size, so that small
+// attachments never pin whole places.
+export const TAILLE_PLACE = (1 << 20) + 16;
+const PLACES_GARDEES = 64;
+
 export class EtatDuRelais {
   constructor({ difficulte, capacite, battement_ms, decalage_ms = 0 }) {
     this.reglages = { difficulte, capacite, battement_ms, decalage_ms };
@@ -16,6 +24,7 @@ export class EtatDuRelais {
     this.boites = new Map(); // base64 of the mailbox -> Boite
     this.pieces = new Map(); // base64 of numero -> Piece
     this.octets_des_pieces = 0;
+    this.places_libres = []; // Buffers of TAILLE_PLACE bytes
     this.invitations = new Map(); // base64 of emplacement -> { contenu, boite, expire }
     this.ephemeres_vus = new Map(); // base64 of E -> expiry
     this.connexions = new Map(); // base64 of the mailbox -> Set of ready direct connections
@@ -65,10 +74,24 @@ export class EtatDuRelais {
     for (const boite of this.boites.values()) oublier(boite.nonces);
   }
 
+  // Memory for a chunk of `taille` bytes (the chunk is a view of its
+  // start).
+  place_de_morceau(taille) {
+    if (taille < TAILLE_PLACE / 2 || taille > TAILLE_PLACE) return Buffer.allocUnsafe(taille);
+    return this.places_libres.pop() ?? Buffer.allocUnsafe(TAILLE_PLACE);
+  }
+
   supprimer_piece(numero) {
     const piece = this.pieces.get(numero);
     if (!piece) return;
-    for (const morceau of piece.morceaux) this.octets_des_pieces -= morceau?.length ?? 0;
+    for (const morceau of piece.morceaux) {
+      if (morceau === null) continue;
+      this.octets_des_pieces -= morceau.length;
+      // Nothing else holds a stored chunk: answers copy it as they are written.
+      if (morceau.buffer.byteLength === TAILLE_PLACE && this.places_libres.length < PLACES_GARDEES) {
+        this.places_libres.push(Buffer.from(morceau.buffer, 0, TAILLE_PLACE));
+      }
+    }
     this.pieces.delete(numero);
   }
 }

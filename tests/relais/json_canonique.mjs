@@ -252,15 +252,17 @@ export function json_canonique(valeur) {
 }
 
 // The canonical bytes (UTF-8) of a value. The text around OctetsEnBase64
-// values is written as strings; their Base64 goes straight into the bytes.
-export function json_canonique_octets(valeur) {
+// values is written as strings; their Base64 goes straight into the bytes,
+// those of `tampon` when it is long enough (the answer is then a view of
+// it).
+export function json_canonique_octets(valeur, tampon = null) {
   const parties = [];
   const texte = ecrire_en_parties(valeur, parties);
   if (parties.length === 0) return Buffer.from(texte, 'utf8');
   parties.push(texte);
   let taille = 0;
   for (const p of parties) taille += typeof p === 'string' ? Buffer.byteLength(p, 'utf8') : 2 + taille_base64(p.octets.length);
-  const sortie = Buffer.allocUnsafe(taille);
+  const sortie = tampon !== null && tampon.length >= taille ? tampon.subarray(0, taille) : Buffer.allocUnsafe(taille);
   let position = 0;
   for (const p of parties) {
     if (typeof p === 'string') {

@@ -23,11 +23,13 @@ export function verifier_membres(corps, obligatoires, facultatifs = []) {
   for (const cle of obligatoires) if (!corps.has(cle)) throw invalide(`membre « ${cle} » manquant`);
 }
 
-// Bytes from a Base64 text; `taille` fixes the length, or `min`/`max` bound it.
-export function octets_de(valeur, nom, { taille, min = 0, max = Infinity } = {}) {
+// Bytes from a Base64 text; `taille` fixes the length, or `min`/`max` bound
+// it. A long text is decoded into the memory that `prendre(taille)` gives,
+// when given.
+export function octets_de(valeur, nom, { taille, min = 0, max = Infinity, prendre = null } = {}) {
   let octets = null;
   if (typeof valeur === 'string') octets = depuis_base64(valeur);
-  else if (valeur instanceof TexteEnOctets) octets = depuis_base64_octets(valeur.octets);
+  else if (valeur instanceof TexteEnOctets) octets = depuis_base64_octets(valeur.octets, prendre);
   if (octets === null) throw invalide(`« ${nom} » doit être un texte Base64`);
   if (taille !== undefined && octets.length !== taille) throw invalide(`« ${nom} » doit faire ${taille} octets`);
   if (octets.length < min || octets.length > max) throw invalide(`« ${nom} » doit faire de ${min} à ${max} octets`);

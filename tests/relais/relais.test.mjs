@@ -633,6 +633,34 @@ async function suites() {
       assert.equal((await supprimer(autre.r.ecriture)).statut, 404);
     });
 
+    test('pièces : la mémoire d\'une pièce supprimée sert la suivante sans mêler leurs octets', async () => {
+      const lecture = crypto.randomBytes(32);
+      const annoncer = async () =>
+        (await client.requete('/v1/pieces', { boite: en_base64(a.boite), jeton: en_base64(jeton_a), morceaux: 3, attendues: [], lecture: en_base64(lecture) })).r;
+      const deposer = (p, i, donnees) =>
+        client.requete('/v1/pieces/morceau', { numero: p.numero, ecriture: p.ecriture, morceau: i, donnees: typeof donnees === 'string' ? donnees : en_base64(donnees) });
+      const lire = (p, i) => client.requete('/v1/pieces/lire', { numero: p.numero, lecture: en_base64(lecture), morceau: i });
+      const premiere = await annoncer();
+      for (const [i, taille] of [[0, (1 << 20) + 16], [1, 900_000], [2, 100]]) {
+        assert.equal((await deposer(premiere, i, crypto.randomBytes(taille))).statut, 200);
+      }
+      assert.equal((await client.requete('/v1/pieces/supprimer', { numero: premiere.numero, ecriture: premiere.ecriture })).statut, 200);
+      const seconde = await annoncer();
+      const morceaux = [crypto.randomBytes(600_000), crypto.randomBytes((1 << 20) + 16), crypto.randomBytes(20)];
+      // A text that is not Base64 takes memory too, and is refused.
+      const abime = Buffer.from(en_base64(morceaux[0]), 'latin1');
+      abime[abime.length >> 1] = 0x2d;
+      assert.equal((await deposer(seconde, 0, abime.toString('latin1'))).statut, 400);
+      for (const [i, donnees] of morceaux.entries()) assert.equal((await deposer(seconde, i, donnees)).statut, 200);
+      assert.equal((await lire(premiere, 0)).statut, 404);
+      // Long answers asked at the same time come back whole and apart.
+      const lus = await Promise.all([0, 1, 2, 1, 0].map((i) => lire(seconde, i)));
+      for (const [k, i] of [0, 1, 2, 1, 0].entries()) {
+        assert.equal(lus[k].statut, 200);
+        assert.ok(depuis_base64(lus[k].r.donnees).equals(morceaux[i]), `morceau ${i}`);
+      }
+    });
+
     test('invitations : dépôt signé, lecture, emplacement d\'un autre, expiration', async () => {
       const emplacement = en_base64(crypto.randomBytes(32));
       const contenu = en_base64(crypto.randomBytes(200));

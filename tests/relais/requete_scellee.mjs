@@ -30,6 +30,9 @@ export const TYPE_SCELLE = 'application/x-zerval-sealed';
 // Base64 inside its JSON, the ML-DSA-87 signature and the seal fit well.
 export const CORPS_MAX = 2 << 20;
 
+// Answers from this size on are sealed into a kept buffer.
+const REPONSE_LONGUE = 65_536;
+
 // Strings of a body from this size on stay bytes (Base64 of chunks and
 // envelopes): read, checked and decoded without becoming JS strings.
 const TEXTE_LONG = 65_536;
@@ -199,7 +202,24 @@ async function traiter_scellee(contexte, req, res, entree, en_clair, tampon_du_c
       sceau.get('statut') ?? BigInt(statut),
     );
     res.writeHead(statut, { 'Content-Type': TYPE_SCELLE, ...entetes_http });
-    res.end(sceller(cles.k_resp, a_resp, json_canonique_octets(objet)));
+    // A long answer (an attachment chunk, a page of envelopes) is written
+    // and sealed in kept buffers: the plaintext's goes back at once, the
+    // seal's once the socket has taken all of it.
+    const tampon_du_texte = prendre_tampon();
+    let scelle;
+    try {
+      const texte = json_canonique_octets(objet, tampon_du_texte);
+      if (texte.length < REPONSE_LONGUE || texte.length + 28 > CORPS_MAX) {
+        scelle = sceller(cles.k_resp, a_resp, texte);
+      } else {
+        const tampon_du_sceau = prendre_tampon();
+        res.once('finish', () => rendre_tampon(tampon_du_sceau));
+        scelle = sceller(cles.k_resp, a_resp, texte, undefined, tampon_du_sceau);
+      }
+    } finally {
+      rendre_tampon(tampon_du_texte);
+    }
+    res.end(scelle);
   };
 
   let injection = null;

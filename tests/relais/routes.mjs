@@ -286,7 +286,7 @@ const routes = {
       const piece = piece_de(etat, corps);
       verifier_jeton_de_piece(corps, 'ecriture', piece.ecriture);
       const i = Number(lire_entier(corps, 'morceau', 0n, BigInt(piece.morceaux.length - 1)));
-      const donnees = lire_octets(corps, 'donnees', { min: MORCEAU_MIN, max: MORCEAU_MAX });
+      const donnees = lire_octets(corps, 'donnees', { min: MORCEAU_MIN, max: MORCEAU_MAX, prendre: (t) => etat.place_de_morceau(t) });
       const ancien = piece.morceaux[i]?.length ?? 0;
       if (etat.octets_des_pieces - ancien + donnees.length > OCTETS_DES_PIECES_MAX) {
         throw new ErreurDeRoute(507, 'plus de place pour les pièces');

@@ -59,16 +59,27 @@ export function ouvrir_accord(paire, ephemere, kem) {
   return { k_req: cles.subarray(0, 32), k_resp: cles.subarray(32, 64) };
 }
 
-// nonce (12) || AES-256-GCM ciphertext || tag (16).
-export function sceller(cle, donnees_associees, clair, nonce = crypto.randomBytes(12)) {
+// Pieces in which `sceller` and `ouvrir` work into the caller's buffer:
+// small enough that node's own output buffers are recycled memory.
+const PIECE_DE_CHIFFREMENT = 1 << 16;
+
+// nonce (12) || AES-256-GCM ciphertext || tag (16). With `sortie` (a buffer
+// at least 28 bytes longer than the plaintext) the seal is written there
+// and the answer is a view of it.
+export function sceller(cle, donnees_associees, clair, nonce = crypto.randomBytes(12), sortie = null) {
   const chiffreur = crypto.createCipheriv('aes-256-gcm', cle, nonce);
   chiffreur.setAAD(donnees_associees);
-  return Buffer.concat([nonce, chiffreur.update(clair), chiffreur.final(), chiffreur.getAuthTag()]);
+  if (sortie === null || sortie.length < clair.length + 28) {
+    return Buffer.concat([nonce, chiffreur.update(clair), chiffreur.final(), chiffreur.getAuthTag()]);
+  }
+  let position = nonce.copy(sortie, 0);
+  for (let debut = 0; debut < clair.length; debut += PIECE_DE_CHIFFREMENT) {
+    position += chiffreur.update(clair.subarray(debut, debut + PIECE_DE_CHIFFREMENT)).copy(sortie, position);
+  }
+  position += chiffreur.final().copy(sortie, position);
+  position += chiffreur.getAuthTag().copy(sortie, position);
+  return sortie.subarray(0, position);
 }
-
-// Pieces in which `ouvrir` decrypts into the caller's buffer: small enough
-// that node's own output buffers are recycled memory.
-const PIECE_DE_DECHIFFREMENT = 1 << 16;
 
 // The plaintext, or null when the value is shorter than 28 bytes or does
 // not open under this key and associated data. With `sortie` (a buffer at
@@ -86,8 +97,8 @@ export function ouvrir(cle, donnees_associees, scelle, sortie = null) {
       return Buffer.concat([dechiffreur.update(chiffre), dechiffreur.final()]);
     }
     let position = 0;
-    for (let debut = 0; debut < chiffre.length; debut += PIECE_DE_DECHIFFREMENT) {
-      position += dechiffreur.update(chiffre.subarray(debut, debut + PIECE_DE_DECHIFFREMENT)).copy(sortie, position);
+    for (let debut = 0; debut < chiffre.length; debut += PIECE_DE_CHIFFREMENT) {
+      position += dechiffreur.update(chiffre.subarray(debut, debut + PIECE_DE_CHIFFREMENT)).copy(sortie, position);
     }
     position += dechiffreur.final().copy(sortie, position);
     return sortie.subarray(0, position);
