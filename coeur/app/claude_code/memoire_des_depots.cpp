@@ -204,7 +204,10 @@ std::optional<EmpreinteDeDepot> empreinte_de_depot(const std::string& dossier, c
   struct stat e {};
   if (::lstat(git.c_str(), &e) != 0 || !S_ISDIR(e.st_mode)) return std::nullopt;
   EmpreinteDeDepot empreinte;
-  for (std::string_view nom : {"config", "config.worktree", "HEAD", "packed-refs", "shallow"}) {
+  // Besides the settings, the origin may come from the older remote files
+  // that git still reads.
+  for (std::string_view nom :
+       {"config", "config.worktree", "HEAD", "packed-refs", "shallow", "remotes/origin", "branches/origin"}) {
     empreinte.push_back(empreinte_de_fichier(joindre_chemin(git, nom)));
   }
   // The branch HEAD names: a reference name under ".git" without "..".

@@ -10,8 +10,9 @@
 //
 // The fingerprint takes, for each file, whether it exists, its inode, size,
 // and modification and change times to the nanosecond: the repository's
-// "config", "config.worktree", "HEAD", "packed-refs", "shallow" and the
-// branch file that HEAD names, and the user's global git settings files.
+// "config", "config.worktree", "HEAD", "packed-refs", "shallow", the
+// older remote files "remotes/origin" and "branches/origin", and the branch
+// file that HEAD names, and the user's global git settings files.
 // A repository whose ".git" is not a folder (a linked work tree, a
 // submodule) is never remembered, nor one whose fingerprinted files changed
 // within the last `marge_de_course` seconds. Safe from any thread.

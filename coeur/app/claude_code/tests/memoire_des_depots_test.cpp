@@ -161,6 +161,37 @@ TEST_F(StatutRetenu, GitNeTourneQueQuandCeQuIlLitAChange) {
     ASSERT_TRUE(e.derniere_validation.has_value()) << b.quoi;
     EXPECT_EQ(e.derniere_validation->sujet, b.sujet) << b.quoi;
   }
+
+  // The origin, also when git takes it from one of its older remote files.
+  const struct {
+    std::string_view quoi;
+    std::function<void()> changer;
+    std::string_view hebergeur;
+  } origines[] = {
+      {"fichier de dépôt distant", [&] { racine_.fichier("depot/.git/remotes/origin", "URL: https://github.com/x/y\n"); },
+       "GitHub"},
+      {"fichier de branche",
+       [&] {
+         fs::remove(depot_ + "/.git/remotes/origin");
+         racine_.fichier("depot/.git/branches/origin", "https://gitlab.com/x/y\n");
+       },
+       "GitLab"},
+      {"réglages",
+       [&] {
+         fs::remove(depot_ + "/.git/branches/origin");
+         git({"remote", "add", "origin", "https://codeberg.org/x/y"});
+       },
+       "Codeberg"},
+  };
+  for (const auto& o : origines) {
+    (void)lire_etat_git(depot_, options_);
+    (void)appels();
+    o.changer();
+    e = lire_etat_git(depot_, options_);
+    EXPECT_EQ(appels(), "config\nstatus\nlog\nremote\n") << o.quoi;
+    EXPECT_EQ(e, etat_frais()) << o.quoi;
+    EXPECT_EQ(e.hebergeur, o.hebergeur) << o.quoi;
+  }
 }
 
 TEST_F(StatutRetenu, CeQueLeReleveNePeutProuverFaitToujoursTournerGit) {
