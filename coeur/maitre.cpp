@@ -123,6 +123,18 @@ void Maitre::arreter_et_joindre() {
   fils_reserve_.clear();
 }
 
+bool Maitre::inscrire_hote(std::weak_ptr<const void> hote) {
+  std::lock_guard garde(verrou_hote_);
+  if (hote_) return false;
+  hote_.emplace(std::move(hote));
+  return true;
+}
+
+std::shared_ptr<const void> Maitre::hote_inscrit() const {
+  std::lock_guard garde(verrou_hote_);
+  return hote_ ? hote_->lock() : nullptr;
+}
+
 std::string arguments_de_requete(std::string arguments) {
   for (char c : arguments) {
     if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r') return arguments;

@@ -71,6 +71,14 @@ class Maitre {
   IdentiteDeFil identite_du_maitre() const noexcept { return identite_maitre_; }
   bool drapeau_de_requete() const noexcept { return drapeau_de_requete_; }
 
+  // The registration slot of the desktop host's handle, filled once with a
+  // weak reference that it keeps: true when this call filled it; a slot
+  // already filled keeps its earlier value, even when that object is gone.
+  bool inscrire_hote(std::weak_ptr<const void> hote);
+  // The registered host's handle; empty when the slot is unfilled or its
+  // object is gone.
+  std::shared_ptr<const void> hote_inscrit() const;
+
   // For tests only: closes the job channel and waits for the master thread
   // (after the jobs still queued), stops the network thread and waits for
   // it, then closes the reserve and waits for its workers. The caller must
@@ -92,6 +100,8 @@ class Maitre {
   std::mutex verrou_arret_;
   std::optional<fil::Signal::Envoyeur> arret_reseau_;
   bool drapeau_de_requete_ = true;
+  mutable std::mutex verrou_hote_;
+  std::optional<std::weak_ptr<const void>> hote_;
 };
 
 namespace detail_maitre {

@@ -235,8 +235,8 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
     // Places the bridge's opening on the master thread; returns once it is
     // placed, long before the opening ends.
     coeur::poster_le_demarrage(*coeur_du_bureau->maitre_);
-    lancer_dans_l_environnement(
-        ouvrir_le_compte(coeur_du_bureau->maitre_, coeur_du_bureau->arret_, suivi, std::move(envoi)));
+    lancer_dans_l_environnement(ouvrir_le_compte(
+        PiecesDuHote{coeur_du_bureau->maitre_, coeur_du_bureau->arret_, suivi, hote_du_compte}, std::move(envoi)));
   } else {
     envoi.envoyer(IssueDeLOuverture(SansCompte{}));
   }

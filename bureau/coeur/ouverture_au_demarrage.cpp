@@ -35,10 +35,9 @@ boost::asio::awaitable<std::optional<bool>> coeur_pret(const coeur::Maitre& mait
 
 }  // namespace
 
-boost::asio::awaitable<void> ouvrir_le_compte(std::shared_ptr<coeur::Maitre> maitre,
-                                              std::shared_ptr<ArretDuCoeur> arret,
-                                              std::shared_ptr<const coeur::compte::SuiviDuCompte> suivi,
-                                              CanalDeLOuverture::Envoyeur envoi) {
+boost::asio::awaitable<void> ouvrir_le_compte(PiecesDuHote pieces, CanalDeLOuverture::Envoyeur envoi) {
+  const std::shared_ptr<coeur::Maitre> maitre = pieces.maitre;
+  const std::shared_ptr<ArretDuCoeur> arret = pieces.arret;
   boost::asio::steady_timer minuterie(co_await boost::asio::this_coro::executor);
   for (;;) {
     auto question = coeur_pret(*maitre, *arret);
@@ -50,7 +49,7 @@ boost::asio::awaitable<void> ouvrir_le_compte(std::shared_ptr<coeur::Maitre> mai
   }
 
   auto question = sur_fil_maitre_sauf_arret(
-      *maitre, *arret, [suivi](coeur::ContexteDuMaitre) -> boost::asio::awaitable<bool> {
+      *maitre, *arret, [suivi = pieces.suivi](coeur::ContexteDuMaitre) -> boost::asio::awaitable<bool> {
         co_return suivi->lire().phase == coeur::compte::PhaseDuCompte::pret;
       });
   const std::optional<bool> ouvert = co_await std::move(question);
@@ -67,9 +66,14 @@ boost::asio::awaitable<void> ouvrir_le_compte(std::shared_ptr<coeur::Maitre> mai
     co_return;
   }
 
-  auto hote = std::make_shared<HoteDuCoeur>();
-  hote->maitre = maitre;
-  envoi.envoyer(IssueDeLOuverture(std::move(hote)));
+  auto demarrage = demarrer_le_coeur(std::move(pieces));
+  auto hote = co_await std::move(demarrage);
+  if (arret->annonce()) co_return;
+  if (hote) {
+    envoi.envoyer(IssueDeLOuverture(std::move(*hote)));
+  } else {
+    envoi.envoyer(IssueDeLOuverture(std::move(hote.error())));
+  }
 }
 
 boost::asio::awaitable<void> apres_ouverture(CanalDeLOuverture::Recepteur reception,

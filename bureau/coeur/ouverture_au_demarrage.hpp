@@ -17,6 +17,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "bureau/coeur/arret_du_coeur.hpp"
+#include "bureau/coeur/demarrage_du_coeur.hpp"
 #include "bureau/coeur/hote_du_coeur.hpp"
 #include "coeur/fil/un_coup.hpp"
 
@@ -45,14 +46,12 @@ inline constexpr std::string_view texte_ouverture_arretee = "l'ouverture s'est a
 // On a core whose start job is posted: waits until the core is ready (the
 // messaging engine's slot in the master state, asked every 5 ms), then asks
 // the master thread whether the account is open (`suivi` in the phase
-// "pret"). Open: the outcome is the core host. Otherwise the outcome comes
+// "pret"). Open: the outcome is the core host that `demarrer_le_coeur`
+// builds, or its error. Otherwise the outcome comes
 // from "compte.etat": the error of `erreur_du_compte_ferme` when the state
 // has a problem text, else no account. Once the stop is announced it ends
 // without sending.
-boost::asio::awaitable<void> ouvrir_le_compte(std::shared_ptr<coeur::Maitre> maitre,
-                                              std::shared_ptr<ArretDuCoeur> arret,
-                                              std::shared_ptr<const coeur::compte::SuiviDuCompte> suivi,
-                                              CanalDeLOuverture::Envoyeur envoi);
+boost::asio::awaitable<void> ouvrir_le_compte(PiecesDuHote pieces, CanalDeLOuverture::Envoyeur envoi);
 
 struct SuitesDeLOuverture {
   // Starts the services of an open account.

@@ -142,6 +142,7 @@ TEST_F(ProgrammeAvecCompte, LaSupervisionRepondAuCrochetPuisToutSArrete) {
 
   essai::Processus p = demarrer("avec-compte");
   EXPECT_NE(p.erreurs().find("[INFO  orvath] compte présent sur cet appareil"), std::string::npos) << p.erreurs();
+  EXPECT_LT(p.erreurs().find("[INFO  orvath::coeur] cœur : compte ouvert\n"), p.erreurs().find(pret)) << p.erreurs();
   ASSERT_TRUE(std::filesystem::exists(socket())) << p.erreurs();
   EXPECT_EQ(essai::mode_de(socket()), 0600u);
 
@@ -273,6 +274,7 @@ TEST_F(ProgrammeAvecCompte, UnCompteQuiNeSOuvrePasLeDit) {
             std::string::npos)
       << p.erreurs();
   EXPECT_EQ(p.erreurs().find(compte_ouvert), std::string::npos) << p.erreurs();
+  EXPECT_EQ(p.erreurs().find("cœur : compte ouvert"), std::string::npos) << p.erreurs();
   EXPECT_FALSE(std::filesystem::exists(socket())) << p.erreurs();
   arreter(p);
 }

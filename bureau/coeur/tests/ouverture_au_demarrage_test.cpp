@@ -10,58 +10,15 @@
 #include <memory>
 #include <string>
 
-#include "bureau/coeur/environnement_du_coeur.hpp"
 #include "bureau/coeur/etat_du_compte.hpp"
-#include "coeur/compte/etat_du_compte.hpp"
-#include "coeur/contexte_app.hpp"
-#include "coeur/demarrage.hpp"
-#include "coeur/maitre.hpp"
-#include "coeur/pont/pont.hpp"
-#include "coeur/tests/executer.hpp"
+#include "bureau/coeur/tests/coeur_ouvrable.hpp"
 
 namespace orvath::bureau {
 namespace {
 
 using coeur::compte::SuiviDuCompte;
 
-// A started core whose bridge answers "compte.etat" from its account state,
-// and whose account opening leaves the state as `issue` says.
-class CoeurOuvrable {
- public:
-  explicit CoeurOuvrable(std::function<void(SuiviDuCompte&)> issue) {
-    auto pont = coeur::pont::Pont::creer();
-    coeur::compte::inscrire_etat_du_compte(*pont, suivi);
-    coeur::BranchementsDuMaitre branchements;
-    pont->brancher(branchements);
-    branchements.ouvrir_le_compte = [suivi = suivi, issue = std::move(issue)](
-                                        coeur::ContexteDuMaitre,
-                                        std::shared_ptr<const coeur::ClientRelais>) -> boost::asio::awaitable<void> {
-      suivi->commencer();
-      issue(*suivi);
-      co_return;
-    };
-    branchements.construire_app = [](const coeur::EntreesDeLApp&) { return std::make_shared<coeur::AppPartagee>(); };
-    coeur::Maitre::Parametres p;
-    p.dossier = "/nulle-part";
-    p.config_relais = [] { return std::shared_ptr<const coeur::ClientRelais>(); };
-    p.branchements = std::make_shared<const coeur::BranchementsDuMaitre>(std::move(branchements));
-    maitre = coeur::Maitre::lancer(std::move(p));
-  }
-  ~CoeurOuvrable() { maitre->arreter_et_joindre(); }
-
-  // Posts the core start job, runs the opening on the core environment and
-  // waits for its outcome (nothing when none came).
-  std::optional<IssueDeLOuverture> ouvrir() {
-    coeur::poster_le_demarrage(*maitre);
-    auto [envoi, reception] = CanalDeLOuverture::creer();
-    lancer_dans_l_environnement(ouvrir_le_compte(maitre, arret, suivi, std::move(envoi)));
-    return coeur::essais::executer(reception.recevoir());
-  }
-
-  std::shared_ptr<SuiviDuCompte> suivi = std::make_shared<SuiviDuCompte>();
-  std::shared_ptr<ArretDuCoeur> arret = std::make_shared<ArretDuCoeur>();
-  std::shared_ptr<coeur::Maitre> maitre;
-};
+using essai::CoeurOuvrable;
 
 TEST(OuvertureAuDemarrage, LIssueSuitLEtatDuCompte) {
   {
@@ -81,6 +38,7 @@ TEST(OuvertureAuDemarrage, LIssueSuitLEtatDuCompte) {
     const auto* hote = std::get_if<std::shared_ptr<HoteDuCoeur>>(&*issue);
     ASSERT_NE(hote, nullptr);
     EXPECT_EQ((*hote)->maitre, coeur.maitre);
+    EXPECT_EQ(coeur.compte->lignes, std::vector<std::string>{"cœur : compte ouvert"});
   }
 }
 

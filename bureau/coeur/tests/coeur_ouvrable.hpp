@@ -1,0 +1,76 @@
+#pragma once
+// A started core for the tests of the account opening: its bridge answers
+// "compte.etat" from the account state, its opening leaves that state as
+// the test says, and its account host keeps the journal lines in memory.
+// Stopped and joined when the test ends.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bureau/coeur/demarrage_du_coeur.hpp"
+#include "bureau/coeur/environnement_du_coeur.hpp"
+#include "bureau/coeur/ouverture_au_demarrage.hpp"
+#include "coeur/client_relais.hpp"
+#include "coeur/compte/etat_du_compte.hpp"
+#include "coeur/contexte_app.hpp"
+#include "coeur/demarrage.hpp"
+#include "coeur/maitre.hpp"
+#include "coeur/messagerie/tests/hote_de_test.hpp"
+#include "coeur/pont/pont.hpp"
+#include "coeur/tests/executer.hpp"
+
+namespace orvath::bureau::essai {
+
+class CoeurOuvrable {
+ public:
+  using SuiviDuCompte = coeur::compte::SuiviDuCompte;
+
+  // `issue` runs as the opening, on the master thread, after the state's
+  // "ouverture".
+  explicit CoeurOuvrable(std::function<void(SuiviDuCompte&)> issue) {
+    auto pont = coeur::pont::Pont::creer();
+    coeur::compte::inscrire_etat_du_compte(*pont, suivi);
+    coeur::BranchementsDuMaitre branchements;
+    pont->brancher(branchements);
+    branchements.ouvrir_le_compte = [suivi = suivi, issue = std::move(issue)](
+                                        coeur::ContexteDuMaitre,
+                                        std::shared_ptr<const coeur::ClientRelais>) -> boost::asio::awaitable<void> {
+      suivi->commencer();
+      issue(*suivi);
+      co_return;
+    };
+    branchements.construire_app = [](const coeur::EntreesDeLApp&) { return std::make_shared<coeur::AppPartagee>(); };
+    coeur::Maitre::Parametres p;
+    p.dossier = "/nulle-part";
+    // A client without address, as without any relay set.
+    p.config_relais = [] {
+      return std::make_shared<const coeur::ClientRelais>(coeur::relais::nouveau_client_relais({}, {}));
+    };
+    p.branchements = std::make_shared<const coeur::BranchementsDuMaitre>(std::move(branchements));
+    maitre = coeur::Maitre::lancer(std::move(p));
+    coeur::poster_le_demarrage(*maitre);
+  }
+  ~CoeurOuvrable() { maitre->arreter_et_joindre(); }
+  CoeurOuvrable(const CoeurOuvrable&) = delete;
+  CoeurOuvrable& operator=(const CoeurOuvrable&) = delete;
+
+  PiecesDuHote pieces() const { return PiecesDuHote{maitre, arret, suivi, compte}; }
+
+  // Runs the opening on the core environment and waits for its outcome
+  // (nothing when none came).
+  std::optional<IssueDeLOuverture> ouvrir() {
+    auto [envoi, reception] = CanalDeLOuverture::creer();
+    lancer_dans_l_environnement(ouvrir_le_compte(pieces(), std::move(envoi)));
+    return coeur::essais::executer(reception.recevoir());
+  }
+
+  std::shared_ptr<SuiviDuCompte> suivi = std::make_shared<SuiviDuCompte>();
+  std::shared_ptr<ArretDuCoeur> arret = std::make_shared<ArretDuCoeur>();
+  std::shared_ptr<coeur::messagerie::essais::HoteDeTest> compte =
+      std::make_shared<coeur::messagerie::essais::HoteDeTest>();
+  std::shared_ptr<coeur::Maitre> maitre;
+};
+
+}  // namespace orvath::bureau::essai
