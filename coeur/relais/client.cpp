@@ -228,6 +228,7 @@ boost::asio::awaitable<Tentative> tenter(const ClientRelais& client, std::string
   const std::size_t longueur_signature = s2 ? s2->size() : 0;
   const std::size_t taille_clair = 4 + longueur_signature + b.size();
   Octets& corps = requete.corps;
+  corps = memoire_de_corps();
   corps.resize(protocole::taille_nonce + taille_clair + protocole::taille_tag);
   protocole::Nonce nonce;
   protocole::tirer_octets(nonce);
@@ -315,6 +316,7 @@ boost::asio::awaitable<std::expected<ValeurRequete, ErreurDuRelais>> requete_rel
   if (!brute) co_return std::unexpected(std::move(brute.error()));
   auto valeur = donnees::lire_json_general(brute->texte());
   protocole::effacer(brute->octets);
+  rendre_memoire_de_corps(std::move(brute->octets));
   if (!valeur) co_return ValeurRequete::objet();
   co_return std::move(*valeur);
 }

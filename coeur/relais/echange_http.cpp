@@ -32,8 +32,24 @@ void initialiser_curl() {
   std::call_once(fait, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The kept memories: a few, and only those large enough to matter.
+constexpr std::size_t memoires_gardees = 8;
+constexpr std::size_t capacite_gardee_min = std::size_t{64} << 10;
+
+struct ReserveDeMemoires {
+  std::mutex verrou;
+  std::vector<std::vector<std::uint8_t>> libres;
+};
+
+ReserveDeMemoires& reserve_de_memoires() {
+  // Never destroyed, like the workers that give memories back.
+  static auto* reserve = new ReserveDeMemoires();
+  return *reserve;
+}
+
 struct Transfert {
   ReponseHttp reponse;
+  CURL* poignee = nullptr;
   const fil::UnCoup<Resultat>::Envoyeur* envoyeur = nullptr;
   std::size_t taille_max = taille_max_de_reponse;
   bool trop_longue = false;
@@ -78,12 +94,20 @@ size_t recevoir_entete(char* donnees, size_t taille, size_t nombre, void* utilis
 size_t recevoir_corps(char* donnees, size_t taille, size_t nombre, void* utilisateur) {
   auto* transfert = static_cast<Transfert*>(utilisateur);
   const std::size_t n = taille * nombre;
-  if (n > transfert->taille_max - transfert->reponse.corps.size()) {
+  auto& corps = transfert->reponse.corps;
+  if (n > transfert->taille_max - corps.size()) {
     // A short count makes the client stop the transfer.
     transfert->trop_longue = true;
     return 0;
   }
-  transfert->reponse.corps.insert(transfert->reponse.corps.end(), donnees, donnees + n);
+  if (corps.empty()) {
+    // Room for the whole announced body at once (never more than the cap),
+    // instead of growing by doublings and copies.
+    curl_off_t annoncee = -1;
+    curl_easy_getinfo(transfert->poignee, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &annoncee);
+    if (annoncee > 0) corps.reserve(std::min<std::size_t>(static_cast<std::size_t>(annoncee), transfert->taille_max));
+  }
+  corps.insert(corps.end(), donnees, donnees + n);
   return n;
 }
 
@@ -96,6 +120,9 @@ int suivre(void* utilisateur, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 curl_socket_t ouvrir_socket(void*, curlsocktype, struct curl_sockaddr* adresse) {
   return socket(adresse->family, adresse->socktype | SOCK_CLOEXEC, adresse->protocol);
 }
+
+constexpr long tampon_de_reception = 512L << 10;
+constexpr long tampon_d_envoi = 2L << 20;
 
 // One handle per worker, kept across exchanges: its connection cache lets
 // successive requests to the relay reuse an open connection (and its TLS
@@ -129,6 +156,8 @@ Resultat executer(const RequeteHttp& requete, const fil::UnCoup<Resultat>::Envoy
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> entetes(liste, &curl_slist_free_all);
 
   Transfert transfert;
+  transfert.reponse.corps = memoire_de_corps();
+  transfert.poignee = c;
   transfert.envoyeur = &envoyeur;
   transfert.taille_max = requete.taille_max;
   char erreur[CURL_ERROR_SIZE] = {};
@@ -152,6 +181,10 @@ Resultat executer(const RequeteHttp& requete, const fil::UnCoup<Resultat>::Envoy
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erreur);
   // An answer that announces a longer body is refused before it is read.
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(requete.taille_max));
+  // Megabyte bodies move in large reads and writes rather than in the
+  // default 16 KiB and 64 KiB pieces, each a system call.
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, tampon_de_reception);
+  curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, tampon_d_envoi);
 
   const CURLcode code = curl_easy_perform(c);
   long statut = 0;
@@ -179,12 +212,30 @@ boost::asio::awaitable<std::expected<ReponseHttp, EchecHttp>> echanger_http(Requ
   auto [envoyeur, recepteur] = fil::UnCoup<Resultat>::creer();
   boost::asio::post(ouvriers(), [requete = std::move(requete), envoyeur = std::move(envoyeur)]() mutable {
     auto resultat = executer(requete, envoyeur);
+    rendre_memoire_de_corps(std::move(requete.corps));
     envoyeur.envoyer(std::move(resultat));
   });
   auto operation = recepteur.recevoir();
   std::optional<Resultat> resultat = co_await std::move(operation);
   if (!resultat) co_return std::unexpected(EchecHttp{GenreEchecHttp::Envoi, "échange abandonné"});
   co_return std::move(*resultat);
+}
+
+std::vector<std::uint8_t> memoire_de_corps() {
+  auto& reserve = reserve_de_memoires();
+  std::lock_guard garde(reserve.verrou);
+  if (reserve.libres.empty()) return {};
+  auto memoire = std::move(reserve.libres.back());
+  reserve.libres.pop_back();
+  return memoire;
+}
+
+void rendre_memoire_de_corps(std::vector<std::uint8_t> memoire) {
+  if (memoire.capacity() < capacite_gardee_min) return;
+  memoire.clear();
+  auto& reserve = reserve_de_memoires();
+  std::lock_guard garde(reserve.verrou);
+  if (reserve.libres.size() < memoires_gardees) reserve.libres.push_back(std::move(memoire));
 }
 
 }  // namespace orvath::coeur::relais

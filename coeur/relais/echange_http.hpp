@@ -62,4 +62,14 @@ struct EchecHttp {
 
 boost::asio::awaitable<std::expected<ReponseHttp, EchecHttp>> echanger_http(RequeteHttp requete);
 
+// Memory for bodies, kept from one exchange to the next: a megabyte body
+// (an attachment chunk, sent or received) costs its fresh pages once, not
+// at every exchange. `memoire_de_corps` gives an empty vector, with the
+// capacity of a kept one when there is one; a request's body goes back by
+// itself once sent, and an answer's body may be given back with
+// `rendre_memoire_de_corps` once read (wiped first by the caller when it
+// held anything secret).
+std::vector<std::uint8_t> memoire_de_corps();
+void rendre_memoire_de_corps(std::vector<std::uint8_t> memoire);
+
 }  // namespace orvath::coeur::relais

@@ -1,9 +1,13 @@
 #include "coeur/relais/routes_des_pieces_jointes.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <string>
 
+#include "coeur/relais/echange_http.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "protocole/aead.hpp"
 #include "protocole/aleatoire.hpp"
@@ -19,6 +23,21 @@ namespace {
 constexpr std::uint64_t longueur_morceau_max = protocole::taille_morceau_piece + protocole::taille_tag;
 
 ErreurDuRelais illisible() { return ErreurDuRelais::de(GenreErreurDuRelais::Illisible); }
+
+// Memory of `taille` bytes for a whole plaintext, asked in huge pages: a
+// 64 MiB attachment then costs a few dozen page faults instead of 16,384
+// (each a costly trip through the kernel). Only a hint: without huge pages
+// the memory is the same.
+protocole::Octets memoire_en_grandes_pages(std::size_t taille) {
+  protocole::Octets memoire;
+  memoire.reserve(taille);
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto debut = (reinterpret_cast<std::uintptr_t>(memoire.data()) + page - 1) / page * page;
+  const auto fin = (reinterpret_cast<std::uintptr_t>(memoire.data()) + taille) / page * page;
+  if (fin > debut) (void)madvise(reinterpret_cast<void*>(debut), fin - debut, MADV_HUGEPAGE);
+  memoire.resize(taille);
+  return memoire;
+}
 
 // A member that must be a Base64 text; nothing otherwise.
 std::optional<protocole::Octets> octets_du_membre(const ValeurRequete& reponse, std::string_view cle) {
@@ -61,7 +80,12 @@ boost::asio::awaitable<std::expected<void, ErreurDuRelais>> lire_piece_dans(cons
   auto requete = requete_relais_scellee_brute(client, "/v1/pieces/lire", json);
   auto reponse = co_await std::move(requete);
   if (!reponse) co_return std::unexpected(std::move(reponse.error()));
-  if (lire_donnees_directement(reponse->texte(), morceau)) co_return std::expected<void, ErreurDuRelais>{};
+  if (lire_donnees_directement(reponse->texte(), morceau)) {
+    // The answer holds only the sealed chunk, nothing secret: its memory
+    // serves the next exchange as it is.
+    rendre_memoire_de_corps(std::move(reponse->octets));
+    co_return std::expected<void, ErreurDuRelais>{};
+  }
   // Any other shape: read as every answer is (a text that is not JSON
   // stands for an empty object).
   auto valeur = donnees::lire_json_general(reponse->texte());
@@ -200,7 +224,7 @@ boost::asio::awaitable<std::expected<protocole::Octets, ErreurDuRelais>> telecha
     co_return std::unexpected(illisible());
   }
   const auto donnees_associees = protocole::entete_morceau_piece(n);
-  protocole::Octets clair(taille);
+  protocole::Octets clair = memoire_en_grandes_pages(taille);
   protocole::HachageSha256 hachage;
   std::uint64_t rempli = 0;
   // One buffer receives every sealed chunk in turn.
