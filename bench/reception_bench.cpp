@@ -4,6 +4,11 @@
 // from the deposit of one message to its application on the other device
 // when the relay pushes it over the direct connection.
 
+// g++ 12 sees the asio coroutine frame's own allocation and release through
+// inlining and wrongly reports them as mismatched in the coroutines of the
+// headers read below, where it reports them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>

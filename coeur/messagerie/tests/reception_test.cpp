@@ -5,6 +5,12 @@
 // is known; lost-session notices; envelopes pushed over the direct
 // connection, and the connection coming back after the relay dropped it.
 
+// g++ 12 sees the asio coroutine frame's own allocation and release through
+// inlining and wrongly reports them as mismatched in the coroutines of this
+// file and of the headers it reads; it reports them in those headers, so
+// the warning is turned off before they are read.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -26,9 +32,6 @@
 #include "coeur/messagerie/releve_de_boite.hpp"
 #include "coeur/messagerie/tests/appareils_de_reception.hpp"
 
-// g++ 12 sees the asio coroutine frame's own allocation and release through
-// inlining and wrongly reports them as mismatched in the coroutines below.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace orvath::coeur::messagerie {
 namespace {
