@@ -22,6 +22,7 @@
 #include "cadriciel/plateforme/x11/plateforme_x11.hpp"
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
+#include "kit/correctifs/rendu_gpu/tests/capture_x11.hpp"
 #include "kit/correctifs/rendu_gpu/texte/tests/polices_d_essai.hpp"
 #include "outils_x11.hpp"
 #include "processus.hpp"
@@ -55,25 +56,7 @@ std::optional<Image> capture(xcb_connection_t* c, xcb_window_t w) {
   if (!ou) return std::nullopt;
   const std::int16_t ox = ou->dst_x, oy = ou->dst_y;
   std::free(ou);
-  auto* reponse = xcb_get_image_reply(
-      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, racine, ox, oy, static_cast<std::uint16_t>(largeur),
-                       static_cast<std::uint16_t>(hauteur), ~0u),
-      nullptr);
-  if (!reponse) return std::nullopt;
-  const auto* d = xcb_get_image_data(reponse);
-  Image image{largeur, hauteur, std::vector<std::uint8_t>(std::size_t{largeur} * hauteur * 4)};
-  if (xcb_get_image_data_length(reponse) < static_cast<int>(image.rgba.size())) {
-    std::free(reponse);
-    return std::nullopt;
-  }
-  for (std::size_t i = 0; i < std::size_t{largeur} * hauteur; ++i) {
-    image.rgba[i * 4] = d[i * 4 + 2];
-    image.rgba[i * 4 + 1] = d[i * 4 + 1];
-    image.rgba[i * 4 + 2] = d[i * 4];
-    image.rgba[i * 4 + 3] = 255;
-  }
-  std::free(reponse);
-  return image;
+  return rendu_gpu::essais::capturer_x11(c, racine, ox, oy, largeur, hauteur);
 }
 
 // The largest difference of one channel; none when the sizes differ.

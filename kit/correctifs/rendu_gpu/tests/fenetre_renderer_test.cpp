@@ -14,6 +14,7 @@
 #include "cadriciel/gpu/vulkan/instance_vulkan.hpp"
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/peripherique_gpu.hpp"
+#include "kit/correctifs/rendu_gpu/tests/capture_x11.hpp"
 #include "kit/correctifs/rendu_gpu/tests/scenes_essai.hpp"
 
 namespace orvath::kit::rendu_gpu {
@@ -22,25 +23,7 @@ namespace {
 using cadriciel::gpu::essai::Image;
 
 std::optional<Image> capture(xcb_connection_t* c, xcb_window_t w, std::uint32_t largeur, std::uint32_t hauteur) {
-  auto* reponse = xcb_get_image_reply(
-      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, static_cast<std::uint16_t>(largeur),
-                       static_cast<std::uint16_t>(hauteur), ~0u),
-      nullptr);
-  if (!reponse) return std::nullopt;
-  const auto* d = xcb_get_image_data(reponse);
-  Image image{largeur, hauteur, std::vector<std::uint8_t>(std::size_t{largeur} * hauteur * 4)};
-  if (xcb_get_image_data_length(reponse) < static_cast<int>(image.rgba.size())) {
-    std::free(reponse);
-    return std::nullopt;
-  }
-  for (std::size_t i = 0; i < std::size_t{largeur} * hauteur; ++i) {
-    image.rgba[i * 4] = d[i * 4 + 2];
-    image.rgba[i * 4 + 1] = d[i * 4 + 1];
-    image.rgba[i * 4 + 2] = d[i * 4];
-    image.rgba[i * 4 + 3] = 255;
-  }
-  std::free(reponse);
-  return image;
+  return essais::capturer_x11(c, w, 0, 0, largeur, hauteur);
 }
 
 TEST(FenetreDuRenderer, LaFenetreMontreLaSceneCommeHorsEcran) {

@@ -1,0 +1,41 @@
+#pragma once
+// Reads an area of an X drawable as the user sees it, in RGBA.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "cadriciel/gpu/tests/soutien/image_essai.hpp"
+
+namespace orvath::kit::rendu_gpu::essais {
+
+// The `largeur`×`hauteur` area of `drawable` at (`x`, `y`), opaque; none
+// when the server does not answer with the whole area.
+inline std::optional<cadriciel::gpu::essai::Image> capturer_x11(xcb_connection_t* c, xcb_drawable_t drawable,
+                                                                std::int16_t x, std::int16_t y,
+                                                                std::uint32_t largeur, std::uint32_t hauteur) {
+  auto* reponse = xcb_get_image_reply(
+      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, x, y, static_cast<std::uint16_t>(largeur),
+                       static_cast<std::uint16_t>(hauteur), ~0u),
+      nullptr);
+  if (!reponse) return std::nullopt;
+  const auto* d = xcb_get_image_data(reponse);
+  cadriciel::gpu::essai::Image image{largeur, hauteur, std::vector<std::uint8_t>(std::size_t{largeur} * hauteur * 4)};
+  if (xcb_get_image_data_length(reponse) < static_cast<int>(image.rgba.size())) {
+    std::free(reponse);
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < std::size_t{largeur} * hauteur; ++i) {
+    image.rgba[i * 4] = d[i * 4 + 2];
+    image.rgba[i * 4 + 1] = d[i * 4 + 1];
+    image.rgba[i * 4 + 2] = d[i * 4];
+    image.rgba[i * 4 + 3] = 255;
+  }
+  std::free(reponse);
+  return image;
+}
+
+}  // namespace orvath::kit::rendu_gpu::essais
