@@ -1,8 +1,8 @@
 #pragma once
 // The core of the headless program: the master thread and its services
-// wired with the desktop's own pieces, the coding-agent supervision
-// registered with the bridge, and the hook socket server with its decision
-// delivery. Only the services that exist are wired; the others keep their
+// wired with the desktop's own pieces, the coding-agent supervision and the
+// account state ("compte.etat") registered with the bridge, the account's
+// opening, and the hook socket server with its decision delivery. Only the services that exist are wired; the others keep their
 // slot empty, so that reaching one is a fatal wiring fault, never a made-up
 // answer.
 
