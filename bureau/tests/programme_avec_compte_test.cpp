@@ -29,6 +29,7 @@
 
 #include "bureau/tests/lancement.hpp"
 #include "bureau/tests/outils_essai.hpp"
+#include "coeur/compte/ouverture_du_compte.hpp"
 #include "coeur/pont/reglages.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
 #include "donnees/foundation_json/base64.hpp"
@@ -226,6 +227,9 @@ TEST_F(ProgrammeAvecCompte, LeCompteSOuvreContreLeRelaisLocal) {
     EXPECT_EQ(std::vector<std::string>(chemins.begin(), chemins.begin() + std::min<std::size_t>(chemins.size(), 4)),
               (std::vector<std::string>{"/v1/defi", "/v1/appareils", "/v1/pre-cles", "/v1/pre-cles"}))
         << p.erreurs();
+    // Stopped only once the upkeep's state is on disk: a stop between the
+    // relay's answer and that write makes the next start check again.
+    EXPECT_TRUE(p.attendre_erreurs(coeur::compte::texte_pre_cles_a_jour, 10s)) << p.erreurs();
     arreter(p);
   }
   // The device card and the identity record are in the vault, sealed; the

@@ -45,7 +45,9 @@ boost::asio::awaitable<void> entretenir_sans_fin(Entretien entretien) {
     // temporaries of a co_await expression.
     auto operation = messagerie::entretenir_pre_cles(entretien.compte, entretien.maintenant(), true);
     auto fait = co_await std::move(operation);
-    if (!fait) {
+    if (fait) {
+      entretien.hote->journaliser(std::string(texte_pre_cles_a_jour));
+    } else {
       entretien.hote->journaliser("compte : l'entretien des pré-clés a échoué : " +
                                   messagerie::texte_de_l_erreur(fait.error()));
     }

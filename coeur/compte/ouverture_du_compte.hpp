@@ -45,6 +45,8 @@ inline constexpr std::string_view probleme_d_identite = "l'identité du compte n
 inline constexpr std::string_view texte_sans_entropie =
     "compte : le secret du compte est absent, la messagerie reste fermée";
 inline constexpr std::string_view texte_compte_ouvert = "compte : ouvert, la messagerie est prête";
+// Written once the pre-keys are checked and their state is on disk.
+inline constexpr std::string_view texte_pre_cles_a_jour = "compte : pré-clés à jour";
 
 // What the opening takes from the host.
 struct HoteDeLOuverture {
