@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "coeur/relais/tests/relais_local.hpp"
+#include "bureau/tests/relais_muet.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "protocole/accord_hybride.hpp"
 #include "protocole/aead.hpp"
@@ -235,43 +236,6 @@ void pret_avec_compte(benchmark::State& etat, bool inscription) {
   etat.SetItemsProcessed(etat.iterations());
 }
 
-// A loopback listener that takes connections and never answers them.
-class RelaisMuet {
- public:
-  RelaisMuet() {
-    ecoute_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t taille = sizeof adresse;
-    if (ecoute_ < 0 || ::bind(ecoute_, reinterpret_cast<sockaddr*>(&adresse), taille) != 0 ||
-        ::listen(ecoute_, 64) != 0 || ::getsockname(ecoute_, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0) {
-      return;
-    }
-    port_ = ntohs(adresse.sin_port);
-  }
-  ~RelaisMuet() {
-    for (int fd : connexions_) ::close(fd);
-    if (ecoute_ >= 0) ::close(ecoute_);
-  }
-  bool pret() const { return port_ != 0; }
-  std::string adresse() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  // Takes one connection (kept open, unanswered) within ten seconds.
-  bool attendre_connexion() {
-    pollfd attente{ecoute_, POLLIN, 0};
-    if (::poll(&attente, 1, 10'000) != 1) return false;
-    const int fd = ::accept4(ecoute_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return false;
-    connexions_.push_back(fd);
-    return true;
-  }
-
- private:
-  int ecoute_ = -1;
-  std::uint16_t port_ = 0;
-  std::vector<int> connexions_;
-};
-
 void arret_pendant_l_ouverture(benchmark::State& etat) {
   if (programme_orvath == nullptr) {
     etat.SkipWithError("orvath n'est pas construit");
@@ -279,16 +243,15 @@ void arret_pendant_l_ouverture(benchmark::State& etat) {
     }
     return;
   }
-  RelaisMuet relais;
+  bureau::essai::RelaisMuet relais;
   Dossier dossier;
   const std::filesystem::path donnees = dossier.chemin() + "/donnees";
   const std::vector<std::string> env{"HOME=" + dossier.chemin() + "/maison",
                                      "XDG_RUNTIME_DIR=" + dossier.chemin() + "/run",
                                      "ORVATH_JOURNAL=orvath=info", "ORVATH_JOURNAL_STYLE=never",
                                      "PATH=/usr/bin:/bin"};
-  const auto cle = protocole::paire_kem_depuis_graine(protocole::generer_cles_kem_hybride())->publique();
   const std::vector<std::string> argv{programme_orvath, "--donnees", donnees.string(), "--relais", relais.adresse(),
-                                      "--relais-cle", donnees::encoder_base64(cle)};
+                                      "--relais-cle", bureau::essai::RelaisMuet::cle()};
   if (!relais.pret() || !un_demarrage({programme_orvath, "--donnees", donnees.string()}, env) ||
       !creer_le_compte(donnees)) {
     etat.SkipWithError("le compte d'essai ne se prépare pas");
@@ -298,7 +261,7 @@ void arret_pendant_l_ouverture(benchmark::State& etat) {
   }
   for (auto _ : etat) {
     const Lance lance = lancer(argv, env);
-    if (!relais.attendre_connexion()) {
+    if (!relais.attendre_connexion(std::chrono::seconds(10))) {
       ::kill(lance.pid, SIGKILL);
       attendre_fin(lance.pid);
       ::close(lance.erreurs);

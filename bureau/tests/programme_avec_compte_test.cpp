@@ -29,6 +29,7 @@
 
 #include "bureau/tests/lancement.hpp"
 #include "bureau/tests/outils_essai.hpp"
+#include "bureau/tests/relais_muet.hpp"
 #include "coeur/compte/ouverture_du_compte.hpp"
 #include "coeur/pont/reglages.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
@@ -297,53 +298,11 @@ TEST_F(ProgrammeAvecCompte, SansRelaisLaMessagerieResteFermee) {
   arreter(p);
 }
 
-// A relay on loopback that takes connections and never answers them.
-class RelaisMuet {
- public:
-  RelaisMuet() {
-    ecoute_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t taille = sizeof adresse;
-    if (ecoute_ < 0 || ::bind(ecoute_, reinterpret_cast<sockaddr*>(&adresse), taille) != 0 ||
-        ::listen(ecoute_, 16) != 0 || ::getsockname(ecoute_, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0) {
-      return;
-    }
-    port_ = ntohs(adresse.sin_port);
-  }
-  ~RelaisMuet() {
-    for (int fd : connexions_) ::close(fd);
-    if (ecoute_ >= 0) ::close(ecoute_);
-  }
-  bool pret() const { return port_ != 0; }
-  std::string adresse() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  // A valid relay key: the requests are sealed and sent, then wait.
-  static std::string cle() {
-    const auto paire = protocole::paire_kem_depuis_graine(protocole::generer_cles_kem_hybride());
-    return donnees::encoder_base64(paire->publique());
-  }
-  // Takes a connection (kept open, unanswered) within `delai`.
-  bool attendre_connexion(std::chrono::milliseconds delai) {
-    pollfd attente{ecoute_, POLLIN, 0};
-    if (::poll(&attente, 1, static_cast<int>(delai.count())) != 1) return false;
-    const int fd = ::accept4(ecoute_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return false;
-    connexions_.push_back(fd);
-    return true;
-  }
-
- private:
-  int ecoute_ = -1;
-  std::uint16_t port_ = 0;
-  std::vector<int> connexions_;
-};
-
 // The end signal is taken while the account's opening waits for a relay
 // that never answers (the relay's own time limit is 30 s): the core stops
 // at once, the hook socket is not left behind and the instance lock is free.
 TEST_F(ProgrammeAvecCompte, LeSignalDeFinArreteUneOuvertureQuiAttendLeRelais) {
-  RelaisMuet relais;
+  essai::RelaisMuet relais;
   ASSERT_TRUE(relais.pret());
   {
     essai::Processus premier = demarrer("premier");
@@ -351,7 +310,7 @@ TEST_F(ProgrammeAvecCompte, LeSignalDeFinArreteUneOuvertureQuiAttendLeRelais) {
   }
   creer_le_compte();
   essai::Processus p = essai::lancer_orvath(
-      {"--donnees", donnees().string(), "--relais", relais.adresse(), "--relais-cle", RelaisMuet::cle()},
+      {"--donnees", donnees().string(), "--relais", relais.adresse(), "--relais-cle", essai::RelaisMuet::cle()},
       variables(), dossier.chemin(), "relais-muet");
   ASSERT_TRUE(relais.attendre_connexion(10s)) << p.erreurs();
   ASSERT_TRUE(p.attendre_erreurs("compte présent sur cet appareil")) << p.erreurs();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "cadriciel/gpu/tests/soutien/capture_x11.hpp"
 #include "cadriciel/gpu/tests/soutien/image_essai.hpp"
 #include "cadriciel/gpu/tests/soutien/scene_essai.hpp"
 #include "cadriciel/gpu/tests/soutien/vulkan_essai.hpp"
@@ -47,26 +48,7 @@ class FenetreX {
 
   // The window's pixels as RGBA with alpha 255.
   std::optional<essai::Image> capture(std::uint32_t cote) {
-    auto cookie = xcb_get_image(connexion_, XCB_IMAGE_FORMAT_Z_PIXMAP, fenetre_, 0, 0,
-                                static_cast<std::uint16_t>(cote), static_cast<std::uint16_t>(cote), ~0u);
-    xcb_get_image_reply_t* reponse = xcb_get_image_reply(connexion_, cookie, nullptr);
-    if (reponse == nullptr) return std::nullopt;
-    const std::uint8_t* d = xcb_get_image_data(reponse);
-    const int n = xcb_get_image_data_length(reponse);
-    essai::Image image{cote, cote, {}};
-    if (n < static_cast<int>(cote * cote * 4)) {
-      std::free(reponse);
-      return std::nullopt;
-    }
-    image.rgba.resize(std::size_t{cote} * cote * 4);
-    for (std::size_t i = 0; i < std::size_t{cote} * cote; ++i) {
-      image.rgba[i * 4] = d[i * 4 + 2];
-      image.rgba[i * 4 + 1] = d[i * 4 + 1];
-      image.rgba[i * 4 + 2] = d[i * 4];
-      image.rgba[i * 4 + 3] = 255;
-    }
-    std::free(reponse);
-    return image;
+    return essai::capturer_x11(connexion_, fenetre_, 0, 0, cote, cote);
   }
 
  private:

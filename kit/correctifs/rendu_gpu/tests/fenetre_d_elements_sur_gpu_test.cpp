@@ -16,13 +16,13 @@
 #include "cadriciel/cadre/app/fenetre_du_cadre.hpp"
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/cadre/elements/texte.hpp"
+#include "cadriciel/gpu/tests/soutien/capture_x11.hpp"
 #include "cadriciel/gpu/tests/soutien/image_essai.hpp"
 #include "cadriciel/gpu/tests/soutien/vulkan_essai.hpp"
 #include "cadriciel/gpu/vulkan/instance_vulkan.hpp"
 #include "cadriciel/plateforme/x11/plateforme_x11.hpp"
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
-#include "kit/correctifs/rendu_gpu/tests/capture_x11.hpp"
 #include "kit/correctifs/rendu_gpu/texte/tests/polices_d_essai.hpp"
 #include "outils_x11.hpp"
 #include "processus.hpp"
@@ -56,7 +56,7 @@ std::optional<Image> capture(xcb_connection_t* c, xcb_window_t w) {
   if (!ou) return std::nullopt;
   const std::int16_t ox = ou->dst_x, oy = ou->dst_y;
   std::free(ou);
-  return rendu_gpu::essais::capturer_x11(c, racine, ox, oy, largeur, hauteur);
+  return cadriciel::gpu::essai::capturer_x11(c, racine, ox, oy, largeur, hauteur);
 }
 
 // The largest difference of one channel; none when the sizes differ.

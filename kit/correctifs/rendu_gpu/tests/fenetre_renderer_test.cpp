@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "cadriciel/gpu/tests/soutien/capture_x11.hpp"
 #include "cadriciel/gpu/tests/soutien/image_essai.hpp"
 #include "cadriciel/gpu/tests/soutien/vulkan_essai.hpp"
 #include "cadriciel/gpu/vulkan/instance_vulkan.hpp"
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/peripherique_gpu.hpp"
-#include "kit/correctifs/rendu_gpu/tests/capture_x11.hpp"
 #include "kit/correctifs/rendu_gpu/tests/scenes_essai.hpp"
 
 namespace orvath::kit::rendu_gpu {
@@ -23,7 +23,7 @@ namespace {
 using cadriciel::gpu::essai::Image;
 
 std::optional<Image> capture(xcb_connection_t* c, xcb_window_t w, std::uint32_t largeur, std::uint32_t hauteur) {
-  return essais::capturer_x11(c, w, 0, 0, largeur, hauteur);
+  return cadriciel::gpu::essai::capturer_x11(c, w, 0, 0, largeur, hauteur);
 }
 
 TEST(FenetreDuRenderer, LaFenetreMontreLaSceneCommeHorsEcran) {

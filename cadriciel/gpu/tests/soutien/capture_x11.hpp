@@ -10,11 +10,11 @@
 
 #include "cadriciel/gpu/tests/soutien/image_essai.hpp"
 
-namespace orvath::kit::rendu_gpu::essais {
+namespace orvath::cadriciel::gpu::essai {
 
 // The `largeur`×`hauteur` area of `drawable` at (`x`, `y`), opaque; none
 // when the server does not answer with the whole area.
-inline std::optional<cadriciel::gpu::essai::Image> capturer_x11(xcb_connection_t* c, xcb_drawable_t drawable,
+inline std::optional<Image> capturer_x11(xcb_connection_t* c, xcb_drawable_t drawable,
                                                                 std::int16_t x, std::int16_t y,
                                                                 std::uint32_t largeur, std::uint32_t hauteur) {
   auto* reponse = xcb_get_image_reply(
@@ -23,7 +23,7 @@ inline std::optional<cadriciel::gpu::essai::Image> capturer_x11(xcb_connection_t
       nullptr);
   if (!reponse) return std::nullopt;
   const auto* d = xcb_get_image_data(reponse);
-  cadriciel::gpu::essai::Image image{largeur, hauteur, std::vector<std::uint8_t>(std::size_t{largeur} * hauteur * 4)};
+  Image image{largeur, hauteur, std::vector<std::uint8_t>(std::size_t{largeur} * hauteur * 4)};
   if (xcb_get_image_data_length(reponse) < static_cast<int>(image.rgba.size())) {
     std::free(reponse);
     return std::nullopt;
@@ -38,4 +38,4 @@ inline std::optional<cadriciel::gpu::essai::Image> capturer_x11(xcb_connection_t
   return image;
 }
 
-}  // namespace orvath::kit::rendu_gpu::essais
+}  // namespace orvath::cadriciel::gpu::essai
