@@ -170,6 +170,27 @@ auto attendre_sur_fil_maitre(const Maitre& maitre, Fabrique fabrique) -> detail_
   return std::move(*resultat);
 }
 
+namespace detail_maitre {
+// Posts the job built by `fabrique` to the master thread; its result goes
+// to `envoi`.
+template <class Fabrique>
+void poster_avec_reponse(const Maitre& maitre, Fabrique fabrique,
+                         typename fil::UnCoup<ResultatDe<Fabrique>>::Envoyeur envoi) {
+  using R = ResultatDe<Fabrique>;
+  using Envoyeur = typename fil::UnCoup<R>::Envoyeur;
+  maitre.poster([fabrique = std::move(fabrique), envoi = std::move(envoi)](ContexteDuMaitre contexte) mutable {
+    placer(std::move(fabrique), std::move(contexte),
+           [&envoi](std::unique_ptr<Fabrique> constructeur, boost::asio::awaitable<R> travail) {
+             return [](std::unique_ptr<Fabrique>, boost::asio::awaitable<R> t,
+                       Envoyeur e) -> boost::asio::awaitable<void> {
+               R resultat = co_await std::move(t);
+               e.envoyer(std::move(resultat));
+             }(std::move(constructeur), std::move(travail), std::move(envoi));
+           });
+  });
+}
+}  // namespace detail_maitre
+
 // Has the master thread place the work that `fabrique(contexte)` makes and
 // awaits its result without blocking, on the caller's runtime. The job is
 // posted at the call. When the caller gives up waiting (its coroutine is
@@ -178,18 +199,8 @@ template <class Fabrique>
 auto sur_fil_maitre(const Maitre& maitre, Fabrique fabrique)
     -> boost::asio::awaitable<detail_maitre::ResultatDe<Fabrique>> {
   using R = detail_maitre::ResultatDe<Fabrique>;
-  using Envoyeur = typename fil::UnCoup<R>::Envoyeur;
   auto canal = fil::UnCoup<R>::creer();
-  maitre.poster([fabrique = std::move(fabrique), envoi = std::move(canal.first)](ContexteDuMaitre contexte) mutable {
-    detail_maitre::placer(std::move(fabrique), std::move(contexte),
-                          [&envoi](std::unique_ptr<Fabrique> constructeur, boost::asio::awaitable<R> travail) {
-                            return [](std::unique_ptr<Fabrique>, boost::asio::awaitable<R> t,
-                                      Envoyeur e) -> boost::asio::awaitable<void> {
-                              R resultat = co_await std::move(t);
-                              e.envoyer(std::move(resultat));
-                            }(std::move(constructeur), std::move(travail), std::move(envoi));
-                          });
-  });
+  detail_maitre::poster_avec_reponse(maitre, std::move(fabrique), std::move(canal.first));
   return detail_maitre::attendre_la_reponse<R>(std::move(canal.second));
 }
 

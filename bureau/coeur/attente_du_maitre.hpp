@@ -40,22 +40,9 @@ template <class Fabrique>
 auto sur_fil_maitre_sauf_arret(const coeur::Maitre& maitre, ArretDuCoeur& arret, Fabrique fabrique)
     -> boost::asio::awaitable<std::optional<coeur::detail_maitre::ResultatDe<Fabrique>>> {
   using R = coeur::detail_maitre::ResultatDe<Fabrique>;
-  using Envoyeur = typename coeur::fil::UnCoup<R>::Envoyeur;
   auto canal = coeur::fil::UnCoup<R>::creer();
-  arret.si_en_marche([&] {
-    maitre.poster([fabrique = std::move(fabrique), envoi = std::move(canal.first)](
-                      coeur::ContexteDuMaitre contexte) mutable {
-      coeur::detail_maitre::placer(
-          std::move(fabrique), std::move(contexte),
-          [&envoi](std::unique_ptr<Fabrique> constructeur, boost::asio::awaitable<R> travail) {
-            return [](std::unique_ptr<Fabrique>, boost::asio::awaitable<R> t,
-                      Envoyeur e) -> boost::asio::awaitable<void> {
-              R resultat = co_await std::move(t);
-              e.envoyer(std::move(resultat));
-            }(std::move(constructeur), std::move(travail), std::move(envoi));
-          });
-    });
-  });
+  arret.si_en_marche(
+      [&] { coeur::detail_maitre::poster_avec_reponse(maitre, std::move(fabrique), std::move(canal.first)); });
   // Not posted: the sender is dropped here and the wait gives nothing.
   return detail_attente::recevoir_ou_rien<R>(std::move(canal.second));
 }
