@@ -4,15 +4,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string>
 
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
+
+#include "coeur/fil/un_coup.hpp"
 #include "coeur/relais/echange_http.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "protocole/aead.hpp"
 #include "protocole/aleatoire.hpp"
 #include "protocole/hachage.hpp"
 #include "protocole/json.hpp"
+
+// g++ 12 sees the asio coroutine frame's own allocation and release through
+// inlining and wrongly reports them as mismatched in the coroutines below.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace orvath::coeur::relais {
 
@@ -65,34 +75,59 @@ bool lire_donnees_directement(std::string_view texte, protocole::Octets& sortie)
   return donnees::decoder_base64_dans(base64, donnees::BitsRestants::DoiventEtreNuls, sortie);
 }
 
-// Reads chunk `index` into `morceau` (its bytes replaced; its memory reused
-// from one chunk to the next).
-boost::asio::awaitable<std::expected<void, ErreurDuRelais>> lire_piece_dans(const ClientRelais& client,
-                                                                           protocole::VueOctets numero,
-                                                                           protocole::VueOctets lecture,
-                                                                           std::uint64_t index,
-                                                                           protocole::Octets& morceau) {
+// The answer to a chunk read, unread.
+boost::asio::awaitable<std::expected<ReponseBrute, ErreurDuRelais>> lire_reponse_de_morceau(
+    const ClientRelais& client, protocole::VueOctets numero, protocole::VueOctets lecture, std::uint64_t index) {
   ValeurRequete corps = ValeurRequete::objet();
   corps.inserer("numero", donnees::encoder_base64(numero));
   corps.inserer("lecture", donnees::encoder_base64(lecture));
   corps.inserer("morceau", ValeurRequete(index));
   const std::string json = protocole::json_canonique(corps);
   auto requete = requete_relais_scellee_brute(client, "/v1/pieces/lire", json);
-  auto reponse = co_await std::move(requete);
-  if (!reponse) co_return std::unexpected(std::move(reponse.error()));
-  if (lire_donnees_directement(reponse->texte(), morceau)) {
+  co_return co_await std::move(requete);
+}
+
+// The stored chunk of a chunk read's answer, into `morceau` (its bytes
+// replaced; its memory reused from one chunk to the next); false when the
+// answer has no Base64 text "donnees".
+bool morceau_de_la_reponse(ReponseBrute& reponse, protocole::Octets& morceau) {
+  if (lire_donnees_directement(reponse.texte(), morceau)) {
     // The answer holds only the sealed chunk, nothing secret: its memory
     // serves the next exchange as it is.
-    rendre_memoire_de_corps(std::move(reponse->octets));
-    co_return std::expected<void, ErreurDuRelais>{};
+    rendre_memoire_de_corps(std::move(reponse.octets));
+    return true;
   }
   // Any other shape: read as every answer is (a text that is not JSON
   // stands for an empty object).
-  auto valeur = donnees::lire_json_general(reponse->texte());
+  auto valeur = donnees::lire_json_general(reponse.texte());
   auto donnees = valeur ? octets_du_membre(*valeur, "donnees") : std::nullopt;
-  if (!donnees) co_return std::unexpected(illisible());
+  if (!donnees) return false;
   morceau = std::move(*donnees);
-  co_return std::expected<void, ErreurDuRelais>{};
+  return true;
+}
+
+// Runs `travail` on the caller's runtime as soon as the caller waits for
+// something else (a relay exchange, which runs on its worker), and gives
+// the receiver of its result. The work may use the caller's own memory:
+// on a runtime run by one thread the caller cannot go away while the work
+// runs, and the work does not start once the receiver has gone with the
+// caller.
+template <class Travail>
+fil::UnCoup<bool>::Recepteur en_attendant(const boost::asio::any_io_executor& executeur, Travail travail) {
+  auto [envoyeur, recepteur] = fil::UnCoup<bool>::creer();
+  boost::asio::post(executeur, [travail = std::move(travail), envoyeur = std::move(envoyeur)]() mutable {
+    if (envoyeur.recepteur_parti()) return;
+    envoyeur.envoyer(travail());
+  });
+  return std::move(recepteur);
+}
+
+// Awaits work started by `en_attendant`: true when it ran and succeeded.
+boost::asio::awaitable<bool> reussi(fil::UnCoup<bool>::Recepteur recepteur) {
+  if (!recepteur.valide()) co_return true;
+  auto reception = recepteur.recevoir();
+  const std::optional<bool> fait = co_await std::move(reception);
+  co_return fait.value_or(false);
 }
 
 // Uploads chunk `index`, its JSON body written into `json` (whose memory
@@ -182,10 +217,11 @@ boost::asio::awaitable<std::expected<void, ErreurDuRelais>> deposer_morceau_de_p
 
 boost::asio::awaitable<std::expected<protocole::Octets, ErreurDuRelais>> lire_piece(
     const ClientRelais& client, protocole::VueOctets numero, protocole::VueOctets lecture, std::uint64_t index) {
-  protocole::Octets morceau;
-  auto lecture_du_morceau = lire_piece_dans(client, numero, lecture, index, morceau);
+  auto lecture_du_morceau = lire_reponse_de_morceau(client, numero, lecture, index);
   auto lu = co_await std::move(lecture_du_morceau);
   if (!lu) co_return std::unexpected(std::move(lu.error()));
+  protocole::Octets morceau;
+  if (!morceau_de_la_reponse(*lu, morceau)) co_return std::unexpected(illisible());
   co_return std::move(morceau);
 }
 
@@ -229,23 +265,38 @@ boost::asio::awaitable<std::expected<protocole::Octets, ErreurDuRelais>> telecha
   std::uint64_t rempli = 0;
   // One buffer receives every sealed chunk in turn.
   protocole::Octets morceau;
-  for (std::uint64_t i = 0; i < n; ++i) {
-    auto lecture = lire_piece_dans(client, descripteur.identifiant, descripteur.secret_lecture, i, morceau);
-    auto lu = co_await std::move(lecture);
-    if (!lu) co_return std::unexpected(std::move(lu.error()));
+  auto ouvrir = [&](ReponseBrute& reponse, std::uint64_t i) {
+    if (!morceau_de_la_reponse(reponse, morceau)) return false;
     if (morceau.size() < protocole::taille_tag || morceau.size() > longueur_morceau_max ||
         morceau.size() - protocole::taille_tag > taille - rempli) {
-      co_return std::unexpected(illisible());
+      return false;
     }
     const std::size_t longueur = morceau.size() - protocole::taille_tag;
     const auto sortie = std::span<std::uint8_t>(clair).subspan(rempli, longueur);
     if (!protocole::ouvrir_aes_gcm_dans(descripteur.cle.vue(), protocole::nonce_de_compteur(i), morceau,
                                         donnees_associees, sortie)) {
-      co_return std::unexpected(illisible());
+      return false;
     }
     hachage.ajouter(sortie);
     rempli += longueur;
+    return true;
+  };
+  // Chunk i is opened while chunk i + 1 is read: the reads still go one
+  // after another, and a chunk that does not open ends the download as
+  // soon as the read in flight has come back.
+  const auto executeur = co_await boost::asio::this_coro::executor;
+  std::optional<ReponseBrute> precedente;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    auto lecture = lire_reponse_de_morceau(client, descripteur.identifiant, descripteur.secret_lecture, i);
+    fil::UnCoup<bool>::Recepteur ouverture;
+    if (precedente) ouverture = en_attendant(executeur, [&, i] { return ouvrir(*precedente, i - 1); });
+    auto lu = co_await std::move(lecture);
+    auto attente = reussi(std::move(ouverture));
+    if (!co_await std::move(attente)) co_return std::unexpected(illisible());
+    if (!lu) co_return std::unexpected(std::move(lu.error()));
+    precedente = std::move(*lu);
   }
+  if (!ouvrir(*precedente, n - 1)) co_return std::unexpected(illisible());
   if (rempli != taille) co_return std::unexpected(illisible());
   const auto obtenue = hachage.finir();
   if (!std::equal(obtenue.begin(), obtenue.end(), descripteur.empreinte.begin(), descripteur.empreinte.end())) {
@@ -281,19 +332,30 @@ boost::asio::awaitable<std::expected<PieceDeposee, ErreurDuRelais>> deposer_piec
   protocole::HachageSha256 hachage;
   protocole::Octets scelle;
   scelle.reserve(std::min<std::size_t>(fichier.size(), protocole::taille_morceau_piece) + protocole::taille_tag);
-  std::string json;
-  for (std::uint64_t i = 0; i < n; ++i) {
+  // Two bodies in turn: chunk i + 1 is sealed and written while chunk i is
+  // in flight (a request borrows its body until its answer).
+  std::array<std::string, 2> json;
+  auto preparer = [&](std::uint64_t i) {
     const std::size_t debut = i * protocole::taille_morceau_piece;
     const auto morceau =
         fichier.subspan(debut, std::min<std::size_t>(protocole::taille_morceau_piece, fichier.size() - debut));
     scelle.resize(morceau.size() + protocole::taille_tag);
-    if (!protocole::sceller_morceau_piece(cle, i, entete, morceau, scelle)) {
-      co_return std::unexpected(ErreurDuRelais::invalide("pièce trop lourde"));
-    }
+    if (!protocole::sceller_morceau_piece(cle, i, entete, morceau, scelle)) return false;
     hachage.ajouter(morceau);
-    auto depot = deposer_morceau_avec(client, scelle, *annoncee, i, json);
+    ecrire_corps_de_morceau(json[i % 2], scelle, annoncee->numero, annoncee->ecriture, i);
+    return true;
+  };
+  if (!preparer(0)) co_return std::unexpected(ErreurDuRelais::invalide("pièce trop lourde"));
+  const auto executeur = co_await boost::asio::this_coro::executor;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    auto depot = requete_relais_scellee_json(client, "/v1/pieces/morceau", json[i % 2]);
+    fil::UnCoup<bool>::Recepteur preparation;
+    if (i + 1 < n) preparation = en_attendant(executeur, [&, i] { return preparer(i + 1); });
     auto fait = co_await std::move(depot);
+    auto attente = reussi(std::move(preparation));
+    const bool prete = co_await std::move(attente);
     if (!fait) co_return std::unexpected(std::move(fait.error()));
+    if (!prete) co_return std::unexpected(ErreurDuRelais::invalide("pièce trop lourde"));
   }
   std::copy(annoncee->numero.begin(), annoncee->numero.end(), descripteur.identifiant.begin());
   descripteur.cle = cle;

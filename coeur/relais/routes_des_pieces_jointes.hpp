@@ -84,19 +84,24 @@ boost::asio::awaitable<std::expected<void, ErreurDuRelais>> supprimer_piece(cons
 // The descriptor is checked before any request: its chunk count must be 1
 // to 64 and match its size, which must be at most 64 MiB; otherwise
 // `Illisible` and nothing is read. Chunks are read one after another; each
-// one's length is checked as it arrives (16 bytes to 1 MiB + 16, and no more
-// plaintext than the size announces) and it is opened at once, so a hostile
-// relay or descriptor cannot make the reader gather more than the announced
-// size. The first failed read ends the download with its error; a chunk
-// that is too long or does not open, or a digest or size mismatch, gives
-// `Illisible`, and no receipt is sent.
+// one is checked (16 bytes to 1 MiB + 16, and no more plaintext than the
+// size announces) and opened while the next one is read, so a hostile relay
+// or descriptor cannot make the reader gather more than the announced size
+// and one chunk. The first failure in chunk order ends the download: a
+// failed read with its error; a chunk that is too long or does not open, or
+// a digest or size mismatch, with `Illisible`; and no receipt is sent.
+//
+// Like `deposer_piece`, it runs part of its work on its own runtime while
+// its requests are in flight: that runtime must be run by one thread.
 boost::asio::awaitable<std::expected<protocole::Octets, ErreurDuRelais>> telecharger_piece(
     const ClientRelais& client, const protocole::DescripteurPiece& descripteur, const AccesBoite& acces);
 
 // The sender's whole side: seals `fichier`, announces it with a fresh read
-// token, uploads every chunk in order, and answers the descriptor to send
-// to the readers with the write token kept for a later deletion. A file
-// over 64 MiB is `Invalide` "pièce trop lourde" before any request.
+// token, uploads every chunk in order (one request at a time, the next
+// chunk sealed while the current one is in flight), and answers the
+// descriptor to send to the readers with the write token kept for a later
+// deletion. A file over 64 MiB is `Invalide` "pièce trop lourde" before any
+// request. The runtime it runs on must be run by one thread.
 struct PieceDeposee {
   protocole::DescripteurPiece descripteur;
   PieceAnnoncee annoncee;

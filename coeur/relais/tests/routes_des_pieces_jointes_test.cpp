@@ -147,6 +147,35 @@ TEST_F(PiecesContreRelais, MorceauAltereIllisibleSansAccuse) {
   EXPECT_EQ(chemins_du_journal(), (std::vector<std::string>{"/v1/pieces/lire", "/v1/pieces/lire"}));
 }
 
+TEST_F(PiecesContreRelais, LePremierEchecDansLOrdreDesMorceauxDecide) {
+  // A chunk is opened while the next one is read; the outcome is still the
+  // first failure in chunk order, and no later chunk is asked for.
+  const auto faux = R"({"donnees":")" + donnees::encoder_base64(protocole::Octets(40, 0)) + R"("})";
+  struct Cas {
+    bool premier_faux;
+    std::optional<std::uint16_t> statut_du_second;
+    GenreErreurDuRelais attendu;
+  };
+  for (const auto& c : {Cas{true, 404, Illisible}, Cas{false, 404, Introuvable}, Cas{true, std::nullopt, Illisible}}) {
+    auto deposee = deposer(octets_au_hasard(3 << 20));
+    ASSERT_TRUE(deposee);
+    relais->journal();
+    // The relay answers chunk 0 (forged, or as stored after a short delay
+    // that only takes the first turn), then chunk 1 (refused or as stored).
+    if (c.premier_faux) {
+      injecter("/v1/pieces/lire", 200, *donnees::lire_json_general(faux));
+    } else {
+      relais->controler(ValeurRequete::objet(
+          {{"commande", "injecter"}, {"genre", "retard"}, {"chemin", "/v1/pieces/lire"}, {"delai_ms", 1}}));
+    }
+    if (c.statut_du_second) injecter("/v1/pieces/lire", *c.statut_du_second);
+    auto lu = executer(telecharger_piece(*client, deposee->descripteur, bob->acces));
+    ASSERT_FALSE(lu);
+    EXPECT_EQ(lu.error().genre, c.attendu) << c.premier_faux;
+    EXPECT_EQ(chemins_du_journal(), (std::vector<std::string>{"/v1/pieces/lire", "/v1/pieces/lire"})) << c.premier_faux;
+  }
+}
+
 TEST_F(PiecesContreRelais, MorceauxDeplacesOuDUnAutreNombreNeSOuvrentPas) {
   const auto fichier = octets_au_hasard(3 << 20);
   auto deposee = deposer(fichier);
