@@ -13,6 +13,7 @@
 #include "coeur/messagerie/executeur_d_envoi.hpp"
 #include "coeur/messagerie/inscription_appareil.hpp"
 #include "coeur/messagerie/moteur.hpp"
+#include "coeur/messagerie/tests/appareil_inscrit.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
 #include "coeur/messagerie/tests/outils_du_registre.hpp"
 #include "coeur/messagerie/tests/reserve_simple.hpp"
@@ -30,19 +31,7 @@ using essais::executer;
 
 // A device registered at the relay with its pre-keys published and a
 // deposit token set.
-struct Appareil {
-  CarteAppareil carte;
-  std::shared_ptr<const orvath::protocole::PaireDeSignature> paire;
-  std::shared_ptr<const orvath::protocole::PaireKemHybride> accord;
-  Octets identite;
-  CompteDeLAppareil compte;
-  Octets jeton = Octets(32, 0x33);
-
-  DestinataireAppareil destinataire() const {
-    return {identite, carte.numero, carte.boite, Octets(paire->publique().begin(), paire->publique().end()),
-            Octets(accord->publique().begin(), accord->publique().end()), jeton, false};
-  }
-};
+using Appareil = essais::AppareilInscrit;
 
 struct Banc {
   RelaisLocal relais;
@@ -53,22 +42,9 @@ struct Banc {
   bool pret = false;
 
   Appareil inscrire(std::uint8_t octet) {
-    auto hote = std::make_shared<essais::HoteDeTest>();
-    auto client = relais.client();
-    auto carte = *executer(inscrire_appareil("banc", hote, client, reserve.expediteur()));
-    auto paire = essais::HoteDeTest::paire(carte.blob_signature);
-    auto cles = essais::cles_de_paire(paire);
-    orvath::coeur::relais::AccesBoite acces{carte.boite, cles.signer_p256, cles.signer_mldsa};
-    auto accord = std::make_shared<const orvath::protocole::PaireKemHybride>(
-        *orvath::protocole::paire_kem_depuis_graine(carte.accord));
     dossiers.push_back(std::make_unique<essais::DossierTemporaire>());
-    auto registre = *nouveau_registre_de_reception(dossiers.back()->chemin(), carte.boite, essais::cle_de_test(),
-                                                    nullptr, [] { return essais::midi_ms; });
-    Appareil a{carte, paire, accord, Octets(32, octet), {carte.numero, client, acces, registre}};
-    (void)executer(entretenir_pre_cles(a.compte, essais::midi_ms / 1000.0 - 978307200.0, false));
-    const Octets jetons[] = {a.jeton};
-    (void)executer(orvath::coeur::relais::regler_jetons_de_boite(client, jetons, {}, acces));
-    return a;
+    return essais::inscrire_appareil_d_essai(relais.client(), reserve.expediteur(), octet, dossiers.back()->chemin(),
+                                             essais::midi_ms / 1000.0 - 978307200.0, "banc");
   }
 
   Banc() {

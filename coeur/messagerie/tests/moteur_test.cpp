@@ -11,6 +11,7 @@
 #include "coeur/messagerie/envois_directs.hpp"
 #include "coeur/messagerie/inscription_appareil.hpp"
 #include "coeur/messagerie/moteur.hpp"
+#include "coeur/messagerie/tests/appareil_inscrit.hpp"
 #include "coeur/messagerie/tests/banc_de_l_executeur.hpp"
 #include "coeur/messagerie/tests/execution_bornee.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
@@ -31,20 +32,7 @@ using relais::essais::RelaisLocal;
 
 const double t0 = essais::midi_ms / 1000.0 - 978307200.0;
 
-// A device registered at the relay with its pre-keys published.
-struct AppareilInscrit {
-  CarteAppareil carte;
-  std::shared_ptr<const protocole::PaireDeSignature> paire;
-  std::shared_ptr<const protocole::PaireKemHybride> accord;
-  Octets identite;
-  CompteDeLAppareil compte;
-  Octets jeton = Octets(32, 0x33);
-
-  DestinataireAppareil destinataire() const {
-    return {identite, carte.numero, carte.boite, Octets(paire->publique().begin(), paire->publique().end()),
-            Octets(accord->publique().begin(), accord->publique().end()), jeton, false};
-  }
-};
+using essais::AppareilInscrit;
 
 class MoteurTest : public ::testing::Test {
  protected:
@@ -65,18 +53,8 @@ class MoteurTest : public ::testing::Test {
     relais_ = nullptr;
   }
   static AppareilInscrit inscrire(std::uint8_t octet, const std::filesystem::path& dossier) {
-    auto hote = std::make_shared<essais::HoteDeTest>();
-    auto client = relais_->client();
-    auto carte = *executer_borne(inscrire_appareil("essai", hote, client, reserve_->expediteur()));
-    auto paire = essais::HoteDeTest::paire(carte.blob_signature);
-    auto cles = essais::cles_de_paire(paire);
-    relais::AccesBoite acces{carte.boite, cles.signer_p256, cles.signer_mldsa};
-    auto accord = std::make_shared<const protocole::PaireKemHybride>(*protocole::paire_kem_depuis_graine(carte.accord));
-    auto registre = *nouveau_registre_de_reception(dossier, carte.boite, essais::cle_de_test(), nullptr,
-                                                    [] { return essais::midi_ms; });
-    AppareilInscrit a{carte, paire, accord, Octets(32, octet), {carte.numero, client, acces, registre}};
-    EXPECT_TRUE(executer_borne(entretenir_pre_cles(a.compte, t0, false)));
-    EXPECT_TRUE(executer_borne(relais::regler_jetons_de_boite(client, std::vector<Octets>{a.jeton}, {}, acces)));
+    auto a = essais::inscrire_appareil_d_essai(relais_->client(), reserve_->expediteur(), octet, dossier, t0);
+    EXPECT_TRUE(a.publie);
     return a;
   }
 
