@@ -121,18 +121,7 @@ std::expected<coeur::messagerie::ClesDeLAppareil, std::string> HoteDuCompte::ouv
   if (graine) protocole::effacer(*graine);
   if (!lue) return std::unexpected(std::string(texte_cles_illisibles));
 
-  auto paire = std::make_shared<const protocole::PaireDeSignature>(std::move(*lue));
-  coeur::messagerie::ClesDeLAppareil cles;
-  const auto& blob = paire->publique();
-  cles.cle_p256.assign(blob.begin(), blob.begin() + protocole::taille_point_p256);
-  cles.cle_mldsa.assign(blob.begin() + protocole::taille_point_p256, blob.end());
-  cles.signer_p256 = [paire](protocole::VueOctets m) -> std::expected<protocole::SignatureP256, std::string> {
-    return protocole::signer_p256(*paire, m);
-  };
-  cles.signer_mldsa = [paire](protocole::VueOctets m) -> std::expected<protocole::pq::SignatureMldsa, std::string> {
-    return protocole::signer_mldsa(*paire, m);
-  };
-  return cles;
+  return coeur::messagerie::cles_de_la_paire(std::make_shared<const protocole::PaireDeSignature>(std::move(*lue)));
 }
 
 void HoteDuCompte::journaliser(std::string ligne) {

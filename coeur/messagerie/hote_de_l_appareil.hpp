@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "protocole/octets_secrets.hpp"
 #include "protocole/p256.hpp"
 #include "protocole/pq/mldsa.hpp"
+#include "protocole/signature.hpp"
 
 namespace orvath::coeur::messagerie {
 
@@ -24,6 +26,9 @@ struct ClesDeLAppareil {
   std::function<std::expected<protocole::SignatureP256, std::string>(protocole::VueOctets)> signer_p256;
   std::function<std::expected<protocole::pq::SignatureMldsa, std::string>(protocole::VueOctets)> signer_mldsa;
 };
+
+// The keys of an opened signing pair, which the signers keep alive.
+ClesDeLAppareil cles_de_la_paire(std::shared_ptr<const protocole::PaireDeSignature> paire);
 
 class HoteDeLAppareil {
  public:

@@ -43,7 +43,7 @@ class HoteDEssai final : public messagerie::HoteDeLAppareil {
   std::expected<messagerie::ClesDeLAppareil, std::string> ouvrir_cles_appareil(protocole::VueOctets blob,
                                                                              protocole::VueOctets) override {
     if (blob.size() != 64) return std::unexpected("blob illisible");
-    return messagerie::essais::cles_de_paire(messagerie::essais::HoteDeTest::paire(blob));
+    return messagerie::cles_de_la_paire(messagerie::essais::HoteDeTest::paire(blob));
   }
   void journaliser(std::string ligne) override { lignes.push_back(std::move(ligne)); }
 };

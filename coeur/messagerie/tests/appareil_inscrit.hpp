@@ -49,7 +49,7 @@ inline AppareilInscrit inscrire_appareil_d_essai(const relais::ClientRelais& cli
   auto carte = executer_borne(inscrire_appareil(nom, hote, client, reserve));
   if (!carte) throw std::runtime_error("inscription refusée");
   auto paire = HoteDeTest::paire(carte->blob_signature);
-  auto cles = cles_de_paire(paire);
+  auto cles = cles_de_la_paire(paire);
   relais::AccesBoite acces{carte->boite, cles.signer_p256, cles.signer_mldsa};
   auto accord = std::make_shared<const protocole::PaireKemHybride>(*protocole::paire_kem_depuis_graine(carte->accord));
   auto registre = *nouveau_registre_de_reception(dossier, carte->boite, cle_de_test(), nullptr, [] { return midi_ms; });

@@ -12,20 +12,6 @@
 
 namespace orvath::coeur::messagerie::essais {
 
-inline ClesDeLAppareil cles_de_paire(std::shared_ptr<const protocole::PaireDeSignature> paire) {
-  ClesDeLAppareil cles;
-  const auto& blob = paire->publique();
-  cles.cle_p256.assign(blob.begin(), blob.begin() + protocole::taille_point_p256);
-  cles.cle_mldsa.assign(blob.begin() + protocole::taille_point_p256, blob.end());
-  cles.signer_p256 = [paire](protocole::VueOctets m) -> std::expected<protocole::SignatureP256, std::string> {
-    return protocole::signer_p256(*paire, m);
-  };
-  cles.signer_mldsa = [paire](protocole::VueOctets m) -> std::expected<protocole::pq::SignatureMldsa, std::string> {
-    return protocole::signer_mldsa(*paire, m);
-  };
-  return cles;
-}
-
 class HoteDeTest final : public HoteDeLAppareil {
  public:
   std::map<std::string, std::string, std::less<>> coffre;
@@ -52,7 +38,7 @@ class HoteDeTest final : public HoteDeLAppareil {
   }
   std::expected<ClesDeLAppareil, std::string> ouvrir_cles_appareil(protocole::VueOctets blob,
                                                                  protocole::VueOctets) override {
-    return cles_de_paire(paire(blob));
+    return cles_de_la_paire(paire(blob));
   }
   void journaliser(std::string ligne) override { lignes.push_back(std::move(ligne)); }
 

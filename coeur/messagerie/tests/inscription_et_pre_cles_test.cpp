@@ -53,7 +53,7 @@ class InscriptionTest : public ::testing::Test {
   CompteDeLAppareil compte() {
     auto carte = executer_borne(inscrire_appareil("essai", hote, client, reserve.expediteur()));
     EXPECT_TRUE(carte);
-    auto cles = essais::cles_de_paire(essais::HoteDeTest::paire(carte->blob_signature));
+    auto cles = cles_de_la_paire(essais::HoteDeTest::paire(carte->blob_signature));
     relais::AccesBoite acces{carte->boite, cles.signer_p256, cles.signer_mldsa};
     return CompteDeLAppareil{carte->numero, client, std::move(acces), essais::registre_dans(dossier.chemin())};
   }
