@@ -59,8 +59,12 @@ export function ouvrir_accord(paire, ephemere, kem) {
   return { k_req: cles.subarray(0, 32), k_resp: cles.subarray(32, 64) };
 }
 
-// Pieces in which `sceller` and `ouvrir` work into the caller's buffer:
-// small enough that node's own output buffers are recycled memory.
+// Pieces in which `sceller` and `ouvrir` work into the caller's buffer.
+// Each piece comes out of node's cipher as a latin1 text, copied into the
+// buffer: texts live in the JS heap, where the dead ones go at the next
+// minor collection, whereas a Buffer per piece would pile up outside it
+// until a full one and keep the allocator taking fresh pages (and their
+// page faults) for every request.
 const PIECE_DE_CHIFFREMENT = 1 << 16;
 
 // nonce (12) || AES-256-GCM ciphertext || tag (16). With `sortie` (a buffer
@@ -74,7 +78,7 @@ export function sceller(cle, donnees_associees, clair, nonce = crypto.randomByte
   }
   let position = nonce.copy(sortie, 0);
   for (let debut = 0; debut < clair.length; debut += PIECE_DE_CHIFFREMENT) {
-    position += chiffreur.update(clair.subarray(debut, debut + PIECE_DE_CHIFFREMENT)).copy(sortie, position);
+    position += sortie.write(chiffreur.update(clair.subarray(debut, debut + PIECE_DE_CHIFFREMENT), undefined, 'latin1'), position, 'latin1');
   }
   position += chiffreur.final().copy(sortie, position);
   position += chiffreur.getAuthTag().copy(sortie, position);
@@ -98,7 +102,7 @@ export function ouvrir(cle, donnees_associees, scelle, sortie = null) {
     }
     let position = 0;
     for (let debut = 0; debut < chiffre.length; debut += PIECE_DE_CHIFFREMENT) {
-      position += dechiffreur.update(chiffre.subarray(debut, debut + PIECE_DE_CHIFFREMENT)).copy(sortie, position);
+      position += sortie.write(dechiffreur.update(chiffre.subarray(debut, debut + PIECE_DE_CHIFFREMENT), undefined, 'latin1'), position, 'latin1');
     }
     position += dechiffreur.final().copy(sortie, position);
     return sortie.subarray(0, position);
