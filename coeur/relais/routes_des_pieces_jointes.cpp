@@ -34,10 +34,12 @@ constexpr std::uint64_t longueur_morceau_max = protocole::taille_morceau_piece +
 
 ErreurDuRelais illisible() { return ErreurDuRelais::de(GenreErreurDuRelais::Illisible); }
 
-// Memory of `taille` bytes for a whole plaintext, asked in huge pages: a
-// 64 MiB attachment then costs a few dozen page faults instead of 16,384
-// (each a costly trip through the kernel). Only a hint: without huge pages
-// the memory is the same.
+// Room for `taille` bytes of plaintext, asked in huge pages: a 64 MiB
+// attachment then costs a few dozen page faults instead of 16,384 (each a
+// costly trip through the kernel). Only a hint: without huge pages the
+// memory is the same. Nothing is touched yet: the plaintext fills it chunk
+// by chunk, so that its pages are taken while the next chunk is on its way
+// rather than all before the first request.
 protocole::Octets memoire_en_grandes_pages(std::size_t taille) {
   protocole::Octets memoire;
   memoire.reserve(taille);
@@ -45,7 +47,6 @@ protocole::Octets memoire_en_grandes_pages(std::size_t taille) {
   const auto debut = (reinterpret_cast<std::uintptr_t>(memoire.data()) + page - 1) / page * page;
   const auto fin = (reinterpret_cast<std::uintptr_t>(memoire.data()) + taille) / page * page;
   if (fin > debut) (void)madvise(reinterpret_cast<void*>(debut), fin - debut, MADV_HUGEPAGE);
-  memoire.resize(taille);
   return memoire;
 }
 
@@ -272,6 +273,8 @@ boost::asio::awaitable<std::expected<protocole::Octets, ErreurDuRelais>> telecha
       return false;
     }
     const std::size_t longueur = morceau.size() - protocole::taille_tag;
+    // Within the room reserved for the announced size: no reallocation.
+    clair.resize(rempli + longueur);
     const auto sortie = std::span<std::uint8_t>(clair).subspan(rempli, longueur);
     if (!protocole::ouvrir_aes_gcm_dans(descripteur.cle.vue(), protocole::nonce_de_compteur(i), morceau,
                                         donnees_associees, sortie)) {
