@@ -32,9 +32,11 @@ void initialiser_curl() {
   std::call_once(fait, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// The kept memories: a few, and only those large enough to matter.
+// The kept memories: a few, only those large enough to matter, and none
+// beyond what an attachment chunk needs (a rare huge answer is not held).
 constexpr std::size_t memoires_gardees = 8;
 constexpr std::size_t capacite_gardee_min = std::size_t{64} << 10;
+constexpr std::size_t capacite_gardee_max = std::size_t{4} << 20;
 
 struct ReserveDeMemoires {
   std::mutex verrou;
@@ -231,7 +233,7 @@ std::vector<std::uint8_t> memoire_de_corps() {
 }
 
 void rendre_memoire_de_corps(std::vector<std::uint8_t> memoire) {
-  if (memoire.capacity() < capacite_gardee_min) return;
+  if (memoire.capacity() < capacite_gardee_min || memoire.capacity() > capacite_gardee_max) return;
   memoire.clear();
   auto& reserve = reserve_de_memoires();
   std::lock_guard garde(reserve.verrou);
