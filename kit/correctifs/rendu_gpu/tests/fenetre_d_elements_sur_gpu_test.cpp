@@ -230,6 +230,10 @@ TEST(FenetreDElementsSurGpu, LImageSuitLesReferencesEtXdotoolAtteintLesActions) 
   if (!texte) GTEST_SKIP() << "polices IBM Plex absentes : lancer scripts/installer-outils";
   auto serveur = essais::ServeurXPrive::demarrer();
   ASSERT_TRUE(serveur.has_value()) << "Xvfb n'a pas pu démarrer";
+  // A layout that has "é" on a key of its own: xdotool types it without
+  // remapping a key for a moment, which a window still busy with earlier
+  // events would read under the mapping already restored.
+  ASSERT_EQ(essais::executer({"setxkbmap", "fr"}, serveur->affichage()).statut, 0);
   auto plateforme_x = essais::ouvrir_x11(serveur->affichage());
   ASSERT_TRUE(plateforme_x.has_value()) << plateforme_x.error().message;
   auto& pf = **plateforme_x;
