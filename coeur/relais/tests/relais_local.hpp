@@ -85,7 +85,11 @@ class RelaisLocal {
     std::vector<char*> env;
     for (auto& t : env_textes) env.push_back(t.data());
     env.push_back(nullptr);
-    std::vector<std::string> args{"node", programme, "--difficulte", "2"};
+    // A young generation of at most 4 MiB: the relay's megabyte bodies pass
+    // through short-lived texts, and a larger one makes V8 give back and
+    // take again its pages at every collection (tens of thousands of page
+    // faults for each 64 MiB attachment).
+    std::vector<std::string> args{"node", "--max-semi-space-size=4", programme, "--difficulte", "2"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
