@@ -66,6 +66,12 @@ class Dossier {
   }
   ~Dossier() { std::filesystem::remove_all(chemin_); }
   const std::string& chemin() const { return chemin_; }
+  // The environment of a program started here: its home and runtime
+  // folders inside, the log at "info" for the readiness line.
+  std::vector<std::string> environnement() const {
+    return {"HOME=" + chemin_ + "/maison", "XDG_RUNTIME_DIR=" + chemin_ + "/run", "ORVATH_JOURNAL=orvath=info",
+            "ORVATH_JOURNAL_STYLE=never", "PATH=/usr/bin:/bin"};
+  }
 
  private:
   std::string chemin_;
@@ -124,10 +130,7 @@ void pret_orvath(benchmark::State& etat) {
     return;
   }
   Dossier dossier;
-  const std::vector<std::string> env{"HOME=" + dossier.chemin() + "/maison",
-                                     "XDG_RUNTIME_DIR=" + dossier.chemin() + "/run",
-                                     "ORVATH_JOURNAL=orvath=info", "ORVATH_JOURNAL_STYLE=never",
-                                     "PATH=/usr/bin:/bin"};
+  const std::vector<std::string> env = dossier.environnement();
   const std::vector<std::string> argv{programme_orvath, "--donnees", dossier.chemin() + "/donnees"};
   for (auto _ : etat) {
     const auto debut = Horloge::now();
@@ -205,10 +208,7 @@ void pret_avec_compte(benchmark::State& etat, bool inscription) {
   RelaisLocal relais;
   Dossier dossier;
   const std::filesystem::path donnees = dossier.chemin() + "/donnees";
-  const std::vector<std::string> env{"HOME=" + dossier.chemin() + "/maison",
-                                     "XDG_RUNTIME_DIR=" + dossier.chemin() + "/run",
-                                     "ORVATH_JOURNAL=orvath=info", "ORVATH_JOURNAL_STYLE=never",
-                                     "PATH=/usr/bin:/bin"};
+  const std::vector<std::string> env = dossier.environnement();
   const std::vector<std::string> argv{programme_orvath, "--donnees", donnees.string(), "--relais", relais.adresse(),
                                       "--relais-cle", donnees::encoder_base64(relais.cle())};
   // The data folder and its key, the account, then (for "compte") the
@@ -246,10 +246,7 @@ void arret_pendant_l_ouverture(benchmark::State& etat) {
   bureau::essai::RelaisMuet relais;
   Dossier dossier;
   const std::filesystem::path donnees = dossier.chemin() + "/donnees";
-  const std::vector<std::string> env{"HOME=" + dossier.chemin() + "/maison",
-                                     "XDG_RUNTIME_DIR=" + dossier.chemin() + "/run",
-                                     "ORVATH_JOURNAL=orvath=info", "ORVATH_JOURNAL_STYLE=never",
-                                     "PATH=/usr/bin:/bin"};
+  const std::vector<std::string> env = dossier.environnement();
   const std::vector<std::string> argv{programme_orvath, "--donnees", donnees.string(), "--relais", relais.adresse(),
                                       "--relais-cle", bureau::essai::RelaisMuet::cle()};
   if (!relais.pret() || !un_demarrage({programme_orvath, "--donnees", donnees.string()}, env) ||
