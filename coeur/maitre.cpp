@@ -142,31 +142,36 @@ std::string arguments_de_requete(std::string arguments) {
   return "{}";
 }
 
-boost::asio::awaitable<std::string> requete_nommee(const Maitre& maitre, std::string nom, std::string arguments) {
-  RequeteNommee requete{std::move(nom), arguments_de_requete(std::move(arguments)), maitre.drapeau_de_requete()};
-  auto travail = [requete = std::move(requete)](ContexteDuMaitre contexte) mutable -> boost::asio::awaitable<std::string> {
-    std::function<boost::asio::awaitable<std::string>(ContexteDuMaitre, RequeteNommee)> tache;
-    {
-      auto etat = contexte.etat->emprunter();
-      if (!etat->branchements || !etat->branchements->tache_de_requete) {
-        erreur_fatale("service du maître non branché", "tache_de_requete");
-      }
-      tache = etat->branchements->tache_de_requete;
+TravailDeRequete::TravailDeRequete(const Maitre& maitre, std::string nom, std::string arguments)
+    : requete_{std::move(nom), arguments_de_requete(std::move(arguments)), maitre.drapeau_de_requete()} {}
+
+boost::asio::awaitable<std::string> TravailDeRequete::operator()(ContexteDuMaitre contexte) {
+  std::function<boost::asio::awaitable<std::string>(ContexteDuMaitre, RequeteNommee)> tache;
+  {
+    auto etat = contexte.etat->emprunter();
+    if (!etat->branchements || !etat->branchements->tache_de_requete) {
+      erreur_fatale("service du maître non branché", "tache_de_requete");
     }
-    auto operation = tache(std::move(contexte), std::move(requete));
-    std::string reponse = co_await std::move(operation);
-    co_return reponse;
-  };
-  auto operation = sur_fil_maitre(maitre, std::move(travail));
+    tache = etat->branchements->tache_de_requete;
+  }
+  auto operation = tache(std::move(contexte), std::move(requete_));
   std::string reponse = co_await std::move(operation);
   co_return reponse;
 }
 
+boost::asio::awaitable<std::string> requete_nommee(const Maitre& maitre, std::string nom, std::string arguments) {
+  auto operation = sur_fil_maitre(maitre, TravailDeRequete(maitre, std::move(nom), std::move(arguments)));
+  std::string reponse = co_await std::move(operation);
+  co_return reponse;
+}
+
+boost::asio::awaitable<bool> moteur_installe(ContexteDuMaitre contexte) {
+  const bool present = contexte.etat->emprunter()->moteur != nullptr;
+  co_return present;
+}
+
 boost::asio::awaitable<bool> coeur_pret(const Maitre& maitre) {
-  auto operation = sur_fil_maitre(maitre, [](ContexteDuMaitre contexte) -> boost::asio::awaitable<bool> {
-    const bool present = contexte.etat->emprunter()->moteur != nullptr;
-    co_return present;
-  });
+  auto operation = sur_fil_maitre(maitre, moteur_installe);
   const bool pret = co_await std::move(operation);
   co_return pret;
 }

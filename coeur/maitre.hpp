@@ -204,10 +204,26 @@ auto sur_fil_maitre(const Maitre& maitre, Fabrique fabrique)
   return detail_maitre::attendre_la_reponse<R>(std::move(canal.second));
 }
 
+// The master-thread work of one named request of the bridge, to give to
+// one of the waits above. An argument text that is empty or only ASCII
+// white space is sent as "{}"; any other is sent unchanged.
+class TravailDeRequete {
+ public:
+  TravailDeRequete(const Maitre& maitre, std::string nom, std::string arguments);
+  // Runs once: the request is handed over to the bridge's task.
+  boost::asio::awaitable<std::string> operator()(ContexteDuMaitre contexte);
+
+ private:
+  RequeteNommee requete_;
+};
+
 // Runs one named request of the bridge on the master thread and awaits its
-// answer text. An argument text that is empty or only ASCII white space is
-// sent as "{}"; any other is sent unchanged.
+// answer text.
 boost::asio::awaitable<std::string> requete_nommee(const Maitre& maitre, std::string nom, std::string arguments);
+
+// On the master thread: whether the master state holds the messaging
+// engine's slot.
+boost::asio::awaitable<bool> moteur_installe(ContexteDuMaitre contexte);
 
 // Whether the master state holds the messaging engine's slot.
 boost::asio::awaitable<bool> coeur_pret(const Maitre& maitre);

@@ -1,16 +1,8 @@
 #include "bureau/coeur/etat_du_compte.hpp"
 
 #include "bureau/coeur/attente_du_maitre.hpp"
-#include "coeur/maitre.hpp"
 
 namespace orvath::bureau {
-
-boost::asio::awaitable<std::optional<donnees::ValeurRequete>> lire_etat_du_compte(const coeur::Maitre& maitre) {
-  const std::string reponse = co_await coeur::requete_nommee(maitre, "compte.etat", "{}");
-  auto valeur = donnees::lire_json_general(reponse);
-  if (!valeur) co_return std::nullopt;
-  co_return std::move(*valeur);
-}
 
 boost::asio::awaitable<LectureDeLEtat> lire_etat_du_compte(const coeur::Maitre& maitre, ArretDuCoeur& arret) {
   auto operation = requete_sauf_arret(maitre, arret, "compte.etat", "{}");

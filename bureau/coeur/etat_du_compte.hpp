@@ -24,12 +24,10 @@ class ArretDuCoeur;
 // the state's problem text.
 inline constexpr std::string_view texte_compte_ne_s_ouvre_pas = "Le compte de cet ordinateur ne s'ouvre pas : ";
 
-// Sends "compte.etat" with "{}" to the core and reads the answer as JSON;
-// nothing when it is not valid JSON.
-boost::asio::awaitable<std::optional<donnees::ValeurRequete>> lire_etat_du_compte(const coeur::Maitre& maitre);
-
-// The same for a task that may outlive the core: `arrete` when the stop
-// came before the answer (nothing is posted once it is announced).
+// Sends "compte.etat" with "{}" to the core and reads the answer as JSON
+// (`etat` empty when it is not valid JSON). The reader may outlive the
+// core: `arrete` when the stop came before the answer (nothing is posted
+// once it is announced).
 struct LectureDeLEtat {
   bool arrete = false;
   std::optional<donnees::ValeurRequete> etat;

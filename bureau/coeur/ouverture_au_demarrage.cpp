@@ -24,11 +24,7 @@ namespace {
 // Whether the master state holds the messaging engine's slot; nothing once
 // the core stops.
 boost::asio::awaitable<std::optional<bool>> coeur_pret(const coeur::Maitre& maitre, ArretDuCoeur& arret) {
-  auto operation =
-      sur_fil_maitre_sauf_arret(maitre, arret, [](coeur::ContexteDuMaitre contexte) -> boost::asio::awaitable<bool> {
-        const bool present = contexte.etat->emprunter()->moteur != nullptr;
-        co_return present;
-      });
+  auto operation = sur_fil_maitre_sauf_arret(maitre, arret, coeur::moteur_installe);
   std::optional<bool> pret = co_await std::move(operation);
   co_return pret;
 }
@@ -48,13 +44,9 @@ boost::asio::awaitable<void> ouvrir_le_compte(PiecesDuHote pieces, CanalDeLOuver
     co_await minuterie.async_wait(boost::asio::use_awaitable);
   }
 
-  auto question = sur_fil_maitre_sauf_arret(
-      *maitre, *arret, [suivi = pieces.suivi](coeur::ContexteDuMaitre) -> boost::asio::awaitable<bool> {
-        co_return suivi->lire().phase == coeur::compte::PhaseDuCompte::pret;
-      });
-  const std::optional<bool> ouvert = co_await std::move(question);
-  if (!ouvert) co_return;
-  if (!*ouvert) {
+  // The opening that the core ran keeps the account's phase, readable
+  // from any thread.
+  if (pieces.suivi->lire().phase != coeur::compte::PhaseDuCompte::pret) {
     auto lecture = lire_etat_du_compte(*maitre, *arret);
     const LectureDeLEtat etat = co_await std::move(lecture);
     if (etat.arrete) co_return;

@@ -44,9 +44,10 @@ using CanalDeLOuverture = coeur::fil::UnCoup<IssueDeLOuverture>;
 inline constexpr std::string_view texte_ouverture_arretee = "l'ouverture s'est arrêtée";
 
 // On a core whose start job is posted: waits until the core is ready (the
-// messaging engine's slot in the master state, asked every 5 ms), then asks
-// the master thread whether the account is open (`suivi` in the phase
-// "pret"). Open: the outcome is the core host that `demarrer_le_coeur`
+// messaging engine's slot in the master state, asked every 5 ms), then
+// reads whether the account is open (`suivi` in the phase "pret", which
+// the opening sets no later than the same master-thread step that
+// fills the slot). Open: the outcome is the core host that `demarrer_le_coeur`
 // builds, or its error. Otherwise the outcome comes
 // from "compte.etat": the error of `erreur_du_compte_ferme` when the state
 // has a problem text, else no account. Once the stop is announced it ends

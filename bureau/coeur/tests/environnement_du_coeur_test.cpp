@@ -8,6 +8,7 @@
 #include <future>
 #include <set>
 
+#include "bureau/coeur/arret_du_coeur.hpp"
 #include "bureau/coeur/environnement_du_coeur.hpp"
 #include "bureau/coeur/etat_du_compte.hpp"
 #include "bureau/coeur/tests/maitre_d_essai.hpp"
@@ -84,9 +85,12 @@ TEST(EtatDuCompte, LectureDuDocument) {
   };
   essai::MaitreDEssai maitre(branchements);
 
+  ArretDuCoeur arret;
   reponse = R"({"phase":"vide","probleme":"la clé manque"})";
-  auto etat = dans_l_environnement<std::optional<donnees::ValeurRequete>>(
-      [&]() { return lire_etat_du_compte(*maitre); });
+  const LectureDeLEtat lue =
+      dans_l_environnement<LectureDeLEtat>([&]() { return lire_etat_du_compte(*maitre, arret); });
+  EXPECT_FALSE(lue.arrete);
+  const std::optional<donnees::ValeurRequete>& etat = lue.etat;
   ASSERT_TRUE(etat);
   const donnees::ValeurRequete* probleme = etat->trouver("probleme");
   ASSERT_NE(probleme, nullptr);
@@ -94,8 +98,7 @@ TEST(EtatDuCompte, LectureDuDocument) {
   EXPECT_EQ(*probleme->comme_texte(), "la clé manque");
 
   reponse = "pas du json";
-  EXPECT_FALSE(dans_l_environnement<std::optional<donnees::ValeurRequete>>(
-      [&]() { return lire_etat_du_compte(*maitre); }));
+  EXPECT_FALSE(dans_l_environnement<LectureDeLEtat>([&]() { return lire_etat_du_compte(*maitre, arret); }).etat);
   std::lock_guard garde(verrou);
   ASSERT_EQ(recues.size(), 2u);
   EXPECT_EQ(recues[0].nom, "compte.etat");
