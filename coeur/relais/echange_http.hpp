@@ -64,8 +64,9 @@ boost::asio::awaitable<std::expected<ReponseHttp, EchecHttp>> echanger_http(Requ
 
 // Memory for bodies, kept from one exchange to the next: a megabyte body
 // (an attachment chunk, sent or received) costs its fresh pages once, not
-// at every exchange. A few are kept, from 64 KiB to 4 MiB. `memoire_de_corps` gives an empty vector, with the
-// capacity of a kept one when there is one; a request's body goes back by
+// at every exchange. A few are kept, from 64 KiB to 4 MiB.
+// `memoire_de_corps` gives an empty vector, with the capacity of a kept one
+// when there is one; a request's body goes back by
 // itself once sent, and an answer's body may be given back with
 // `rendre_memoire_de_corps` once read (wiped first by the caller when it
 // held anything secret).

@@ -4,9 +4,8 @@
 // the facts that depend only on the repository's git folder and on git's
 // settings files (the local settings verdict, the last commit, the origin's
 // hosting service), under a fingerprint of those files. While the
-// fingerprint holds, only "git status" runs again for the repository; the
-// working tree's changes are always read afresh, since no cheap file time
-// tells them.
+// fingerprint holds, only "git status" may run again for the repository,
+// and only when the survey of what it reads (below) has changed.
 //
 // The fingerprint takes, for each file, whether it exists, its inode, size,
 // and modification and change times to the nanosecond: the repository's
