@@ -196,7 +196,7 @@ std::vector<std::string> chemins_servis(const RelaisLocal& relais, std::string_v
   std::vector<std::string> chemins;
   const auto fin = std::chrono::steady_clock::now() + 10s;
   for (;;) {
-    for (const auto& r : relais.journal()) chemins.push_back(*r.trouver("chemin")->comme_texte());
+    for (auto& chemin : relais.chemins_du_journal()) chemins.push_back(std::move(chemin));
     if (attendu.empty() || std::count(chemins.begin(), chemins.end(), attendu) >= fois ||
         std::chrono::steady_clock::now() > fin) {
       return chemins;

@@ -14,6 +14,7 @@
 #include "coeur/relais/routes.hpp"
 #include "coeur/relais/routes_de_pre_cles.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
+#include "coeur/relais/tests/suite_avec_relais.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "protocole/transport.hpp"
 
@@ -27,27 +28,16 @@ using relais::essais::RelaisLocal;
 constexpr double heure = 3600.0;
 const double t0 = essais::midi_ms / 1000.0 - 978307200.0;
 
-class InscriptionTest : public ::testing::Test {
+class InscriptionTest : public relais::essais::SuiteAvecRelais {
  protected:
-  static void SetUpTestSuite() {
-    if (RelaisLocal::absent().empty()) relais_ = new RelaisLocal();
-  }
-  static void TearDownTestSuite() {
-    delete relais_;
-    relais_ = nullptr;
-  }
   void SetUp() override {
-    if (!relais_ || !relais_->pret()) GTEST_SKIP() << "relais local indisponible : " << RelaisLocal::absent();
-    relais_->controler(ValeurRequete::objet({{"commande", "oublier"}}));
+    SuiteAvecRelais::SetUp();
+    if (IsSkipped()) return;
     relais_->controler(ValeurRequete::objet({{"commande", "regler"}, {"difficulte", 2}}));
     relais_->journal();
   }
 
-  std::vector<std::string> chemins_journal() {
-    std::vector<std::string> chemins;
-    for (const auto& r : relais_->journal()) chemins.push_back(*r.trouver("chemin")->comme_texte());
-    return chemins;
-  }
+  std::vector<std::string> chemins_journal() { return relais_->chemins_du_journal(); }
 
   // A registered device with its account view over a fresh registry.
   CompteDeLAppareil compte() {
@@ -58,7 +48,6 @@ class InscriptionTest : public ::testing::Test {
     return CompteDeLAppareil{carte->numero, client, std::move(acces), essais::registre_dans(dossier.chemin())};
   }
 
-  static inline RelaisLocal* relais_ = nullptr;
   std::shared_ptr<essais::HoteDeTest> hote = std::make_shared<essais::HoteDeTest>();
   relais::ClientRelais client = relais_ ? relais_->client() : relais::ClientRelais();
   essais::ReserveSimple reserve;

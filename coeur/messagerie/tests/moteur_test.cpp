@@ -19,6 +19,7 @@
 #include "coeur/messagerie/tests/reserve_simple.hpp"
 #include "coeur/relais/routes.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
+#include "coeur/relais/tests/suite_avec_relais.hpp"
 #include "protocole/cliquet.hpp"
 #include "protocole/compte.hpp"
 
@@ -34,12 +35,11 @@ const double t0 = essais::midi_ms / 1000.0 - 978307200.0;
 
 using essais::AppareilInscrit;
 
-class MoteurTest : public ::testing::Test {
+class MoteurTest : public relais::essais::SuiteAvecRelais {
  protected:
   static void SetUpTestSuite() {
-    if (!RelaisLocal::absent().empty()) return;
-    relais_ = new RelaisLocal();
-    if (!relais_->pret()) return;
+    SuiteAvecRelais::SetUpTestSuite();
+    if (!relais_ || !relais_->pret()) return;
     reserve_ = new essais::ReserveSimple();
     dossier_b_ = new essais::DossierTemporaire();
     b_ = new AppareilInscrit(inscrire(0xB0, dossier_b_->chemin()));
@@ -48,9 +48,8 @@ class MoteurTest : public ::testing::Test {
     delete b_;
     delete dossier_b_;
     delete reserve_;
-    delete relais_;
     b_ = nullptr;
-    relais_ = nullptr;
+    SuiteAvecRelais::TearDownTestSuite();
   }
   static AppareilInscrit inscrire(std::uint8_t octet, const std::filesystem::path& dossier) {
     auto a = essais::inscrire_appareil_d_essai(relais_->client(), reserve_->expediteur(), octet, dossier, t0);
@@ -59,8 +58,8 @@ class MoteurTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!relais_ || !relais_->pret()) GTEST_SKIP() << "relais local indisponible : " << RelaisLocal::absent();
-    relais_->controler(ValeurRequete::objet({{"commande", "oublier"}}));
+    SuiteAvecRelais::SetUp();
+    if (IsSkipped()) return;
     a_ = std::make_unique<AppareilInscrit>(inscrire(0xA0, dossier_a.chemin()));
     IdentiteDuMoteur identite{a_->identite, a_->carte.numero, a_->carte.boite, a_->compte.acces};
     moteur = std::make_shared<Moteur>(identite, relais_->client(), essais::registre_dans_boite(dossier_moteur.chemin(), a_->carte.boite),
@@ -69,9 +68,7 @@ class MoteurTest : public ::testing::Test {
   }
 
   std::vector<std::string> chemins_journal() {
-    std::vector<std::string> chemins;
-    for (const auto& r : relais_->journal()) chemins.push_back(*r.trouver("chemin")->comme_texte());
-    return chemins;
+    return relais_->chemins_du_journal();
   }
 
   Envoi envoi(std::string_view genre = "texte") {
@@ -119,7 +116,6 @@ class MoteurTest : public ::testing::Test {
     return contenus;
   }
 
-  static inline RelaisLocal* relais_ = nullptr;
   static inline essais::ReserveSimple* reserve_ = nullptr;
   static inline essais::DossierTemporaire* dossier_b_ = nullptr;
   static inline AppareilInscrit* b_ = nullptr;

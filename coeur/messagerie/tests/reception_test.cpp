@@ -31,6 +31,7 @@
 #include "coeur/messagerie/reception_en_direct.hpp"
 #include "coeur/messagerie/releve_de_boite.hpp"
 #include "coeur/messagerie/tests/appareils_de_reception.hpp"
+#include "coeur/relais/tests/suite_avec_relais.hpp"
 
 
 namespace orvath::coeur::messagerie {
@@ -55,20 +56,11 @@ std::size_t fichiers_dans(const fs::path& dossier) {
   return n;
 }
 
-class ReceptionContreRelais : public ::testing::Test {
+class ReceptionContreRelais : public relais::essais::SuiteAvecRelais {
  protected:
-  static void SetUpTestSuite() {
-    if (!RelaisLocal::absent().empty()) return;
-    relais_ = new RelaisLocal();
-  }
-  static void TearDownTestSuite() {
-    delete relais_;
-    relais_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!relais_ || !relais_->pret()) GTEST_SKIP() << "relais local indisponible : " << RelaisLocal::absent();
-    relais_->controler(ValeurRequete::objet({{"commande", "oublier"}}));
+    SuiteAvecRelais::SetUp();
+    if (IsSkipped()) return;
     relais_->controler(ValeurRequete::objet({{"commande", "regler"}, {"capacite", 5000}}));
     a = std::make_unique<AppareilDeMessagerie>(essais::nouvel_appareil(*relais_, dossier_a.chemin(), 0xA0));
     b = std::make_unique<AppareilDeMessagerie>(essais::nouvel_appareil(*relais_, dossier_b.chemin(), 0xB0));
@@ -90,18 +82,15 @@ class ReceptionContreRelais : public ::testing::Test {
   }
 
   std::size_t requetes(std::string_view chemin) {
-    std::size_t n = 0;
-    for (const auto& r : relais_->journal()) n += *r.trouver("chemin")->comme_texte() == chemin;
-    return n;
+    const auto chemins = relais_->chemins_du_journal();
+    return static_cast<std::size_t>(std::count(chemins.begin(), chemins.end(), chemin));
   }
 
-  static RelaisLocal* relais_;
   essais::DossierTemporaire dossier_a, dossier_b;
   std::unique_ptr<AppareilDeMessagerie> a, b;
   ApplicationDeTest app_a, app_b;
 };
 
-RelaisLocal* ReceptionContreRelais::relais_ = nullptr;
 
 TEST_F(ReceptionContreRelais, DeuxAppareilsEchangentUnTexteEtLaBoiteFinitVide) {
   const Envoi e = envoyer(*a, *b, "bonjour");

@@ -151,6 +151,16 @@ class RelaisLocal {
     return requetes->elements();
   }
 
+  // The paths of the requests the relay served since the last call.
+  std::vector<std::string> chemins_du_journal() const {
+    std::vector<std::string> chemins;
+    for (const auto& r : journal()) {
+      const auto* chemin = r.trouver("chemin");
+      chemins.push_back(chemin && chemin->comme_texte() ? *chemin->comme_texte() : std::string());
+    }
+    return chemins;
+  }
+
  private:
   pid_t pid_ = -1;
   int stdin_ = -1;
