@@ -12,6 +12,7 @@
 #include "coeur/app/claude_code/archive_sessions.hpp"
 #include "coeur/app/claude_code/memoire_des_depots.hpp"
 #include "coeur/app/claude_code/projets.hpp"
+#include "coeur/app/claude_code/tests/git_d_essai.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -50,14 +51,7 @@ struct Terrain {
     const std::optional<std::string> git = trouver_git();
     if (!git) std::abort();
     decouverte.git.programme = git;
-    decouverte.git.environnement_de_base = Environnement{{"HOME", maison}, {"PATH", "/usr/bin:/bin"}, {"LC_ALL", "C"}};
-    Environnement env = environnement_pour_git(*decouverte.git.environnement_de_base, true);
-    for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{{"GIT_AUTHOR_NAME", "A"},
-                                                                               {"GIT_AUTHOR_EMAIL", "a@example.org"},
-                                                                               {"GIT_COMMITTER_NAME", "A"},
-                                                                               {"GIT_COMMITTER_EMAIL", "a@example.org"}}) {
-      env.emplace_back(k, v);
-    }
+    decouverte.git.environnement_de_base = essais::base_d_essai(maison);
 
     for (int p = 0; p < nombre_de_projets; ++p) {
       const std::string depot = fmt::format("{}/{}/projet-{:03}", maison, racines_du_terrain[p % 4], p);
@@ -65,8 +59,9 @@ struct Terrain {
       std::ofstream(depot + "/README.md") << "# projet " << p << "\n";
       std::ofstream(depot + "/notes.txt") << "à faire\n";
       const auto lancer = [&](std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"-c", "init.defaultBranch=main"});
-        if (!executer_programme(*git, arguments, depot, env, 20s)) std::abort();
+        if (!essais::git_d_essai(*git, *decouverte.git.environnement_de_base, depot, std::move(arguments))) {
+          std::abort();
+        }
       };
       lancer({"init", "-q"});
       lancer({"add", "README.md"});

@@ -5,6 +5,7 @@
 #include "coeur/app/claude_code/etat_git.hpp"
 #include "coeur/app/claude_code/memoire_des_depots.hpp"
 #include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "coeur/app/claude_code/tests/git_d_essai.hpp"
 
 #include <gtest/gtest.h>
 
@@ -98,21 +99,16 @@ class DepotGit : public testing::Test {
     if (!git) GTEST_SKIP() << "git absent : essais sur de vrais dépôts sautés";
     git_ = *git;
     maison_ = racine_.dossier("maison");
-    base_ = {{"HOME", maison_}, {"PATH", "/usr/bin:/bin"}, {"LC_ALL", "C"}};
+    base_ = essais::base_d_essai(maison_);
     options_.environnement_de_base = base_;
   }
 
   // Runs git in `dossier` for setting up a repository.
   std::string git(const std::string& dossier, std::vector<std::string> arguments, bool doit_reussir = true) {
-    Environnement env = environnement_pour_git(base_, true);
-    env.emplace_back("GIT_AUTHOR_NAME", "A");
-    env.emplace_back("GIT_AUTHOR_EMAIL", "a@example.org");
-    env.emplace_back("GIT_COMMITTER_NAME", "A");
-    env.emplace_back("GIT_COMMITTER_EMAIL", "a@example.org");
-    arguments.insert(arguments.begin(), {"-c", "init.defaultBranch=main"});
-    auto r = executer_programme(git_, arguments, dossier, env, 20s);
+    const std::string commande = arguments.front();
+    auto r = essais::git_d_essai(git_, base_, dossier, std::move(arguments));
     if (doit_reussir) {
-      EXPECT_TRUE(r.has_value()) << arguments[2] << " : " << r.error().message;
+      EXPECT_TRUE(r.has_value()) << commande << " : " << r.error().message;
     }
     return r.value_or("");
   }

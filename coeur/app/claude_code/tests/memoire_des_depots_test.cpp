@@ -5,6 +5,7 @@
 #include "coeur/app/claude_code/memoire_des_depots.hpp"
 #include "coeur/app/claude_code/etat_git.hpp"
 #include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "coeur/app/claude_code/tests/git_d_essai.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ class StatutRetenu : public testing::Test {
     if (!trouve) GTEST_SKIP() << "git absent : essais sur de vrais dépôts sautés";
     git_ = *trouve;
     maison_ = racine_.dossier("maison");
-    base_ = {{"HOME", maison_}, {"PATH", "/usr/bin:/bin"}, {"LC_ALL", "C"}};
+    base_ = essais::base_d_essai(maison_);
     // git through a wrapper that notes each subcommand it runs.
     const std::string enveloppe = racine_.fichier(
         "git-note.sh", "#!/bin/sh\nsuivant=\nfor a in \"$@\"; do\n  if [ -n \"$suivant\" ]; then suivant=; continue; fi\n"
@@ -58,14 +59,9 @@ class StatutRetenu : public testing::Test {
   std::string journal() const { return racine_ / "appels"; }
 
   void git(std::vector<std::string> arguments) {
-    Environnement env = environnement_pour_git(base_, true);
-    env.emplace_back("GIT_AUTHOR_NAME", "A");
-    env.emplace_back("GIT_AUTHOR_EMAIL", "a@example.org");
-    env.emplace_back("GIT_COMMITTER_NAME", "A");
-    env.emplace_back("GIT_COMMITTER_EMAIL", "a@example.org");
-    arguments.insert(arguments.begin(), {"-c", "init.defaultBranch=main"});
-    auto r = executer_programme(git_, arguments, depot_, env, 20s);
-    ASSERT_TRUE(r.has_value()) << arguments[2] << " : " << r.error().message;
+    const std::string commande = arguments.front();
+    auto r = essais::git_d_essai(git_, base_, depot_, std::move(arguments));
+    ASSERT_TRUE(r.has_value()) << commande << " : " << r.error().message;
   }
 
   // The subcommands git ran since the last call.

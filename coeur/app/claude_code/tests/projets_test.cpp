@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "coeur/app/claude_code/tests/git_d_essai.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
 
 namespace orvath::coeur::claude_code {
@@ -110,20 +111,13 @@ class DecouverteReelle : public testing::Test {
     if (!git) GTEST_SKIP() << "git absent : essais sur de vrais dépôts sautés";
     git_ = *git;
     maison_ = racine_.dossier("maison");
-    base_ = {{"HOME", maison_}, {"PATH", "/usr/bin:/bin"}, {"LC_ALL", "C"}};
+    base_ = essais::base_d_essai(maison_);
     options_.git.environnement_de_base = base_;
   }
   void git(const std::string& dossier, std::vector<std::string> arguments) {
-    Environnement env = environnement_pour_git(base_, true);
-    for (const char* v : {"GIT_AUTHOR_NAME=A", "GIT_AUTHOR_EMAIL=a@example.org", "GIT_COMMITTER_NAME=A",
-                          "GIT_COMMITTER_EMAIL=a@example.org", "GIT_COMMITTER_DATE=1700000000 +0000",
-                          "GIT_AUTHOR_DATE=1700000000 +0000"}) {
-      const std::string_view t = v;
-      env.emplace_back(std::string(t.substr(0, t.find('='))), std::string(t.substr(t.find('=') + 1)));
-    }
-    arguments.insert(arguments.begin(), {"-c", "init.defaultBranch=main"});
-    auto r = executer_programme(git_, arguments, dossier, env, 20s);
-    EXPECT_TRUE(r.has_value()) << arguments[2];
+    const std::string commande = arguments.front();
+    auto r = essais::git_d_essai(git_, base_, dossier, std::move(arguments), 1'700'000'000);
+    EXPECT_TRUE(r.has_value()) << commande;
   }
   std::string depot(const std::string& relatif) {
     const std::string d = racine_.dossier(relatif);
