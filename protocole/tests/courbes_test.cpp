@@ -7,6 +7,7 @@
 
 #include "protocole/fournisseur.hpp"
 #include "protocole/tests/vecteurs_test_commun.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::protocole {
 namespace {
@@ -41,7 +42,7 @@ Cle32 scalaire_p256_aleatoire() {
 }
 
 TEST(CourbesContrePair, X25519ClesPubliquesEtAccords) {
-  if (!pairs_node_presents()) GTEST_SKIP() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
+  if (!pairs_node_presents()) ORVATH_ABSENT() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
   struct Cas {
     Cle32 secret;
     CleX25519 publique_autre;
@@ -68,7 +69,7 @@ TEST(CourbesContrePair, X25519ClesPubliquesEtAccords) {
 }
 
 TEST(CourbesContrePair, P256PointsAccordsEtSignaturesDeterministes) {
-  if (!pairs_node_presents()) GTEST_SKIP() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
+  if (!pairs_node_presents()) ORVATH_ABSENT() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
   struct Cas {
     Cle32 scalaire;
     PointP256 point_autre;

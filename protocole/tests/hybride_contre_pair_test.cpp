@@ -13,6 +13,7 @@
 #include "protocole/aleatoire.hpp"
 #include "protocole/signature.hpp"
 #include "protocole/tests/vecteurs_test_commun.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::protocole {
 namespace {
@@ -65,7 +66,7 @@ std::optional<std::vector<std::string>> demander(const std::string& requetes,
 }
 
 TEST(HybrideContrePair, PairesEtSignaturesDepuisDesGrainesAuHasard) {
-  if (!pairs_node_presents()) GTEST_SKIP() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
+  if (!pairs_node_presents()) ORVATH_ABSENT() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
   constexpr LibellesDePaire libelles[] = {libelles_identite, libelles_communaute,
                                           libelles_invitation};
   struct Cas {
@@ -115,7 +116,7 @@ TEST(HybrideContrePair, PairesEtSignaturesDepuisDesGrainesAuHasard) {
 }
 
 TEST(HybrideContrePair, SignaturesP256DeterministesSansNormalisation) {
-  if (!pairs_node_presents()) GTEST_SKIP() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
+  if (!pairs_node_presents()) ORVATH_ABSENT() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
   struct Cas {
     Cle32 scalaire;
     Octets message;
@@ -144,7 +145,7 @@ TEST(HybrideContrePair, SignaturesP256DeterministesSansNormalisation) {
 }
 
 TEST(HybrideContrePair, AccordsHybridesAuHasard) {
-  if (!pairs_node_presents()) GTEST_SKIP() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
+  if (!pairs_node_presents()) ORVATH_ABSENT() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
   struct Cas {
     Octets graine;
     Cle32 ephemere;

@@ -17,55 +17,31 @@
 #include <string>
 #include <vector>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
-
+#include "coeur/fil/tests/executer.hpp"
 #include "coeur/relais/client.hpp"
 #include "coeur/relais/echange_http.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/requete/valeur_requete.hpp"
 #include "protocole/json.hpp"
+#include "tests/soutien/chemins.hpp"
 
 extern char** environ;
 
 namespace orvath::coeur::relais::essais {
 
-// Runs a coroutine to its end on a fresh single-threaded runtime.
-template <class T>
-T executer(boost::asio::awaitable<T> operation) {
-  boost::asio::io_context contexte(1);
-  std::optional<T> resultat;
-  std::exception_ptr erreur;
-  boost::asio::co_spawn(contexte, std::move(operation), [&](std::exception_ptr e, T valeur) {
-    erreur = e;
-    if (!e) resultat.emplace(std::move(valeur));
-  });
-  contexte.run();
-  if (erreur) std::rethrow_exception(erreur);
-  return std::move(*resultat);
-}
+using coeur::essais::executer;
 
 class RelaisLocal {
  public:
   // Why the relay cannot start here (node or the peers missing), or empty.
   static std::string absent() {
-    const std::filesystem::path pairs = ORVATH_PAIRS;
+    const std::filesystem::path pairs = orvath::essais::pairs();
     if (!std::filesystem::exists(pairs / "node_modules" / "@noble" / "post-quantum") ||
         !std::filesystem::exists(pairs / "node_modules" / "ws")) {
       return "pairs npm absents (scripts/installer-pairs " + pairs.string() + ")";
     }
     if (std::system("node --version > /dev/null 2>&1") != 0) return "node introuvable";
     return {};
-  }
-
-  // The source root: given to test programs, else found from this header's
-  // own place (coeur/relais/tests/).
-  static std::filesystem::path racine() {
-#ifdef ORVATH_RACINE
-    return ORVATH_RACINE;
-#else
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-#endif
   }
 
   RelaisLocal() {
@@ -76,8 +52,8 @@ class RelaisLocal {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, entree[0], 0);
     posix_spawn_file_actions_adddup2(&actions, sortie[1], 1);
-    const std::string programme = (racine() / "tests" / "relais" / "relais.mjs").string();
-    const std::string pairs = std::string("ORVATH_PAIRS=") + ORVATH_PAIRS;
+    const std::string programme = (std::filesystem::path(orvath::essais::racine()) / "tests" / "relais" / "relais.mjs").string();
+    const std::string pairs = std::string("ORVATH_PAIRS=") + orvath::essais::pairs();
     std::vector<std::string> env_textes{pairs};
     for (char** e = environ; *e; ++e) {
       if (!std::string_view(*e).starts_with("ORVATH_PAIRS=")) env_textes.emplace_back(*e);

@@ -6,6 +6,7 @@
 #include "coeur/relais/routes.hpp"
 #include "coeur/relais/tests/appareil_de_test.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::relais {
 namespace {
@@ -56,7 +57,7 @@ class RoutesDeBoiteContreRelais : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto absent = essais::RelaisLocal::absent();
-    if (!absent.empty()) GTEST_SKIP() << "relais local indisponible : " << absent;
+    if (!absent.empty()) ORVATH_ABSENT() << "relais local indisponible : " << absent;
     relais = std::make_unique<essais::RelaisLocal>();
     ASSERT_TRUE(relais->pret());
     client = std::make_unique<ClientRelais>(relais->client());

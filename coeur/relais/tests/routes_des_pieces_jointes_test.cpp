@@ -11,6 +11,7 @@
 #include "protocole/aleatoire.hpp"
 #include "protocole/json.hpp"
 #include "donnees/foundation_json/base64.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::relais {
 namespace {
@@ -63,7 +64,7 @@ class PiecesContreRelais : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto absent = essais::RelaisLocal::absent();
-    if (!absent.empty()) GTEST_SKIP() << "relais local indisponible : " << absent;
+    if (!absent.empty()) ORVATH_ABSENT() << "relais local indisponible : " << absent;
     relais = std::make_unique<essais::RelaisLocal>();
     ASSERT_TRUE(relais->pret());
     client = std::make_unique<ClientRelais>(relais->client());

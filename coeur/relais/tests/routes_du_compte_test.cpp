@@ -9,14 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 #include "coeur/relais/routes_du_compte.hpp"
 #include "coeur/relais/tests/appareil_de_test.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/magasin.hpp"
 #include "protocole/hachage.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::relais {
 namespace {
@@ -56,7 +57,7 @@ class CompteContreRelais : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto absent = essais::RelaisLocal::absent();
-    if (!absent.empty()) GTEST_SKIP() << "relais local indisponible : " << absent;
+    if (!absent.empty()) ORVATH_ABSENT() << "relais local indisponible : " << absent;
     relais = std::make_unique<essais::RelaisLocal>();
     ASSERT_TRUE(relais->pret());
     client = std::make_unique<ClientRelais>(relais->client());
@@ -77,7 +78,7 @@ class CompteContreRelais : public ::testing::Test {
         {{"commande", "injecter"}, {"genre", "statut"}, {"chemin", chemin}, {"statut", statut}}));
   }
 
-  coeur::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   std::unique_ptr<essais::RelaisLocal> relais;
   std::unique_ptr<ClientRelais> client;
   std::unique_ptr<essais::AppareilDeTest> alice;
@@ -139,7 +140,7 @@ ServicesDEffacement services_notes(Appels& appels) {
   return s;
 }
 
-void remplir_le_compte(const coeur::essais::DossierTemporaire& racine) {
+void remplir_le_compte(const orvath::essais::DossierTemporaire& racine) {
   for (const char* nom : {"compte/reception", "compte/reception.verrou", "compte/etat", "compte/accuses",
                           "compte/recus/1", "compte/de-cote/2", "compte/apercus/3", "compte/annuaire",
                           "compte/communautes", "compte/suggestions.json", "compte/garde", "sauvegarde/messagerie.zerval"}) {
@@ -188,7 +189,7 @@ TEST_F(CompteContreRelais, SuppressionRefuseeParLeRelaisEffaceQuandMeme) {
 }
 
 TEST(SauvegardeSysteme, FichierDuDossierParentEffaceSeulementQuandCoupee) {
-  coeur::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   Reglages reglages(dossier / "reglages.plist", std::make_shared<donnees::Magasin>());
   dossier.ecrire("sauvegarde/messagerie.zerval");
   regler_sauvegarde_systeme(reglages, dossier / "compte", true);

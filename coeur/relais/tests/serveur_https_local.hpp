@@ -37,7 +37,7 @@ class ServeurHttpsLocal {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, entree[0], 0);
     posix_spawn_file_actions_adddup2(&actions, sortie[1], 1);
-    const std::string programme = (RelaisLocal::racine() / "tests" / "https" / "serveur_https.mjs").string();
+    const std::string programme = (std::filesystem::path(orvath::essais::racine()) / "tests" / "https" / "serveur_https.mjs").string();
     std::vector<std::string> args{"node", programme};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

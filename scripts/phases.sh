@@ -1,0 +1,92 @@
+# Timed phases of the CI log, sourced by scripts/tester.
+#
+#   phase "installation" scripts/installer-dependances
+#   construire build/normal essais -DCMAKE_BUILD_TYPE=...   # a build phase
+#   tester build/normal ASAN_OPTIONS=...                     # a test phase
+#   bilan_des_phases                                         # the table
+#
+# Each phase prints its start and its end with the time it took and the
+# machine's load (a slow step shows at once, and a loaded machine explains
+# it); each build also prints its compiler-cache hit rate, read from a
+# statistics journal of its own (the cache itself may be shared). The table
+# at the end lists every phase, also when one fails.
+
+phases_noms=()
+phases_durees=()
+phases_notes=()
+phases_debut_total=$(date +%s.%N)
+
+charge() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# The seconds between two `date +%s.%N` readings, with one decimal.
+secondes() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
+
+# phase <name> <command...>: runs the command as one timed phase.
+phase() {
+  local nom=$1
+  shift
+  local debut
+  debut=$(date +%s.%N)
+  echo "::: phase ${nom} : début $(date +%T), charge $(charge)"
+  local issue=0
+  "$@" || issue=$?
+  local duree
+  duree=$(secondes "$debut" "$(date +%s.%N)")
+  phases_noms+=("$nom")
+  phases_durees+=("$duree")
+  phases_notes+=("${phase_note:-}")
+  phase_note=""
+  if ((issue != 0)); then
+    echo "::: phase ${nom} : ÉCHEC (${issue}) après ${duree} s, charge $(charge)"
+    return "$issue"
+  fi
+  echo "::: phase ${nom} : ${duree} s, charge $(charge)"
+}
+
+# The compiler-cache hit rate of the calls written in a statistics journal:
+# "hits/calls (rate %)".
+taux_ccache() {
+  local journal=$1
+  [ -s "$journal" ] || { echo "pas d'appel au cache"; return; }
+  CCACHE_STATSLOG="$journal" ccache --show-log-stats -v 2>/dev/null | awk '
+    /Hits:/ && !h { split($2, a, "/"); h = a[1] + 0; n = $4 + 0; h_vu = 1 }
+    END { if (h_vu && n > 0) printf "%d/%d (%.1f %%)", h, n, 100 * h / n; else print "inconnu" }'
+}
+
+# construire <folder> <target> <cmake settings...>: configures the folder
+# and builds the target, as one timed phase "construction <folder>".
+construire() {
+  local dossier=$1 cible=$2
+  shift 2
+  _construire() {
+    # (Commands in a phase run under `||`, where `set -e` does not hold.)
+    cmake -S . -B "$dossier" -G Ninja "$@" >/dev/null || return
+    # The launcher writes each compiler call's statistics here
+    # (cmake/cache_de_compilation.cmake).
+    : >"$dossier/ccache.journal"
+    cmake --build "$dossier" -j "$taches" --target "$cible" || return
+    phase_note="ccache $(taux_ccache "$dossier/ccache.journal")"
+    echo "ccache ($dossier) : $phase_note"
+  }
+  phase "construction $dossier" _construire "$@"
+}
+
+# tester <folder> [VAR=value...]: runs its tests, in that environment, as
+# one timed phase.
+tester() {
+  local dossier=$1
+  shift
+  phase "essais $dossier" env "$@" ctest --test-dir "$dossier" --output-on-failure -j "$taches" --timeout 900
+}
+
+bilan_des_phases() {
+  local total
+  total=$(secondes "$phases_debut_total" "$(date +%s.%N)")
+  echo
+  echo "::: bilan des phases (charge à la fin : $(charge))"
+  local i
+  for i in "${!phases_noms[@]}"; do
+    printf ':::   %-36s %8s s  %s\n' "${phases_noms[$i]}" "${phases_durees[$i]}" "${phases_notes[$i]}"
+  done
+  printf ':::   %-36s %8s s\n' "total" "$total"
+}
