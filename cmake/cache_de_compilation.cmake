@@ -7,13 +7,14 @@
 # - the build folder is left out of the hash (it differs per clone and only
 #   reaches the debug information);
 # - the cache may hold at least ORVATH_CCACHE_TAILLE, room for the normal
-#   and the sanitizer builds with their test programs. A larger size that
+#   and the sanitizer builds with their test programs (0.25 GB today), three
+#   times the code and a few commits of each. A larger size that
 #   the user set is kept: the project never shrinks a cache.
 # The settings reach ccache through its environment, on each compiler call.
 # Each call's statistics also go to the build folder's own journal
 # ("ccache.journal"), from which scripts/tester reads the hit rate of that
 # build alone, whoever else shares the cache.
-set(ORVATH_CCACHE_TAILLE "12G" CACHE STRING "Least size of the compiler cache (ccache's notation)")
+set(ORVATH_CCACHE_TAILLE "4G" CACHE STRING "Least size of the compiler cache (ccache's notation)")
 
 find_program(CCACHE_PROGRAM ccache)
 if(NOT CCACHE_PROGRAM)

@@ -28,22 +28,8 @@ set(ORVATH_OUTILS "${CMAKE_SOURCE_DIR}/build/outils" CACHE PATH "Folder holding 
 # and what they link.
 set(ORVATH_ESSAIS "" CACHE STRING "Test programs to build (target names or patterns; empty: all)")
 
-# Unity builds: the sources of a target compiled a few at a time as one
-# translation unit, so that the heavy headers (Boost.Asio, the standard
-# library's ranges and formatting) are parsed once a batch. Off by default
-# for day-to-day work, where a change then recompiles the whole batch; on
-# in CI, where every source is compiled anyway.
-option(ORVATH_UNITE "Unity builds of the libraries and test programs" OFF)
-set(ORVATH_UNITE_LOT 8 CACHE STRING "Sources in one unity batch")
-
 function(orvath_avertissements cible)
   target_compile_options(${cible} PRIVATE -Wall -Wextra -Wpedantic)
-endfunction()
-
-function(orvath_unite cible)
-  if(ORVATH_UNITE)
-    set_target_properties(${cible} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVATH_UNITE_LOT})
-  endif()
 endfunction()
 
 # The sources under <dossier> (the folder itself and below it), except the
@@ -94,7 +80,6 @@ function(orvath_bibliotheque cible dossier)
   target_include_directories(${cible} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${cible} PUBLIC ${A_LIENS})
   orvath_avertissements(${cible})
-  orvath_unite(${cible})
 endfunction()
 
 # True in <resultat> when the test program <cible> is to be built.
@@ -120,7 +105,6 @@ endfunction()
 function(orvath_programme_d_essai cible)
   target_link_libraries(${cible} PRIVATE orvath_essais GTest::gtest GTest::gmock GTest::gtest_main)
   orvath_avertissements(${cible})
-  orvath_unite(${cible})
   gtest_discover_tests(${cible} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                        PROPERTIES TIMEOUT 600)

@@ -1,8 +1,9 @@
 #pragma once
 // The folders and programs that tests read, fixed when the build is
-// configured. They reach the tests through one generated source rather than
-// through compile definitions, so that every other test object is the same
-// in every clone (and comes from the compiler cache).
+// configured. They reach the tests through one source that the build
+// generates (tests/soutien/CMakeLists.txt) rather than through compile
+// definitions, so that every other test object is the same in every clone
+// (and comes from the compiler cache).
 //
 //   const auto fichier = essais::vecteurs() + "/wycheproof/mlkem_1024_test.json";
 
