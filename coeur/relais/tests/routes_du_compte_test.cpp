@@ -11,13 +11,11 @@
 
 #include "coeur/reglages.hpp"
 #include "coeur/relais/routes_du_compte.hpp"
-#include "coeur/relais/tests/appareil_de_test.hpp"
-#include "coeur/relais/tests/relais_local.hpp"
+#include "coeur/relais/tests/appareils_contre_relais.hpp"
 #include "tests/soutien/dossier_temporaire.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/magasin.hpp"
 #include "protocole/hachage.hpp"
-#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::relais {
 namespace {
@@ -53,35 +51,19 @@ TEST(EmpreinteDeNotifications, TexteSansEspaceEnTrop) {
   EXPECT_EQ(empreinte_de_notifications({"fcm", "abc", std::nullopt}, boite, "https://r").size(), 64u);
 }
 
-class CompteContreRelais : public ::testing::Test {
+class CompteContreRelais : public essais::AppareilsContreRelais {
  protected:
+  CompteContreRelais() : AppareilsContreRelais(1) {}
   void SetUp() override {
-    const auto absent = essais::RelaisLocal::absent();
-    if (!absent.empty()) ORVATH_ABSENT() << "relais local indisponible : " << absent;
-    relais = std::make_unique<essais::RelaisLocal>();
-    ASSERT_TRUE(relais->pret());
-    client = std::make_unique<ClientRelais>(relais->client());
-    auto a = essais::inscrire(*client);
-    ASSERT_TRUE(a);
-    alice = std::make_unique<essais::AppareilDeTest>(std::move(*a));
+    AppareilsContreRelais::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     reglages = std::make_unique<Reglages>(dossier / "reglages.plist", std::make_shared<donnees::Magasin>());
     relais->journal();
   }
 
-  ValeurRequete etat_de_boite() {
-    return relais->controler(
-        ValeurRequete::objet({{"commande", "boite"}, {"boite", donnees::encoder_base64(alice->acces.boite)}}));
-  }
   std::size_t requetes() { return relais->journal().size(); }
-  void injecter(std::string_view chemin, std::uint16_t statut) {
-    relais->controler(ValeurRequete::objet(
-        {{"commande", "injecter"}, {"genre", "statut"}, {"chemin", chemin}, {"statut", statut}}));
-  }
 
   orvath::essais::DossierTemporaire dossier;
-  std::unique_ptr<essais::RelaisLocal> relais;
-  std::unique_ptr<ClientRelais> client;
-  std::unique_ptr<essais::AppareilDeTest> alice;
   std::unique_ptr<Reglages> reglages;
 };
 
