@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 
@@ -21,6 +23,25 @@ class ServeurXPrive {
  private:
   explicit ServeurXPrive(Processus p) : xvfb_(std::move(p)) {}
   Processus xvfb_;
+  std::string affichage_;
+};
+
+// A test suite whose tests share one private X server, started once for
+// the suite. A server that does not start fails each test; a suite that
+// sets more up calls this SetUp first and stops on a fatal failure.
+class SuiteSurServeurXPrive : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { serveur_ = new std::optional<ServeurXPrive>(ServeurXPrive::demarrer()); }
+  static void TearDownTestSuite() {
+    delete serveur_;
+    serveur_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(serveur_ && serveur_->has_value()) << "Xvfb n'a pas pu démarrer";
+    affichage_ = (*serveur_)->affichage();
+  }
+
+  static inline std::optional<ServeurXPrive>* serveur_ = nullptr;
   std::string affichage_;
 };
 
