@@ -71,12 +71,22 @@ construire() {
   phase "construction $dossier" _construire "$@"
 }
 
-# tester <folder> [VAR=value...]: runs its tests, in that environment, as
-# one timed phase.
+# tester <folder> [VAR=value...] [ctest options...]: runs its tests, in that
+# environment, as one timed phase (ctest options such as
+# --tests-regex=Executeur pick some of them).
 tester() {
   local dossier=$1
   shift
-  phase "essais $dossier" env "$@" ctest --test-dir "$dossier" --output-on-failure -j "$taches" --timeout 900
+  local variables=() options=()
+  local a
+  for a in "$@"; do
+    case "$a" in
+      -*) options+=("$a") ;;
+      *) variables+=("$a") ;;
+    esac
+  done
+  phase "essais $dossier" env "${variables[@]}" \
+    ctest --test-dir "$dossier" --output-on-failure -j "$taches" --timeout 900 "${options[@]}"
 }
 
 bilan_des_phases() {
