@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+
 #include "tests/soutien/chemins.hpp"
 #include "tests/soutien/dossier_temporaire.hpp"
 

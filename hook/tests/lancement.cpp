@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string_view>
+
 #include "tests/soutien/chemins.hpp"
 
 extern char** environ;

@@ -19,27 +19,13 @@ namespace orvath::protocole {
 namespace {
 
 using vecteurs_fournisseur::executer_node;
+using vecteurs_fournisseur::lignes;
+using vecteurs_fournisseur::mots;
 using vecteurs_fournisseur::pairs_node_presents;
 
 constexpr std::string_view script_pair = "tests/hybride/pair.mjs";
 
 std::string h(VueOctets octets) { return octets.empty() ? "-" : en_hexa(octets); }
-
-std::vector<std::string> mots(const std::string& ligne) {
-  std::istringstream flux(ligne);
-  std::vector<std::string> sortie;
-  for (std::string mot; flux >> mot;) sortie.push_back(mot);
-  return sortie;
-}
-
-std::vector<std::string> lignes(const std::string& texte) {
-  std::istringstream flux(texte);
-  std::vector<std::string> sortie;
-  for (std::string ligne; std::getline(flux, ligne);) {
-    if (!ligne.empty()) sortie.push_back(ligne);
-  }
-  return sortie;
-}
 
 // A draw of 0 to `max` from the thread's source.
 std::size_t au_hasard(std::size_t max) {

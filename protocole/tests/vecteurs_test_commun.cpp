@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include "tests/soutien/chemins.hpp"
 
 namespace orvath::protocole::vecteurs_fournisseur {
@@ -87,6 +88,22 @@ std::optional<std::string> executer_node(std::string_view script, std::string_vi
   }
   std::filesystem::remove(chemin_entree);
   return resultat;
+}
+
+std::vector<std::string> mots(const std::string& ligne) {
+  std::istringstream flux(ligne);
+  std::vector<std::string> sortie;
+  for (std::string mot; flux >> mot;) sortie.push_back(mot);
+  return sortie;
+}
+
+std::vector<std::string> lignes(const std::string& texte) {
+  std::istringstream flux(texte);
+  std::vector<std::string> sortie;
+  for (std::string ligne; std::getline(flux, ligne);) {
+    if (!ligne.empty()) sortie.push_back(ligne);
+  }
+  return sortie;
 }
 
 }  // namespace orvath::protocole::vecteurs_fournisseur

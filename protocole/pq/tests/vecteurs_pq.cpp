@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
 #include "tests/soutien/chemins.hpp"
 
 namespace orvath::protocole::pq::tests {

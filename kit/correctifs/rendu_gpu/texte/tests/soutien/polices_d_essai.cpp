@@ -1,6 +1,7 @@
 #include "polices_d_essai.hpp"
 
 #include <filesystem>
+
 #include "tests/soutien/chemins.hpp"
 
 namespace orvath::kit::rendu_gpu::essai {
