@@ -5,18 +5,28 @@
 #   tester build/normal ASAN_OPTIONS=...                     # a test phase
 #   bilan_des_phases                                         # the table
 #
-# Each phase prints its start and its end with the time it took and the
-# machine's load (a slow step shows at once, and a loaded machine explains
-# it); each build also prints its compiler-cache hit rate, read from a
-# statistics journal of its own (the cache itself may be shared). The table
-# at the end lists every phase, also when one fails.
+# Each phase prints its start and its end with the time it took, the
+# processor time its commands used (which the machine's load changes little)
+# and the machine's load (a slow step shows at once, and a loaded machine
+# explains it); each build also prints its compiler-cache hit rate, read
+# from a statistics journal of its own (the cache itself may be shared). The
+# table at the end lists every phase, also when one fails.
 
 phases_noms=()
 phases_durees=()
+phases_processeur=()
 phases_notes=()
 phases_debut_total=$(date +%s.%N)
 
 charge() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# The processor time (user and system, seconds) of every command this shell
+# has waited for so far: the load does not change it much, unlike the
+# elapsed time.
+processeur() {
+  # Fields 16 and 17 of the shell's own stat line: its waited-for children.
+  awk -v tic="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.0f", ($14 + $15) / tic }' "/proc/$$/stat"
+}
 
 # The seconds between two `date +%s.%N` readings, with one decimal.
 secondes() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
@@ -25,22 +35,25 @@ secondes() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
 phase() {
   local nom=$1
   shift
-  local debut
+  local debut processeur_avant
   debut=$(date +%s.%N)
+  processeur_avant=$(processeur)
   echo "::: phase ${nom} : début $(date +%T), charge $(charge)"
   local issue=0
   "$@" || issue=$?
-  local duree
+  local duree cpu
   duree=$(secondes "$debut" "$(date +%s.%N)")
+  cpu=$(($(processeur) - processeur_avant))
   phases_noms+=("$nom")
   phases_durees+=("$duree")
+  phases_processeur+=("$cpu")
   phases_notes+=("${phase_note:-}")
   phase_note=""
   if ((issue != 0)); then
-    echo "::: phase ${nom} : ÉCHEC (${issue}) après ${duree} s, charge $(charge)"
+    echo "::: phase ${nom} : ÉCHEC (${issue}) après ${duree} s (processeur ${cpu} s), charge $(charge)"
     return "$issue"
   fi
-  echo "::: phase ${nom} : ${duree} s, charge $(charge)"
+  echo "::: phase ${nom} : ${duree} s (processeur ${cpu} s), charge $(charge)"
 }
 
 # The compiler-cache hit rate of the calls written in a statistics journal:
@@ -93,10 +106,11 @@ bilan_des_phases() {
   local total
   total=$(secondes "$phases_debut_total" "$(date +%s.%N)")
   echo
-  echo "::: bilan des phases (charge à la fin : $(charge))"
+  echo "::: bilan des phases (charge à la fin : $(charge)) : durée, temps processeur"
   local i
   for i in "${!phases_noms[@]}"; do
-    printf ':::   %-36s %8s s  %s\n' "${phases_noms[$i]}" "${phases_durees[$i]}" "${phases_notes[$i]}"
+    printf ':::   %-36s %8s s %8s s  %s\n' "${phases_noms[$i]}" "${phases_durees[$i]}" "${phases_processeur[$i]}" \
+      "${phases_notes[$i]}"
   done
-  printf ':::   %-36s %8s s\n' "total" "$total"
+  printf ':::   %-36s %8s s %8s s\n' "total" "$total" "$(processeur)"
 }
