@@ -2,11 +2,10 @@
 # one test program a library, both gathered from the folder tree so that
 # adding a source or a test file needs no edit here.
 
-set(ORVATH_RACINE ${CMAKE_SOURCE_DIR})
 # Known-answer vectors and the test peers live outside the source tree. The
-# tests read these folders at run time from one generated source (see
-# orvath_essais below), never from compile definitions: the test objects are
-# then the same in every clone and come from the compiler cache.
+# tests read these folders at run time from one source that the build
+# generates (tests/soutien), never from compile definitions: the test
+# objects are then the same in every clone and come from the compiler cache.
 # The vectors: the folder that the environment variable ORVATH_VECTEURS
 # names when the build is configured, else "shared/vectors" beside the clone.
 if(DEFINED ENV{ORVATH_VECTEURS})
