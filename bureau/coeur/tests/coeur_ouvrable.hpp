@@ -17,6 +17,7 @@
 #include "coeur/contexte_app.hpp"
 #include "coeur/demarrage.hpp"
 #include "coeur/maitre.hpp"
+#include "coeur/messagerie/tests/execution_bornee.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
 #include "coeur/pont/pont.hpp"
 #include "coeur/tests/executer.hpp"
@@ -59,11 +60,12 @@ class CoeurOuvrable {
   PiecesDuHote pieces() const { return PiecesDuHote{maitre, arret, suivi, compte}; }
 
   // Runs the opening on the core environment and waits for its outcome
-  // (nothing when none came).
+  // (nothing when none came); an opening that never ends fails the test
+  // after a minute instead of hanging it.
   std::optional<IssueDeLOuverture> ouvrir() {
     auto [envoi, reception] = CanalDeLOuverture::creer();
     lancer_dans_l_environnement(ouvrir_le_compte(pieces(), std::move(envoi)));
-    return coeur::essais::executer(reception.recevoir());
+    return coeur::messagerie::essais::executer_borne(reception.recevoir());
   }
 
   std::shared_ptr<SuiviDuCompte> suivi = std::make_shared<SuiviDuCompte>();

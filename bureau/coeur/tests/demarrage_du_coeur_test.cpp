@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bureau/coeur/tests/coeur_ouvrable.hpp"
@@ -75,6 +77,27 @@ TEST(DemarrageDuCoeur, ApresLArretRienNEstPoste) {
   EXPECT_EQ(hote.error(), "le cœur s'arrête");
   EXPECT_EQ(lignes_ouvert(coeur), 0);
   EXPECT_EQ(coeur.maitre->hote_inscrit(), nullptr);
+}
+
+// Many openings at once on the environment's two threads, each awaiting
+// master-thread answers: none may lose its wake-up and wait for ever.
+TEST(DemarrageDuCoeur, DesOuverturesSimultaneesAboutissentToutes) {
+  constexpr int fils = 8;
+  constexpr int ouvertures_par_fil = 12;
+  std::atomic<int> abouties{0};
+  std::vector<std::thread> lanceurs;
+  for (int f = 0; f < fils; ++f) {
+    lanceurs.emplace_back([&abouties, f] {
+      for (int i = 0; i < ouvertures_par_fil; ++i) {
+        CoeurOuvrable coeur([ouvert = (f + i) % 2 == 0](SuiviDuCompte& s) {
+          if (ouvert) s.ouvrir(); else s.sans_compte();
+        });
+        if (coeur.ouvrir()) abouties.fetch_add(1);
+      }
+    });
+  }
+  for (auto& l : lanceurs) l.join();
+  EXPECT_EQ(abouties.load(), fils * ouvertures_par_fil);
 }
 
 }  // namespace
