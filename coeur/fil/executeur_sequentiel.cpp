@@ -5,7 +5,11 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <cstdlib>
+#include <string>
 #include <typeinfo>
+
+#include <cxxabi.h>
 
 #include "coeur/fil/erreur_fatale.hpp"
 
@@ -49,8 +53,12 @@ bool est_sequentiel(const asio::any_io_executor& executeur) noexcept {
   return contexte_a_un_fil<ExecuteurSimple>(executeur) || contexte_a_un_fil<ExecuteurSuivi>(executeur);
 }
 
-void refuser_l_executeur(std::string_view qui) noexcept {
-  coeur::erreur_fatale("une attente du cœur sur un exécuteur à plusieurs fils sans brin", qui);
+void refuser_l_executeur(const asio::any_io_executor& executeur, std::string_view qui) noexcept {
+  int etat = 0;
+  char* type = abi::__cxa_demangle(executeur.target_type().name(), nullptr, nullptr, &etat);
+  const std::string cause = std::string(qui) + " (" + (type != nullptr ? type : executeur.target_type().name()) + ")";
+  std::free(type);
+  coeur::erreur_fatale("une attente du cœur sur un exécuteur à plusieurs fils sans brin", cause);
 }
 
 }  // namespace orvath::coeur::fil

@@ -31,14 +31,15 @@ inline constexpr bool verifications_des_fils = false;
 // True when handlers posted to `executeur` run one at a time, in order.
 bool est_sequentiel(const boost::asio::any_io_executor& executeur) noexcept;
 
-[[noreturn]] void refuser_l_executeur(std::string_view qui) noexcept;
+[[noreturn]] void refuser_l_executeur(const boost::asio::any_io_executor& executeur, std::string_view qui) noexcept;
 
 // Fatal error "une attente du cœur sur un exécuteur à plusieurs fils sans
-// brin : <qui>" when checks are on and `executeur` is not sequential.
+// brin : <qui> (<type of the executor>)" when checks are on and `executeur`
+// is not sequential.
 inline void exiger_un_executeur_sequentiel(const boost::asio::any_io_executor& executeur,
                                            std::string_view qui) noexcept {
   if constexpr (verifications_des_fils) {
-    if (!est_sequentiel(executeur)) refuser_l_executeur(qui);
+    if (!est_sequentiel(executeur)) refuser_l_executeur(executeur, qui);
   }
 }
 
