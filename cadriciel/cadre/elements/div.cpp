@@ -138,15 +138,45 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   Scene& scene = cx.scene_en_cours();
   if (opacite > 0) {
     for (const OmbreDeBoite& o : s.ombres) {
-      if (o.couleur.est_transparente()) continue;
-      scene.ajouter(Ombre{bornes.decalee(o.decalage_x, o.decalage_y).agrandie(o.etalement), cx.masque(),
-                          o.couleur.avec_opacite(opacite), s.rayons, o.flou});
+      if (o.couleur.est_transparente() || o.interieure) continue;
+      Ombre ombre;
+      ombre.bornes = bornes.decalee(o.decalage_x, o.decalage_y).agrandie(o.etalement);
+      ombre.masque = cx.masque();
+      ombre.couleur = o.couleur.avec_opacite(opacite);
+      ombre.rayons = s.rayons;
+      ombre.flou = o.flou;
+      ombre.bornes_element = bornes;
+      ombre.rayons_element = s.rayons;
+      scene.ajouter(std::move(ombre));
     }
     const bool bordee = s.bordures.haut > 0 || s.bordures.droite > 0 || s.bordures.bas > 0 || s.bordures.gauche > 0;
-    const bool fond = s.fond && !s.fond->est_transparente();
+    const bool fond = (s.fond && !s.fond->est_transparente()) || s.degrade;
     if (fond || (bordee && !s.couleur_de_bordure.est_transparente())) {
-      scene.ajouter(Quadrilatere{bornes, cx.masque(), fond ? s.fond->avec_opacite(opacite) : Couleur{},
-                                 s.couleur_de_bordure.avec_opacite(opacite), s.bordures, s.rayons});
+      Quadrilatere q;
+      q.bornes = bornes;
+      q.masque = cx.masque();
+      q.fond = s.fond && !s.degrade ? s.fond->avec_opacite(opacite) : Couleur{};
+      q.couleur_de_bordure = s.couleur_de_bordure.avec_opacite(opacite);
+      q.bordures = s.bordures;
+      q.rayons = s.rayons;
+      if (s.degrade) {
+        q.degrade = *s.degrade;
+        for (auto& a : q.degrade->arrets) a.couleur = a.couleur.avec_opacite(opacite);
+      }
+      scene.ajouter(std::move(q));
+    }
+    for (const OmbreDeBoite& o : s.ombres) {
+      if (o.couleur.est_transparente() || !o.interieure) continue;
+      Ombre ombre;
+      ombre.bornes = bornes.decalee(o.decalage_x, o.decalage_y).agrandie(-o.etalement);
+      ombre.masque = cx.masque();
+      ombre.couleur = o.couleur.avec_opacite(opacite);
+      ombre.rayons = s.rayons;
+      ombre.flou = o.flou;
+      ombre.interieure = true;
+      ombre.bornes_element = bornes;
+      ombre.rayons_element = s.rayons;
+      scene.ajouter(std::move(ombre));
     }
   }
   if (zone_ && s.curseur) cx.demander_curseur(*s.curseur, *zone_);
