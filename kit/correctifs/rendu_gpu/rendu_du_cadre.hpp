@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,9 @@ Hsla hsla_de(const cadriciel::cadre::Couleur& c);
 class TraducteurDeScene {
  public:
   TraducteurDeScene(std::shared_ptr<RendererTextSystem> texte, std::shared_ptr<SpriteAtlas> atlas);
+  ~TraducteurDeScene();
+  TraducteurDeScene(const TraducteurDeScene&) = delete;
+  TraducteurDeScene& operator=(const TraducteurDeScene&) = delete;
 
   // The result stays valid until the next call; its arrays keep their
   // room from frame to frame.
@@ -62,6 +66,10 @@ class TraducteurDeScene {
 
  private:
   void ajouter_ligne(Scene& scene, const cadriciel::cadre::LigneDeTexte& l, float echelle, std::uint32_t ordre);
+  void ajouter_image(Scene& scene, const cadriciel::cadre::Image& i, float echelle, std::uint32_t ordre);
+  void ajouter_trace(Scene& scene, const cadriciel::cadre::Trace& t, float echelle, std::uint32_t ordre);
+  // Frees the tiles of the images dropped since the last frame.
+  void liberer_les_images();
 
   std::shared_ptr<RendererTextSystem> texte_;
   std::shared_ptr<SpriteAtlas> atlas_;
@@ -74,6 +82,13 @@ class TraducteurDeScene {
   std::unordered_map<GlyphRasterParams, Bornes<std::int32_t>> bornes_de_glyphes_;
   std::uint64_t image_ = 0;
   Scene scene_;
+  // Ids of dropped images, filled from any thread, read at each frame.
+  struct Liberees {
+    std::mutex verrou;
+    std::vector<std::uint64_t> ids;
+  };
+  std::shared_ptr<Liberees> liberees_ = std::make_shared<Liberees>();
+  std::uint64_t suivi_ = 0;
 };
 
 // What opening a window's renderer needs besides the window.
