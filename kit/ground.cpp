@@ -181,3 +181,150 @@ std::vector<std::uint8_t> rendre_le_sol(const PGroundPaint& paint, PFinish finis
 }
 
 }  // namespace orvath::kit
+
+#include <map>
+#include <tuple>
+
+#include "cadriciel/cadre/elements/animation.hpp"
+#include "cadriciel/cadre/elements/canevas.hpp"
+#include "kit/timing.hpp"
+
+namespace orvath::kit {
+
+namespace cadre = cadriciel::cadre;
+
+namespace {
+
+using CleDuSol = std::tuple<std::uint64_t, std::uint8_t, std::uint32_t>;
+
+// The painting thread's images, dropped with the thread.
+std::map<CleDuSol, std::shared_ptr<const cadre::ImageDeRendu>>& cache_du_sol() {
+  thread_local std::map<CleDuSol, std::shared_ptr<const cadre::ImageDeRendu>> cache;
+  return cache;
+}
+
+Coins bornes_aux_rayons(const Coins& r, const Bornes& b) {
+  const float m = std::max(0.0f, std::min(b.largeur, b.hauteur) / 2);
+  return {std::min(r.haut_gauche, m), std::min(r.haut_droite, m), std::min(r.bas_droite, m),
+          std::min(r.bas_gauche, m)};
+}
+
+}  // namespace
+
+std::size_t images_du_sol_en_cache() { return cache_du_sol().size(); }
+void vider_le_cache_du_sol() { cache_du_sol().clear(); }
+
+void PGroundPaint::paint(PFinish finish, const Bornes& bornes, const Coins& rayons, ContexteDeFenetre& cx) const {
+  const float largeur = std::max(cx.largeur(), 1.0f), hauteur = std::max(cx.hauteur(), 1.0f);
+  const std::uint32_t cle = cle_d_aspect(largeur, hauteur);
+  const CleDuSol c{fingerprint(), static_cast<std::uint8_t>(finish), cle};
+  auto& cache = cache_du_sol();
+  std::shared_ptr<const cadre::ImageDeRendu> image;
+  if (auto it = cache.find(c); it != cache.end()) {
+    image = it->second;
+  } else {
+    const TailleDuSol t = taille_du_sol(cle);
+    image = cadre::ImageDeRendu::creer(t.largeur, t.hauteur, cadre::FormatDImage::bgra8, rendre_le_sol(*this, finish, t));
+    // Emptied whole when full: the images go, and with them their tiles.
+    if (cache.size() >= 48) cache.clear();
+    cache.emplace(c, image);
+  }
+  if (!image) return;
+  const Bornes fenetre{0, 0, largeur, hauteur};
+  if (bornes.intersection(fenetre).est_vide()) return;
+  cadre::Image i;
+  i.bornes = fenetre;
+  i.masque = cx.masque();
+  i.rayons = bornes_aux_rayons(rayons, bornes);
+  i.image = std::move(image);
+  i.decoupe = bornes;
+  i.opacite = cx.opacite();
+  if (i.opacite <= 0) return;
+  cx.scene_en_cours().ajouter(std::move(i));
+}
+
+namespace {
+
+std::unique_ptr<cadre::Canevas> toile_du_sol(PGroundPaint peinture, PFinish finition, Coins rayons) {
+  auto toile = cadre::canevas(nullptr, [peinture = std::move(peinture), finition, rayons](
+                                           const Bornes& b, std::any&, ContexteDeFenetre& cx) {
+    peinture.paint(finition, b, rayons, cx);
+  });
+  toile->style([](cadre::Style& s) {
+    s.positionnement = cadre::Positionnement::absolu;
+    s.encarts.haut = cadre::Dimension::px(0);
+    s.encarts.gauche = cadre::Dimension::px(0);
+    s.largeur = cadre::Dimension::pourcent(100);
+    s.hauteur = cadre::Dimension::pourcent(100);
+  });
+  return toile;
+}
+
+}  // namespace
+
+std::unique_ptr<cadre::Div> ground_backdrop(Application& app) {
+  auto d = cadre::div();
+  d->style([](cadre::Style& s) { s.positionnement = cadre::Positionnement::relatif; });
+  d->enfant(toile_du_sol(PGroundPaint::du_theme(PTheme::global(app)), PFinish::Plain, {}));
+  return d;
+}
+
+PGround::PGround(Coins rayons) : div_(cadre::div()), rayons_(rayons) {}
+
+cadre::IdNoeud PGround::demander_mise_en_page(ContexteDeFenetre& cx) {
+  using namespace std::chrono_literals;
+  Application* app = cx.application();
+  if (!app) {
+    std::fprintf(stderr, "PGround dessiné sans application\n");
+    std::abort();
+  }
+  const PTheme& theme = PTheme::global(*app);
+  PGroundPaint peinture = PGroundPaint::du_theme(theme);
+  const std::uint64_t k = peinture.fingerprint();
+
+  struct Paire {
+    std::optional<PGroundPaint> courante, precedente;
+  };
+  auto paire = cx.etat<Paire>("p-ground");
+  if (!paire->courante) paire->courante = peinture;
+  if (paire->courante->fingerprint() != k) {
+    paire->precedente = std::move(paire->courante);
+    paire->courante = peinture;
+  }
+
+  rendu_ = std::move(div_);
+  rendu_->style([&](cadre::Style& s) { s.rayons = rayons_; });
+
+  struct Derniere {
+    std::uint64_t cle = 0;
+    bool changee = false;
+    bool connue = false;
+  };
+  auto derniere = cx.etat<Derniere>("p-ground-in/p-last-value");
+  if (!derniere->connue) *derniere = {k, false, true};
+  cadre::ElementBoite nouvelle = toile_du_sol(peinture, PFinish::Plain, rayons_);
+  bool animer = true;
+  if (derniere->cle == k && !derniere->changee) animer = false;
+  else if (derniere->cle != k) *derniere = {k, true, true};
+  if (animer) {
+    const bool reduit = theme.reduced_motion;
+    PMotion m = PMotion::eased(450ms);
+    m.fade = true;
+    nouvelle = cadre::anime({"p-ground-in", k}, animation_timing(m, reduit, false), std::move(nouvelle),
+                            [reduit](std::size_t, float t) {
+                              cadre::EffetDAnimation e;
+                              e.opacite = std::clamp(reduit ? t : 1.5f * t, 0.0f, 1.0f);
+                              return e;
+                            });
+  }
+  // Previous ground, new ground, then the ground's own children.
+  rendu_->enfant_au_debut(std::move(nouvelle));
+  if (paire->precedente) rendu_->enfant_au_debut(toile_du_sol(*paire->precedente, PFinish::Plain, rayons_));
+  return rendu_->demander_mise_en_page(cx);
+}
+
+void PGround::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) { rendu_->pre_peindre(bornes, cx); }
+
+void PGround::peindre(const Bornes& bornes, ContexteDeFenetre& cx) { rendu_->peindre(bornes, cx); }
+
+}  // namespace orvath::kit

@@ -83,4 +83,31 @@ void vider_le_cache_du_sol();
 // adds its content after the canvas.
 std::unique_ptr<cadriciel::cadre::Div> ground_backdrop(Application& app);
 
+// The kit's backdrop container: the theme's ground under its children,
+// clipped to its corner radii. When the theme's ground changes while it is
+// shown, the new ground fades in over the old one (450 ms, fully opaque
+// after two thirds of the eased progress; 120 ms under reduced motion); a
+// change before the fade ends fades from the ground shown as current.
+//
+//   auto sol = std::make_unique<PGround>(Coins{});
+//   sol->div().style([](Style& s) { ... }).enfant(contenu);
+//
+// What survives between frames lives in the element state under "p-ground"
+// and "p-ground-in" in the current id path.
+class PGround final : public cadriciel::cadre::Element {
+ public:
+  explicit PGround(Coins rayons = {});
+  // The container: its style and children are the ground's.
+  cadriciel::cadre::Div& div() { return *div_; }
+
+  cadriciel::cadre::IdNoeud demander_mise_en_page(ContexteDeFenetre& cx) override;
+  void pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) override;
+  void peindre(const Bornes& bornes, ContexteDeFenetre& cx) override;
+
+ private:
+  std::unique_ptr<cadriciel::cadre::Div> div_;
+  Coins rayons_;
+  std::unique_ptr<cadriciel::cadre::Div> rendu_;
+};
+
 }  // namespace orvath::kit

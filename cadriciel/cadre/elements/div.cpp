@@ -20,6 +20,14 @@ Div& Div::enfant(ElementBoite e) {
   return *this;
 }
 
+Div& Div::enfant_au_debut(ElementBoite e) {
+  if (!e) return *this;
+  if (!premier_) return enfant(std::move(e));
+  e->suivant_ = std::move(premier_);
+  premier_ = std::move(e);
+  return *this;
+}
+
 Div& Div::enfants(std::vector<ElementBoite> e) {
   for (auto& x : e) enfant(std::move(x));
   return *this;
@@ -38,6 +46,7 @@ bool Div::a_un_noeud_de_dispatch() const {
 }
 
 IdNoeud Div::demander_mise_en_page(ContexteDeFenetre& cx) {
+  for (const auto& f : a_la_mise_en_page_) f(style_, cx);
   if (id_) cx.pousser_id(*id_);
   const bool texte = !style_.texte.est_vide();
   if (texte) {

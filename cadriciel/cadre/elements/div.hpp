@@ -39,6 +39,16 @@ class Div final : public Element {
   Div& style(const std::function<void(Style&)>& f) { f(style_); return *this; }
   Div& enfant(ElementBoite e);
   Div& enfants(std::vector<ElementBoite> e);
+  // Before the children it already has.
+  Div& enfant_au_debut(ElementBoite e);
+
+  // Changes the style when the box asks for its layout, with the frame
+  // (a style that depends on where the box is drawn, e.g. on a value that
+  // an ancestor raises while its children are laid out and painted).
+  Div& a_la_mise_en_page(std::function<void(Style&, ContexteDeFenetre&)> f) {
+    a_la_mise_en_page_.push_back(std::move(f));
+    return *this;
+  }
 
   // Styles in a state, applied over the base style when painting.
   Div& survol(RaffinementDeStyle r) { survol_ = std::move(r); return *this; }
@@ -116,6 +126,7 @@ class Div final : public Element {
 
   std::optional<std::string> id_;
   Style style_;
+  std::vector<std::function<void(Style&, ContexteDeFenetre&)>> a_la_mise_en_page_;
   ElementBoite premier_;
   Element* dernier_ = nullptr;
   RaffinementDeStyle survol_, actif_, focus_;
