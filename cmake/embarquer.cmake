@@ -54,3 +54,25 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED NOM)
   file(WRITE "${HPP}" "${h}")
   file(WRITE "${CPP}" "${c}")
 endif()
+
+# orvath_icones(<variable> <own folder> <name>...)
+#   The SVG files of the icons, in the names' order: the program's own
+#   drawing "<own folder>/<name>.svg" when there is one, else the Phosphor
+#   icon of that name from the build tools (the "-fill" and "-bold" names in
+#   their weights, the others regular).
+function(orvath_icones variable dossier)
+  set(phosphor ${ORVATH_OUTILS}/node_modules/@phosphor-icons/core/assets)
+  set(fichiers "")
+  foreach(nom ${ARGN})
+    if(EXISTS ${dossier}/${nom}.svg)
+      list(APPEND fichiers ${dossier}/${nom}.svg)
+    elseif(nom MATCHES "-fill$")
+      list(APPEND fichiers ${phosphor}/fill/${nom}.svg)
+    elseif(nom MATCHES "-bold$")
+      list(APPEND fichiers ${phosphor}/bold/${nom}.svg)
+    else()
+      list(APPEND fichiers ${phosphor}/regular/${nom}.svg)
+    endif()
+  endforeach()
+  set(${variable} ${fichiers} PARENT_SCOPE)
+endfunction()
