@@ -25,6 +25,20 @@ void ajouter_oriente(std::vector<std::vector<Point2>>& sortie, std::vector<Point
   sortie.push_back(std::move(p));
 }
 
+// Every turn under a right angle and every segment at least `largeur`
+// long: the stroke's two sides never cross.
+bool contour_simple(const std::vector<Point2>& p, float largeur) {
+  for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+    const float dx = p[i + 1].x - p[i].x, dy = p[i + 1].y - p[i].y;
+    if (std::hypot(dx, dy) < largeur) return false;
+    if (i + 2 < p.size()) {
+      const float ex = p[i + 2].x - p[i + 1].x, ey = p[i + 2].y - p[i + 1].y;
+      if (dx * ex + dy * ey <= 0) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 Chemin& Chemin::aller(Point2 p) {
@@ -87,6 +101,31 @@ std::optional<std::vector<std::vector<Point2>>> Chemin::contourner(float largeur
       const float dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
       return Point2{-dy / l, dx / l};
     };
+    // A gentle outline (every turn under a right angle, every segment at
+    // least as long as the stroke is wide) is one polygon: the left side
+    // forward, the right side back, mitred at each joint.
+    if (!c.ferme && contour_simple(p, largeur)) {
+      std::vector<Point2> gauche, droite;
+      for (std::size_t j = 0; j < p.size(); ++j) {
+        Point2 n;
+        float longueur = h;
+        if (j == 0) {
+          n = normale(0);
+        } else if (j + 1 == p.size()) {
+          n = normale(j - 1);
+        } else {
+          const Point2 n0 = normale(j - 1), n1 = normale(j);
+          const float mx = n0.x + n1.x, my = n0.y + n1.y, ml = std::hypot(mx, my);
+          n = {mx / ml, my / ml};
+          longueur = h / std::sqrt((1 + n0.x * n1.x + n0.y * n1.y) / 2);
+        }
+        gauche.push_back({p[j].x + n.x * longueur, p[j].y + n.y * longueur});
+        droite.push_back({p[j].x - n.x * longueur, p[j].y - n.y * longueur});
+      }
+      gauche.insert(gauche.end(), droite.rbegin(), droite.rend());
+      ajouter_oriente(sortie, std::move(gauche));
+      continue;
+    }
     for (std::size_t i = 0; i < segments; ++i) {
       const Point2 a = p[i], b = p[(i + 1) % p.size()];
       const Point2 n = normale(i);

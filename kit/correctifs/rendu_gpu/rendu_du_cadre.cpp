@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
 #include <cstring>
 #include <variant>
 
@@ -15,6 +16,7 @@
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/journal_rendu.hpp"
 #include "kit/correctifs/rendu_gpu/tessellation_chemin.hpp"
+#include "kit/correctifs/rendu_gpu/texte/hachage_rapide.hpp"
 
 namespace orvath::kit::rendu_gpu {
 
@@ -189,10 +191,40 @@ void TraducteurDeScene::ajouter_trace(Scene& s, const cadre::Trace& t, float e, 
     }
   }
   if (contours.empty()) return;
-  auto sommets = tessellate_path(contours);
+  // The same outlines frame after frame (a surface's rims) are tessellated
+  // once.
+  HachageRapide h;
+  for (const auto& c : contours) {
+    h.ajouter(c.size());
+    for (const auto& p : c) h.ajouter((std::uint64_t{std::bit_cast<std::uint32_t>(p.x)} << 32) | std::bit_cast<std::uint32_t>(p.y));
+  }
+  const std::uint64_t cle = h.valeur();
+  const std::vector<PathVertex>* sommets = nullptr;
+  for (auto [it, fin] = triangles_.equal_range(cle); it != fin; ++it) {
+    if (it->second.contours.size() != contours.size()) continue;
+    bool egaux = true;
+    for (std::size_t k = 0; k < contours.size() && egaux; ++k) {
+      const auto& a = it->second.contours[k];
+      const auto& b = contours[k];
+      egaux = a.size() == b.size() &&
+              std::equal(a.begin(), a.end(), b.begin(), [](const PointChemin& u, const PointChemin& v) {
+                return std::bit_cast<std::uint32_t>(u.x) == std::bit_cast<std::uint32_t>(v.x) &&
+                       std::bit_cast<std::uint32_t>(u.y) == std::bit_cast<std::uint32_t>(v.y);
+              });
+    }
+    if (egaux) {
+      it->second.image = image_;
+      sommets = &it->second.sommets;
+      break;
+    }
+  }
   if (!sommets) {
-    journal().error("path could not be tessellated: {}", sommets.error().chaine());
-    return;
+    auto faits = tessellate_path(contours);
+    if (!faits) {
+      journal().error("path could not be tessellated: {}", faits.error().chaine());
+      return;
+    }
+    sommets = &triangles_.emplace(cle, Triangles{std::move(contours), std::move(*faits), image_})->second.sommets;
   }
   if (sommets->empty()) return;
   Path chemin;
@@ -201,7 +233,7 @@ void TraducteurDeScene::ajouter_trace(Scene& s, const cadre::Trace& t, float e, 
   if (t.bornes.est_vide()) chemin.bounds = {gx, hy, dx - gx, by - hy};
   chemin.content_mask = en_pixels(t.masque, e);
   chemin.color = t.degrade ? en_fond(*t.degrade) : uni(t.couleur);
-  chemin.vertices = std::move(*sommets);
+  chemin.vertices = *sommets;
   s.paths.push_back(std::move(chemin));
   lot(s, PrimitiveKind::paths, s.paths.size() - 1);
 }
@@ -386,6 +418,7 @@ const Scene& TraducteurDeScene::traduire(const cadre::Scene& scene, float e) {
     }
   }
   std::erase_if(lignes_, [&](const auto& entree) { return entree.second.image + 1 < image_; });
+  std::erase_if(triangles_, [&](const auto& entree) { return entree.second.image + 1 < image_; });
   return s;
 }
 

@@ -22,6 +22,7 @@
 #include "kit/correctifs/rendu_gpu/erreur_rendu.hpp"
 #include "kit/correctifs/rendu_gpu/gpu_context.hpp"
 #include "kit/correctifs/rendu_gpu/primitives.hpp"
+#include "kit/correctifs/rendu_gpu/tessellation_chemin.hpp"
 #include "kit/correctifs/rendu_gpu/texte/renderer_text_system.hpp"
 #include "kit/correctifs/rendu_gpu/texte/sprite_atlas.hpp"
 
@@ -80,6 +81,14 @@ class TraducteurDeScene {
   };
   std::unordered_map<std::string, Mise> lignes_;
   std::unordered_map<GlyphRasterParams, Bornes<std::int32_t>> bornes_de_glyphes_;
+  // Tessellations of the outlines drawn this frame or the one before,
+  // by the outlines' points in device pixels.
+  struct Triangles {
+    std::vector<std::vector<PointChemin>> contours;
+    std::vector<PathVertex> sommets;
+    std::uint64_t image = 0;
+  };
+  std::unordered_multimap<std::uint64_t, Triangles> triangles_;
   std::uint64_t image_ = 0;
   Scene scene_;
   // Ids of dropped images, filled from any thread, read at each frame.
