@@ -43,15 +43,26 @@ const kit::PTheme& theme_vif() {
   return t;
 }
 
-void BM_TexteLisible(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(kit::readable_text_color(theme_vif()));
+// The searches on the built-in light theme (range 0) and on a vivid
+// ground of the user's (range 1).
+const kit::PTheme& theme_de(std::int64_t n) {
+  static const kit::PTheme clair = kit::PTheme::built_in(false);
+  return n ? theme_vif() : clair;
 }
-BENCHMARK(BM_TexteLisible)->Name("theme/readable_text_color/orvath");
+
+void BM_TexteLisible(benchmark::State& state) {
+  const kit::PTheme& t = theme_de(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(kit::readable_text_color(t));
+}
+BENCHMARK(BM_TexteLisible)->Arg(0)->Name("theme/readable_text_color_clair/orvath");
+BENCHMARK(BM_TexteLisible)->Arg(1)->Name("theme/readable_text_color_vif/orvath");
 
 void BM_TexteSecondaire(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(kit::secondary_text_color(theme_vif()));
+  const kit::PTheme& t = theme_de(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(kit::secondary_text_color(t));
 }
-BENCHMARK(BM_TexteSecondaire)->Name("theme/secondary_text_color/orvath");
+BENCHMARK(BM_TexteSecondaire)->Arg(0)->Name("theme/secondary_text_color_clair/orvath");
+BENCHMARK(BM_TexteSecondaire)->Arg(1)->Name("theme/secondary_text_color_vif/orvath");
 
 void BM_TeinteLisible(benchmark::State& state) {
   const kit::PTheme t = kit::PTheme::built_in(false);
@@ -60,9 +71,11 @@ void BM_TeinteLisible(benchmark::State& state) {
 BENCHMARK(BM_TeinteLisible)->Name("theme/readable_tint/orvath");
 
 void BM_LumiereDeSurvol(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(kit::hover_light_alpha(theme_vif()));
+  const kit::PTheme& t = theme_de(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(kit::hover_light_alpha(t));
 }
-BENCHMARK(BM_LumiereDeSurvol)->Name("theme/hover_light_alpha/orvath");
+BENCHMARK(BM_LumiereDeSurvol)->Arg(0)->Name("theme/hover_light_alpha_clair/orvath");
+BENCHMARK(BM_LumiereDeSurvol)->Arg(1)->Name("theme/hover_light_alpha_vif/orvath");
 
 void BM_Sol(benchmark::State& state) {
   const auto paint = kit::PGroundPaint::du_theme(kit::PTheme::built_in(false));

@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace orvath::kit {
 
@@ -59,6 +60,23 @@ bool lisible(double rapport) { return rapport >= seuil_de_lecture; }
 
 Couleur rgb_borne(const Hsla& c) { return cadriciel::cadre::bornee(c.en_rgb()); }
 
+std::vector<double> luminances(const Echantillons& e) {
+  std::vector<double> l;
+  l.reserve(e.size());
+  for (const Echantillon& s : e) l.push_back(luminance(s));
+  return l;
+}
+
+// `min_contrast` over samples whose luminances are known.
+double pire(const std::vector<double>& l_vus, double l) {
+  double r_min = std::numeric_limits<double>::infinity();
+  for (double ls : l_vus) {
+    const double r = rapport_de_contraste(l, ls);
+    if (!std::isnan(r) && r < r_min) r_min = r;
+  }
+  return r_min;
+}
+
 }  // namespace
 
 ResultatDeContraste min_contrast(const Echantillons& echantillons, const Hsla& couleur) {
@@ -74,9 +92,10 @@ ResultatDeContraste min_contrast(const Echantillons& echantillons, const Hsla& c
 
 ResultatDeContraste glass_text_color(const Hsla& teinte, const PTheme& theme) {
   const Verre verre{rgb_borne(teinte), static_cast<double>(0.86f)};
-  const Echantillons vus = fond_vu(theme, theme.light, verre);
-  const ResultatDeContraste blanc = min_contrast(vus, blanc_texte);
-  const ResultatDeContraste sombre = min_contrast(vus, encre_sombre);
+  const std::vector<double> l_vus = luminances(fond_vu(theme, theme.light, verre));
+  static const double l_blanc = luminance(blanc_texte), l_sombre = luminance(encre_sombre);
+  const ResultatDeContraste blanc{blanc_texte, pire(l_vus, l_blanc)};
+  const ResultatDeContraste sombre{encre_sombre, pire(l_vus, l_sombre)};
   return std::strong_order(blanc.rapport, sombre.rapport) > 0 ? blanc : sombre;
 }
 
@@ -104,14 +123,16 @@ Hsla secondary_text_color(const PTheme& theme) {
   else if (produit <= -2147483648.0f) p = std::numeric_limits<std::int32_t>::min();
   else p = static_cast<std::int32_t>(produit);
   float opacite = 1.0f;
+  const std::vector<double> l_vus = luminances(vus);
   if (p <= 100) {
     for (; p != 100; ++p) {
       const float t32 = static_cast<float>(p) / 100.0f;
       const double t = t32;
       bool lit = true;
-      for (const Echantillon& s : vus) {
+      for (std::size_t k = 0; k < vus.size(); ++k) {
+        const Echantillon& s = vus[k];
         const Echantillon texte{s.r * (1 - t) + ink.r * t, s.v * (1 - t) + ink.v * t, s.b * (1 - t) + ink.b * t};
-        if (!lisible(rapport_de_contraste(luminance(s), luminance(texte)))) {
+        if (!lisible(rapport_de_contraste(l_vus[k], luminance(texte)))) {
           lit = false;
           break;
         }
@@ -133,12 +154,13 @@ Hsla readable_tint(const Hsla& couleur, const std::optional<Hsla>& verre, float 
   if (verre) v = Verre{rgb_borne(*verre), static_cast<double>(verre->a)};
   const Echantillons vus = fond_vu(theme, static_cast<double>(theme.light * facteur_de_lumiere), v);
   const Hsla cible = theme.palette.ink.avec_alpha(1.0f);
+  const std::vector<double> l_vus = luminances(vus);
   for (int i = 0; i <= 20; ++i) {
     const Hsla m = mix_hsla(couleur, cible, static_cast<float>(i) / 20.0f);
     const double l = luminance(m);
     bool lit = true;
-    for (const Echantillon& s : vus) {
-      if (!lisible(rapport_de_contraste(l, luminance(s)))) {
+    for (double ls : l_vus) {
+      if (!lisible(rapport_de_contraste(l, ls))) {
         lit = false;
         break;
       }
