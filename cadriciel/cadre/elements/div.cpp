@@ -36,7 +36,8 @@ Div& Div::enfants(std::vector<ElementBoite> e) {
 bool Div::a_besoin_d_une_zone() const {
   return survol_ || actif_ || groupe_ || style_.curseur || occultation_ == Occultation::totale || focus_cible_ ||
          !enfonces_.empty() || !relaches_.empty() || !deplacements_.empty() || !molettes_.empty() ||
-         !clics_.empty() || style_.debordement == Debordement::defilement;
+         !clics_.empty() || !survols_.empty() || !relaches_partout_.empty() ||
+         style_.debordement == Debordement::defilement;
 }
 
 bool Div::a_un_noeud_de_dispatch() const {
@@ -257,6 +258,25 @@ void Div::ecouter(ContexteDeFenetre& cx) {
                                               ContexteDeFenetre& c) {
       const auto* b = std::get_if<plateforme::Molette>(&e);
       if (b && phase == phase_voulue && c.est_survolee(zone)) f(*b, p, c);
+    });
+  }
+  for (auto& f : relaches_partout_) {
+    cx.ecouter_souris([f](const plateforme::EvenementDEntree& e, Phase phase, Propagation& p, ContexteDeFenetre& c) {
+      const auto* b = std::get_if<plateforme::BoutonRelache>(&e);
+      if (b && phase == Phase::capture) f(*b, p, c);
+    });
+  }
+  if (!survols_.empty()) {
+    // The hover as this frame found it; a change is told once.
+    auto avant = std::make_shared<bool>(cx.est_survolee(zone));
+    auto survols = survols_;
+    cx.ecouter_souris([zone, survols, avant](const plateforme::EvenementDEntree&, Phase phase, Propagation&,
+                                             ContexteDeFenetre& c) {
+      if (phase != Phase::capture) return;
+      const bool maintenant = c.est_survolee(zone);
+      if (maintenant == *avant) return;
+      *avant = maintenant;
+      for (const auto& f : survols) f(maintenant, c);
     });
   }
   if (focus_cible_) {
