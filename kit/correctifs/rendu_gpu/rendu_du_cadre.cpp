@@ -529,6 +529,20 @@ std::vector<cadre::Coupure> couper_en_lignes(TraducteurDeScene& traducteur, std:
   return lignes;
 }
 
+// ---- fonts from memory
+
+std::expected<void, cadriciel::plateforme::Erreur> PolicesDuRendu::enregistrer_polices(
+    std::span<const std::span<const std::uint8_t>> fichiers) {
+  std::vector<FichierDePolice> lot;
+  for (const auto& f : fichiers) lot.push_back(FichierDePolice::statique(f));
+  const auto faces = texte_->register_fonts(std::move(lot));
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    if (faces[i] == 0)
+      return std::unexpected(cadriciel::plateforme::Erreur{fmt::format("le fichier de police n° {} n'a aucune face", i + 1)});
+  }
+  return {};
+}
+
 // ---- the window's renderer
 
 std::expected<std::unique_ptr<RenduDuCadre>, ErreurRendu> RenduDuCadre::pour_fenetre(

@@ -144,6 +144,20 @@ class RenduDuCadre final : public cadriciel::cadre::Rendu, public cadriciel::cad
   OptionsDuRenduDuCadre options_;
 };
 
+// The text system as the application's font registry: files held in
+// memory (the program's embedded fonts) join the text system's database as
+// one batch; a file that holds no face refuses the batch (the faces of the
+// other files stay, as the database only ever grows).
+class PolicesDuRendu final : public cadriciel::cadre::RegistreDePolices {
+ public:
+  explicit PolicesDuRendu(std::shared_ptr<RendererTextSystem> texte) : texte_(std::move(texte)) {}
+  std::expected<void, cadriciel::plateforme::Erreur> enregistrer_polices(
+      std::span<const std::span<const std::uint8_t>> fichiers) override;
+
+ private:
+  std::shared_ptr<RendererTextSystem> texte_;
+};
+
 // Breaks text into lines for the framework with the text system's shaping:
 // greedy, at the Unicode line-break opportunities, each line no wider than
 // `largeur_max` unless one word alone is; hard breaks at '\n'. A line's
