@@ -68,22 +68,27 @@ void flou_en_boites(std::vector<float>& image, std::uint32_t largeur, std::uint3
   const int r = std::max(1, static_cast<int>(std::round((std::sqrt(4.0f * sigma * sigma + 1.0f) - 1.0f) / 2.0f)));
   const float diviseur = static_cast<float>(2 * r + 1);
   std::vector<float> ligne;
-  // One line: `n` pixels of three channels, `pas` floats apart.
+  // One line: `n` pixels of three channels, `pas` floats apart. The scratch
+  // copy repeats the edge pixels r + 1 times on each side, so that reading
+  // past an end reads the edge, as the box needs.
   auto passer = [&](float* debut, std::size_t n, std::size_t pas) {
-    ligne.resize(n * 3);
-    for (std::size_t i = 0; i < n; ++i)
-      for (int c = 0; c < 3; ++c) ligne[i * 3 + c] = debut[i * pas + c];
-    const auto dernier = static_cast<long>(n) - 1;
-    auto a = [&](long i) { return &ligne[static_cast<std::size_t>(std::clamp(i, 0L, dernier)) * 3]; };
+    const std::size_t marge = static_cast<std::size_t>(r) + 1;
+    ligne.resize((n + 2 * marge) * 3);
+    for (std::size_t i = 0; i < n + 2 * marge; ++i) {
+      const std::size_t source = std::min(n - 1, i < marge ? 0 : i - marge);
+      for (int c = 0; c < 3; ++c) ligne[i * 3 + c] = debut[source * pas + c];
+    }
+    const float* a = &ligne[marge * 3];
     float somme[3] = {0, 0, 0};
     for (long k = -r; k <= r; ++k)
-      for (int c = 0; c < 3; ++c) somme[c] += a(k)[c];
+      for (int c = 0; c < 3; ++c) somme[c] += a[k * 3 + c];
     for (std::size_t x = 0; x < n; ++x) {
       const auto xi = static_cast<long>(x);
+      float* sortie = &debut[x * pas];
       for (int c = 0; c < 3; ++c) {
-        debut[x * pas + c] = somme[c] / diviseur;
-        somme[c] += a(xi + r + 1)[c];
-        somme[c] -= a(xi - r)[c];
+        sortie[c] = somme[c] / diviseur;
+        somme[c] += a[(xi + r + 1) * 3 + c];
+        somme[c] -= a[(xi - r) * 3 + c];
       }
     }
   };
