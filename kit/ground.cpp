@@ -67,7 +67,7 @@ namespace {
 void flou_en_boites(std::vector<float>& image, std::uint32_t largeur, std::uint32_t hauteur, float sigma) {
   const int r = std::max(1, static_cast<int>(std::round((std::sqrt(4.0f * sigma * sigma + 1.0f) - 1.0f) / 2.0f)));
   const float diviseur = static_cast<float>(2 * r + 1);
-  std::vector<float> ligne;
+  std::vector<float> ligne, sommes_de_ligne;
   // One line: `n` pixels of three channels, `pas` floats apart. The scratch
   // copy repeats the edge pixels r + 1 times on each side, so that reading
   // past an end reads the edge, as the box needs.
@@ -82,19 +82,50 @@ void flou_en_boites(std::vector<float>& image, std::uint32_t largeur, std::uint3
     float somme[3] = {0, 0, 0};
     for (long k = -r; k <= r; ++k)
       for (int c = 0; c < 3; ++c) somme[c] += a[k * 3 + c];
+    // The running sums first, then the divisions in a loop of their own.
+    sommes_de_ligne.resize(n * 3);
     for (std::size_t x = 0; x < n; ++x) {
       const auto xi = static_cast<long>(x);
-      float* sortie = &debut[x * pas];
       for (int c = 0; c < 3; ++c) {
-        sortie[c] = somme[c] / diviseur;
+        sommes_de_ligne[x * 3 + c] = somme[c];
         somme[c] += a[(xi + r + 1) * 3 + c];
         somme[c] -= a[(xi - r) * 3 + c];
+      }
+    }
+    const float* __restrict source = sommes_de_ligne.data();
+    float* __restrict cible = debut;
+    for (std::size_t i = 0; i < n * 3; ++i) cible[i] = source[i] / diviseur;
+  };
+  // The columns all at once, row by row (the same sums as one column at a
+  // time, in the same order, without striding through memory).
+  const std::size_t rangee = std::size_t{largeur} * 3;
+  // Scratch kept by the thread between images: no fresh pages each time.
+  thread_local std::vector<float> copie;
+  std::vector<float> sommes(rangee);
+  auto colonnes = [&] {
+    copie.assign(image.begin(), image.end());
+    const auto dernier = static_cast<long>(hauteur) - 1;
+    auto a = [&](long y) { return &copie[static_cast<std::size_t>(std::clamp(y, 0L, dernier)) * rangee]; };
+    std::fill(sommes.begin(), sommes.end(), 0.0f);
+    for (long k = -r; k <= r; ++k) {
+      const float* l = a(k);
+      for (std::size_t i = 0; i < rangee; ++i) sommes[i] += l[i];
+    }
+    float* __restrict s = sommes.data();
+    for (long y = 0; y <= dernier; ++y) {
+      float* __restrict sortie = &image[static_cast<std::size_t>(y) * rangee];
+      const float* __restrict entre = a(y + r + 1);
+      const float* __restrict sort = a(y - r);
+      for (std::size_t i = 0; i < rangee; ++i) {
+        sortie[i] = s[i] / diviseur;
+        s[i] += entre[i];
+        s[i] -= sort[i];
       }
     }
   };
   for (int passe = 0; passe < 3; ++passe) {
     for (std::uint32_t y = 0; y < hauteur; ++y) passer(&image[std::size_t{y} * largeur * 3], largeur, 3);
-    for (std::uint32_t x = 0; x < largeur; ++x) passer(&image[std::size_t{x} * 3], hauteur, std::size_t{largeur} * 3);
+    colonnes();
   }
 }
 
@@ -113,23 +144,33 @@ std::vector<std::uint8_t> rendre_le_sol(const PGroundPaint& paint, PFinish finis
   const float denominateur = std::fabs(sn) * wf + std::fabs(cs) * hf;
   const float cx = g.glow_center[0] * wf, cy = g.glow_center[1] * hf;
   const float rayon = std::max(g.glow_radius * std::max(wf, hf), 1.0f);
-  std::vector<float> image(std::size_t{W} * H * 3);
+  thread_local std::vector<float> image;
+  image.assign(std::size_t{W} * H * 3, 0.0f);
+  // What depends on x alone and on y alone, computed once (the same
+  // operations, in the same order, as for each pixel).
+  std::vector<float> ax(W), dx2(W);
+  for (std::uint32_t x = 0; x < W; ++x) {
+    const float px = static_cast<float>(x) + 0.5f;
+    ax[x] = (px - wf / 2.0f) * sn;
+    const float dx = px - cx;
+    dx2[x] = dx * dx;
+  }
+  const float gl[3] = {g.glow.r, g.glow.v, g.glow.b};
   for (std::uint32_t y = 0; y < H; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
+    const float b = (py - hf / 2.0f) * cs;
+    const float dy = py - cy, dy2 = dy * dy;
     for (std::uint32_t x = 0; x < W; ++x) {
-      const float px = static_cast<float>(x) + 0.5f;
       float c[3];
       if (n == 0) {
         c[0] = c[1] = c[2] = 0;
       } else if (n == 1) {
         c[0] = g.stops[0].r, c[1] = g.stops[0].v, c[2] = g.stops[0].b;
       } else {
-        const float a = (px - wf / 2.0f) * sn;
-        const float b = (py - hf / 2.0f) * cs;
-        float t = (a - b) / denominateur + 0.5f;
+        float t = (ax[x] - b) / denominateur + 0.5f;
         t = std::clamp(t, 0.0f, 1.0f);
         const float u = t * static_cast<float>(n - 1);
-        const std::size_t i = std::min(static_cast<std::size_t>(std::floor(u)), n - 2);
+        const std::size_t i = std::min(static_cast<std::size_t>(u), n - 2);
         const float f = u - static_cast<float>(i);
         const Couleur& s0 = g.stops[i];
         const Couleur& s1 = g.stops[i + 1];
@@ -137,10 +178,8 @@ std::vector<std::uint8_t> rendre_le_sol(const PGroundPaint& paint, PFinish finis
         c[1] = s0.v + (s1.v - s0.v) * f;
         c[2] = s0.b + (s1.b - s0.b) * f;
       }
-      const float dx = px - cx, dy = py - cy;
-      const float d = std::sqrt(dx * dx + dy * dy);
+      const float d = std::sqrt(dx2[x] + dy2);
       const float lueur = std::max(0.0f, 1.0f - d / rayon) * g.glow_strength;
-      const float gl[3] = {g.glow.r, g.glow.v, g.glow.b};
       float* sortie = &image[(std::size_t{y} * W + x) * 3];
       for (int k = 0; k < 3; ++k) {
         float v = c[k] + (gl[k] - c[k]) * lueur;
@@ -176,7 +215,15 @@ std::vector<std::uint8_t> rendre_le_sol(const PGroundPaint& paint, PFinish finis
     h ^= h >> 13;
     const float d = static_cast<float>(h & 0xFFu) / 255.0f - 0.5f;
     const float* c = &image[p * 3];
-    auto q = [d](float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v * 255.0f + d), 0.0f, 255.0f)); };
+    // round(v × 255 + d), halves away from zero, clamped to [0, 255]; for
+    // x ≥ 0, x − trunc(x) is exact, so this is std::round's value.
+    auto q = [d](float v) -> std::uint8_t {
+      const float x = v * 255.0f + d;
+      if (!(x > 0.0f)) return 0;
+      if (x >= 255.0f) return 255;
+      const int i = static_cast<int>(x);
+      return static_cast<std::uint8_t>(i + (x - static_cast<float>(i) >= 0.5f ? 1 : 0));
+    };
     octets[p * 4 + 0] = q(c[2]);
     octets[p * 4 + 1] = q(c[1]);
     octets[p * 4 + 2] = q(c[0]);
