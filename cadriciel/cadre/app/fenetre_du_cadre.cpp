@@ -10,6 +10,20 @@ std::expected<std::unique_ptr<FenetreDuCadre>, Erreur> FenetreDuCadre::ouvrir(
   auto* brut = w.get();
   w->fenetre_->sur_dessin = [brut] { brut->dessiner(); };
   w->fenetre_->sur_entree = [brut](const plateforme::EvenementDEntree& e) { return brut->entree(e); };
+  w->fenetre_->sur_changement_d_apparence = [brut](plateforme::Apparence a) {
+    brut->app_.executer([&] {
+      auto observateurs = std::move(brut->observateurs_d_apparence_);
+      brut->observateurs_d_apparence_.clear();
+      std::vector<std::function<bool(plateforme::Apparence, Application&)>> gardes;
+      for (auto& o : observateurs)
+        if (o(a, brut->app_)) gardes.push_back(std::move(o));
+      // Observers added meanwhile come after the kept ones.
+      for (auto& o : brut->observateurs_d_apparence_) gardes.push_back(std::move(o));
+      brut->observateurs_d_apparence_ = std::move(gardes);
+    });
+  };
+  w->inscription_ = app.inscrire_fenetre([brut] { brut->redessiner(); });
+  w->contexte_.fixer_application(&app);
   return w;
 }
 
@@ -20,6 +34,11 @@ FenetreDuCadre::~FenetreDuCadre() {
   if (attente_) app_.plateforme().boucle().annuler(*attente_);
   fenetre_->sur_dessin = {};
   fenetre_->sur_entree = {};
+  fenetre_->sur_changement_d_apparence = {};
+}
+
+void FenetreDuCadre::observer_l_apparence(std::function<bool(plateforme::Apparence, Application&)> observateur) {
+  observateurs_d_apparence_.push_back(std::move(observateur));
 }
 
 void FenetreDuCadre::dessiner() {
@@ -32,6 +51,8 @@ void FenetreDuCadre::dessiner() {
   const plateforme::Taille taille = fenetre_->taille();
   const float largeur = static_cast<float>(taille.largeur), hauteur = static_cast<float>(taille.hauteur);
   if (!contexte_.pointeur()) contexte_.fixer_pointeur(fenetre_->position_du_pointeur());
+  contexte_.fixer_echelle(static_cast<float>(fenetre_->echelle()));
+  contexte_.fixer_instant(app_.plateforme().boucle().maintenant());
   app_.executer([&] {
     ElementBoite racine = vue();
     if (racine) contexte_.dessiner(*racine, largeur, hauteur);

@@ -8,6 +8,8 @@ Bornes ContexteDeFenetre::bornes_de(IdNoeud noeud, const Bornes& parent) const {
 }
 
 void ContexteDeFenetre::dessiner(Element& racine, float largeur, float hauteur) {
+  largeur_ = largeur;
+  hauteur_ = hauteur;
   arbre_.vider();
   noeuds_des_enfants_.clear();
   scene_.vider();

@@ -14,11 +14,13 @@
 #include "cadriciel/cadre/mise_en_page/arbre_de_mise_en_page.hpp"
 #include "cadriciel/cadre/scene/rendu.hpp"
 #include "cadriciel/cadre/scene/scene.hpp"
+#include "cadriciel/plateforme/boucle.hpp"
 #include "cadriciel/plateforme/evenements.hpp"
 #include "cadriciel/plateforme/fenetre.hpp"
 
 namespace orvath::cadriciel::cadre {
 
+class Application;
 using IdZone = std::uint32_t;
 
 // How a hit-test zone treats the zones painted before it (below it).
@@ -60,6 +62,20 @@ class ContexteDeFenetre {
   bool image_demandee() const { return image_demandee_; }
   void demander_image() { image_demandee_ = true; }
   void oublier_la_demande() { image_demandee_ = false; }
+
+  // The application the window belongs to (none for a bare frame in
+  // tests), the device pixels per logical pixel, and the frame's time: the
+  // platform loop's clock when the window starts the frame, so that a test
+  // that drives the clock drives every animation.
+  Application* application() const { return application_; }
+  void fixer_application(Application* app) { application_ = app; }
+  float echelle() const { return echelle_; }
+  void fixer_echelle(float e) { echelle_ = e; }
+  plateforme::Instant instant() const { return instant_; }
+  void fixer_instant(plateforme::Instant t) { instant_ = t; }
+  // The size of the window being drawn.
+  float largeur() const { return largeur_; }
+  float hauteur() const { return hauteur_; }
 
   // For elements.
   ArbreDeMiseEnPage& mise_en_page() { return arbre_; }
@@ -140,6 +156,11 @@ class ContexteDeFenetre {
 
   ArbreDeDispatch& dispatch_;
   SystemeDeTexte* texte_;
+  Application* application_ = nullptr;
+  float echelle_ = 1;
+  plateforme::Instant instant_{};
+  float largeur_ = 0;
+  float hauteur_ = 0;
   ArbreDeMiseEnPage arbre_;
   std::vector<IdNoeud> noeuds_des_enfants_;
   Scene scene_;

@@ -20,6 +20,14 @@ Div& Div::enfant(ElementBoite e) {
   return *this;
 }
 
+Div& Div::enfant_au_debut(ElementBoite e) {
+  if (!e) return *this;
+  if (!premier_) return enfant(std::move(e));
+  e->suivant_ = std::move(premier_);
+  premier_ = std::move(e);
+  return *this;
+}
+
 Div& Div::enfants(std::vector<ElementBoite> e) {
   for (auto& x : e) enfant(std::move(x));
   return *this;
@@ -28,7 +36,8 @@ Div& Div::enfants(std::vector<ElementBoite> e) {
 bool Div::a_besoin_d_une_zone() const {
   return survol_ || actif_ || groupe_ || style_.curseur || occultation_ == Occultation::totale || focus_cible_ ||
          !enfonces_.empty() || !relaches_.empty() || !deplacements_.empty() || !molettes_.empty() ||
-         !clics_.empty() || style_.debordement == Debordement::defilement;
+         !clics_.empty() || !survols_.empty() || !relaches_partout_.empty() ||
+         style_.debordement == Debordement::defilement;
 }
 
 bool Div::a_un_noeud_de_dispatch() const {
@@ -38,6 +47,7 @@ bool Div::a_un_noeud_de_dispatch() const {
 }
 
 IdNoeud Div::demander_mise_en_page(ContexteDeFenetre& cx) {
+  for (const auto& f : a_la_mise_en_page_) f(style_, cx);
   if (id_) cx.pousser_id(*id_);
   const bool texte = !style_.texte.est_vide();
   if (texte) {
@@ -138,15 +148,45 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   Scene& scene = cx.scene_en_cours();
   if (opacite > 0) {
     for (const OmbreDeBoite& o : s.ombres) {
-      if (o.couleur.est_transparente()) continue;
-      scene.ajouter(Ombre{bornes.decalee(o.decalage_x, o.decalage_y).agrandie(o.etalement), cx.masque(),
-                          o.couleur.avec_opacite(opacite), s.rayons, o.flou});
+      if (o.couleur.est_transparente() || o.interieure) continue;
+      Ombre ombre;
+      ombre.bornes = bornes.decalee(o.decalage_x, o.decalage_y).agrandie(o.etalement);
+      ombre.masque = cx.masque();
+      ombre.couleur = o.couleur.avec_opacite(opacite);
+      ombre.rayons = s.rayons;
+      ombre.flou = o.flou;
+      ombre.bornes_element = bornes;
+      ombre.rayons_element = s.rayons;
+      scene.ajouter(std::move(ombre));
     }
     const bool bordee = s.bordures.haut > 0 || s.bordures.droite > 0 || s.bordures.bas > 0 || s.bordures.gauche > 0;
-    const bool fond = s.fond && !s.fond->est_transparente();
+    const bool fond = (s.fond && !s.fond->est_transparente()) || s.degrade;
     if (fond || (bordee && !s.couleur_de_bordure.est_transparente())) {
-      scene.ajouter(Quadrilatere{bornes, cx.masque(), fond ? s.fond->avec_opacite(opacite) : Couleur{},
-                                 s.couleur_de_bordure.avec_opacite(opacite), s.bordures, s.rayons});
+      Quadrilatere q;
+      q.bornes = bornes;
+      q.masque = cx.masque();
+      q.fond = s.fond && !s.degrade ? s.fond->avec_opacite(opacite) : Couleur{};
+      q.couleur_de_bordure = s.couleur_de_bordure.avec_opacite(opacite);
+      q.bordures = s.bordures;
+      q.rayons = s.rayons;
+      if (s.degrade) {
+        q.degrade = *s.degrade;
+        for (auto& a : q.degrade->arrets) a.couleur = a.couleur.avec_opacite(opacite);
+      }
+      scene.ajouter(std::move(q));
+    }
+    for (const OmbreDeBoite& o : s.ombres) {
+      if (o.couleur.est_transparente() || !o.interieure) continue;
+      Ombre ombre;
+      ombre.bornes = bornes.decalee(o.decalage_x, o.decalage_y).agrandie(-o.etalement);
+      ombre.masque = cx.masque();
+      ombre.couleur = o.couleur.avec_opacite(opacite);
+      ombre.rayons = s.rayons;
+      ombre.flou = o.flou;
+      ombre.interieure = true;
+      ombre.bornes_element = bornes;
+      ombre.rayons_element = s.rayons;
+      scene.ajouter(std::move(ombre));
     }
   }
   if (zone_ && s.curseur) cx.demander_curseur(*s.curseur, *zone_);
@@ -218,6 +258,25 @@ void Div::ecouter(ContexteDeFenetre& cx) {
                                               ContexteDeFenetre& c) {
       const auto* b = std::get_if<plateforme::Molette>(&e);
       if (b && phase == phase_voulue && c.est_survolee(zone)) f(*b, p, c);
+    });
+  }
+  for (auto& f : relaches_partout_) {
+    cx.ecouter_souris([f](const plateforme::EvenementDEntree& e, Phase phase, Propagation& p, ContexteDeFenetre& c) {
+      const auto* b = std::get_if<plateforme::BoutonRelache>(&e);
+      if (b && phase == Phase::capture) f(*b, p, c);
+    });
+  }
+  if (!survols_.empty()) {
+    // The hover as this frame found it; a change is told once.
+    auto avant = std::make_shared<bool>(cx.est_survolee(zone));
+    auto survols = survols_;
+    cx.ecouter_souris([zone, survols, avant](const plateforme::EvenementDEntree&, Phase phase, Propagation&,
+                                             ContexteDeFenetre& c) {
+      if (phase != Phase::capture) return;
+      const bool maintenant = c.est_survolee(zone);
+      if (maintenant == *avant) return;
+      *avant = maintenant;
+      for (const auto& f : survols) f(maintenant, c);
     });
   }
   if (focus_cible_) {

@@ -39,6 +39,16 @@ class Div final : public Element {
   Div& style(const std::function<void(Style&)>& f) { f(style_); return *this; }
   Div& enfant(ElementBoite e);
   Div& enfants(std::vector<ElementBoite> e);
+  // Before the children it already has.
+  Div& enfant_au_debut(ElementBoite e);
+
+  // Changes the style when the box asks for its layout, with the frame
+  // (a style that depends on where the box is drawn, e.g. on a value that
+  // an ancestor raises while its children are laid out and painted).
+  Div& a_la_mise_en_page(std::function<void(Style&, ContexteDeFenetre&)> f) {
+    a_la_mise_en_page_.push_back(std::move(f));
+    return *this;
+  }
 
   // Styles in a state, applied over the base style when painting.
   Div& survol(RaffinementDeStyle r) { survol_ = std::move(r); return *this; }
@@ -79,6 +89,12 @@ class Div final : public Element {
   Div& capturer_molette(SurMolette e) { molettes_.push_back({Phase::capture, std::move(e)}); return *this; }
   // A left press and release both on this box; needs an id.
   Div& sur_clic(SurClic e) { clics_.push_back(std::move(e)); return *this; }
+  // A button released anywhere in the window, over this box or not (ends a
+  // press that began on it).
+  Div& sur_relache_partout(SurBoutonRelache e) { relaches_partout_.push_back(std::move(e)); return *this; }
+  // The pointer came over the box (true) or left it (false).
+  using SurSurvol = std::function<void(bool, ContexteDeFenetre&)>;
+  Div& sur_survol(SurSurvol e) { survols_.push_back(std::move(e)); return *this; }
 
   // Built and dropped at every frame: from the thread's reserve.
   static void* operator new(std::size_t taille) {
@@ -116,6 +132,7 @@ class Div final : public Element {
 
   std::optional<std::string> id_;
   Style style_;
+  std::vector<std::function<void(Style&, ContexteDeFenetre&)>> a_la_mise_en_page_;
   ElementBoite premier_;
   Element* dernier_ = nullptr;
   RaffinementDeStyle survol_, actif_, focus_;
@@ -132,6 +149,8 @@ class Div final : public Element {
   std::vector<Ecouteur<SurDeplacement>> deplacements_;
   std::vector<Ecouteur<SurMolette>> molettes_;
   std::vector<SurClic> clics_;
+  std::vector<SurBoutonRelache> relaches_partout_;
+  std::vector<SurSurvol> survols_;
 
   // From one phase to the next. The children's nodes are this node's
   // children in the layout tree, in the same order; their bounds are
