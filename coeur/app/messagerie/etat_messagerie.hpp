@@ -9,6 +9,7 @@
 // undecodable: no members, no recipients).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -96,6 +97,8 @@ class EtatMessagerie {
   // "messages.json" was read (or found absent, or set aside): saves write it.
   bool historique_charge = false;
   std::vector<Effet> effets;
+  // Who writes where: conversation -> author -> monotonic instant seen.
+  TableParId<TableParId<std::chrono::steady_clock::time_point>> ecritures;
   std::vector<Identifiant16> identifiants_ajoutes;
   std::vector<Identifiant16> nouveaux_messages;
   std::vector<Identifiant16> conversations_effacees;
