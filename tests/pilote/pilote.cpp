@@ -294,8 +294,11 @@ int contacts(const Arguments& a) {
   const auto conversation = [](const Compte& autre) {
     return donnees::uuid_en_texte(coeur::messagerie::identifiant_conversation({}, autre.empreinte));
   };
+  const auto auteur = [](const Compte& c) {
+    return donnees::uuid_en_texte(coeur::messagerie::hachage_etiquete_16("zerval1-auteur", c.empreinte));
+  };
   ecrire_ligne(R"({"conversationA":")" + conversation(second) + R"(","conversationB":")" + conversation(premier) +
-               R"("})");
+               R"(","auteurA":")" + auteur(premier) + R"(","auteurB":")" + auteur(second) + R"("})");
   return 0;
 }
 

@@ -60,6 +60,17 @@ ContexteMessagerie::ContexteMessagerie(Parametres p)
   };
 }
 
+ContexteMessagerie::~ContexteMessagerie() {
+  if (!echeance_d_enregistrement) return;
+  if (!proprietaire_de_la_file || std::this_thread::get_id() == *proprietaire_de_la_file) {
+    enregistrer_messagerie(*this);
+    return;
+  }
+  echeance_d_enregistrement.reset();
+  enregistrer_annuaire(*this);
+  if (etat.historique_charge && disque) enregistrer_messages(*disque, etat.historique);
+}
+
 std::shared_ptr<ContexteMessagerie> ContexteMessagerie::creer(Parametres parametres) {
   return std::shared_ptr<ContexteMessagerie>(new ContexteMessagerie(std::move(parametres)));
 }
@@ -288,6 +299,9 @@ boost::asio::awaitable<void> expedier_message(ContexteMessagerie& c, MessageStoc
   Envoi envoi = en_envoi(*contenu);
   if (file_d_envoi::mettre_en_file_d_envoi(c.file, envoi, message.id, message.conversation)) {
     planifier_enregistrement(c);
+    // Queued means on disk: the opening puts the message back from there.
+    auto ecrite = c.file->ecriture_faite();
+    co_await std::move(ecrite);
     co_return;
   }
   if (co_await envoyer_sans_file(c, std::move(envoi), message.conversation)) {

@@ -74,6 +74,11 @@ class ContexteMessagerie : public std::enable_shared_from_this<ContexteMessageri
   };
 
   static std::shared_ptr<ContexteMessagerie> creer(Parametres parametres);
+  // A deferred save still pending is run: a stop never loses the last
+  // 0.8 s of changes (off the queue's thread, without the queue's steps).
+  ~ContexteMessagerie();
+  ContexteMessagerie(const ContexteMessagerie&) = delete;
+  ContexteMessagerie& operator=(const ContexteMessagerie&) = delete;
 
   EtatMessagerie etat;
   std::shared_ptr<DisqueMessagerie> disque;
