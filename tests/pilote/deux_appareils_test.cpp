@@ -2,9 +2,11 @@
 // orvath driven by its bridge requests: a reply with a mention shown once,
 // the sender's states "serveur" then "recu", the reading errors of
 // "messages.envoyer", and what survives a SIGKILL of the sender after its
-// answer, of the receiver between application and recording, and a relay
-// that refuses deposits for a while.
+// answer, of the receiver between application and recording, and of a
+// relay that refuses a deposit or cuts its connection.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "tests/pilote/pilote_d_essai.hpp"
 
@@ -117,39 +119,57 @@ TEST_F(DeuxAppareils, SigkillDuDestinataireEntreApplicationEtEnregistrement) {
   EXPECT_EQ(occurrences(ensuite, R"("id":")" + id + "\""), 1u) << ensuite;
 }
 
-TEST_F(DeuxAppareils, RelaisQuiRefuseLesDepotsPuisLesPrend) {
+// A deposit that fails (the relay answering 503, or cutting the connection
+// as a relay going down does) leaves the text queued ("envoi") in
+// "envois.json"; the retry after its back-off goes through.
+class DepotEnEchec : public DeuxAppareils {
+ protected:
+  void depot_en_echec_puis_pris(donnees::ValeurRequete panne, std::optional<std::uint64_t> statut_vu) {
+    relais_->journal();
+    relais_->controler(std::move(panne));
+    const std::string id = id_de(a_.pilote->requete("messages.envoyer", envoi(a_, "plus tard")));
+    ASSERT_FALSE(id.empty());
+    bool echoue = false;
+    for (int i = 0; i < 600 && !echoue; ++i) {
+      for (const auto& r : relais_->journal()) {
+        const auto* chemin = r.trouver("chemin");
+        const auto* statut = r.trouver("statut");
+        if (chemin && chemin->comme_texte() && *chemin->comme_texte() == "/v1/depot" &&
+            (!statut_vu || (statut && statut->comme_u64() == *statut_vu))) {
+          echoue = true;
+        }
+      }
+      if (!echoue) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(echoue);
+    EXPECT_EQ(etat_de(fil(a_), id), "envoi");
+    std::ifstream file(a_.messagerie() / "envois.json");
+    const std::string envois(std::istreambuf_iterator<char>(file), {});
+    EXPECT_NE(envois.find(id), std::string::npos) << envois;
+    ASSERT_TRUE(bulle(attendre_le_fil(b_, [&](const std::string& f) { return bulle(f, id).has_value(); }), id));
+    EXPECT_EQ(etat_de(attendre_le_fil(a_, [&](const std::string& f) { return etat_de(f, id) == "recu"; }), id),
+              "recu");
+  }
+};
+
+TEST_F(DepotEnEchec, RelaisQuiRefuseLesDepotsPuisLesPrend) {
   demarrer(b_);
   demarrer(a_);
-  relais_->journal();
-  relais_->controler(donnees::ValeurRequete::objet({{"commande", "injecter"},
-                                                    {"genre", "statut"},
-                                                    {"chemin", "/v1/depot"},
-                                                    {"statut", 503},
-                                                    {"scellee", false},
-                                                    {"fois", 1}}));
-  const std::string id = id_de(a_.pilote->requete("messages.envoyer", envoi(a_, "plus tard")));
-  ASSERT_FALSE(id.empty());
-  // The refused deposit leaves the text queued ("envoi") in "envois.json".
-  bool refuse = false;
-  for (int i = 0; i < 600 && !refuse; ++i) {
-    for (const auto& r : relais_->journal()) {
-      const auto* chemin = r.trouver("chemin");
-      const auto* statut = r.trouver("statut");
-      if (chemin && chemin->comme_texte() && *chemin->comme_texte() == "/v1/depot" && statut &&
-          statut->comme_u64() == 503u) {
-        refuse = true;
-      }
-    }
-    if (!refuse) std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_TRUE(refuse);
-  EXPECT_EQ(etat_de(fil(a_), id), "envoi");
-  std::ifstream file(a_.messagerie() / "envois.json");
-  const std::string envois(std::istreambuf_iterator<char>(file), {});
-  EXPECT_NE(envois.find(id), std::string::npos) << envois;
-  // The retry after its back-off goes through.
-  ASSERT_TRUE(bulle(attendre_le_fil(b_, [&](const std::string& f) { return bulle(f, id).has_value(); }), id));
-  EXPECT_EQ(etat_de(attendre_le_fil(a_, [&](const std::string& f) { return etat_de(f, id) == "recu"; }), id), "recu");
+  depot_en_echec_puis_pris(donnees::ValeurRequete::objet({{"commande", "injecter"},
+                                                          {"genre", "statut"},
+                                                          {"chemin", "/v1/depot"},
+                                                          {"statut", 503},
+                                                          {"scellee", false},
+                                                          {"fois", 1}}),
+                           503u);
+}
+
+TEST_F(DepotEnEchec, RelaisQuiCoupeLaConnexionPuisPrendLeDepot) {
+  demarrer(b_);
+  demarrer(a_);
+  depot_en_echec_puis_pris(donnees::ValeurRequete::objet(
+                               {{"commande", "injecter"}, {"genre", "coupure"}, {"chemin", "/v1/depot"}, {"fois", 1}}),
+                           std::nullopt);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "coeur/app/messagerie/fichier_messages.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <bit>
+#include <cstring>
 #include <system_error>
 
 #include "coeur/app/messagerie/dictionnaires_du_fichier_messages.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
 #include "donnees/foundation_json/lecture.hpp"
+#include "donnees/foundation_json/nombres.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
 
 namespace orvath::coeur::messagerie {
@@ -19,10 +23,22 @@ namespace {
 
 constexpr StrategieDate strategie = StrategieDate::MillisecondesDepuis1970;
 
+// Ascending order of the id bytes, compared as two big-endian words.
+bool avant(const Id16& a, const Id16& b) noexcept {
+  std::uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a.data(), 8);
+  std::memcpy(&a1, a.data() + 8, 8);
+  std::memcpy(&b0, b.data(), 8);
+  std::memcpy(&b1, b.data() + 8, 8);
+  a0 = std::byteswap(a0), b0 = std::byteswap(b0);
+  if (a0 != b0) return a0 < b0;
+  return std::byteswap(a1) < std::byteswap(b1);
+}
+
 template <class V>
 std::vector<std::pair<Id16, V>> trie(const TableParId<V>& table) {
   std::vector<std::pair<Id16, V>> liste(table.begin(), table.end());
-  std::sort(liste.begin(), liste.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(liste.begin(), liste.end(), [](const auto& a, const auto& b) { return avant(a.first, b.first); });
   return liste;
 }
 
@@ -68,6 +84,52 @@ void ranger_dates(const DatesParUuidImbriquees& lu, TableParId<DatesParPersonne>
   }
 }
 
+void ajouter_texte(std::vector<std::uint8_t>& t, std::string_view s) { t.insert(t.end(), s.begin(), s.end()); }
+
+bool ajouter_date(std::vector<std::uint8_t>& t, double date) {
+  auto v = donnees::date_en_valeur(strategie, date);
+  if (!v) return false;
+  char nombre[donnees::taille_maximale_nombre];
+  const char* fin = donnees::ecrire_nombre_brut(nombre, v->nombre());
+  if (!fin) return false;
+  t.insert(t.end(), reinterpret_cast<const std::uint8_t*>(nombre), reinterpret_cast<const std::uint8_t*>(fin));
+  return true;
+}
+
+void ajouter_uuid(std::vector<std::uint8_t>& t, std::string_view cle, const Id16& id) {
+  ajouter_texte(t, cle);
+  t.push_back('"');
+  ajouter_texte(t, donnees::uuid_en_texte(id));
+  t.push_back('"');
+}
+
+// The usual record (a text, its dates, its reply and album) written
+// straight into the buffer, byte for byte as the record writer and the
+// dialect writer give it; false, with nothing written, for any other
+// record, which goes through the record writer.
+bool ecrire_message_simple(std::vector<std::uint8_t>& t, const MessageStocke& m) {
+  if (m.file || m.link || m.ephemeral || m.video || m.document || m.audio || m.gif || m.mentions || m.call ||
+      m.location || m.animated || !std::isfinite(m.sent_at) || (m.edited && !std::isfinite(*m.edited))) {
+    return false;
+  }
+  ajouter_uuid(t, R"({"id":)", m.id);
+  ajouter_uuid(t, R"(,"conversation":)", m.conversation);
+  ajouter_uuid(t, R"(,"author":)", m.author);
+  ajouter_texte(t, R"(,"text":)");
+  donnees::escape_string(t, m.text, false);
+  ajouter_texte(t, R"(,"sentAt":)");
+  ajouter_date(t, m.sent_at);
+  if (m.edited) {
+    ajouter_texte(t, R"(,"edited":)");
+    ajouter_date(t, *m.edited);
+  }
+  ajouter_texte(t, m.deleted ? R"(,"deleted":true)" : R"(,"deleted":false)");
+  if (m.reply_to) ajouter_uuid(t, R"(,"replyTo":)", *m.reply_to);
+  if (m.album) ajouter_uuid(t, R"(,"album":)", *m.album);
+  t.push_back('}');
+  return true;
+}
+
 std::string nom_de_vignette(const Id16& id) { return donnees::uuid_en_texte(id) + ".jpg"; }
 
 }  // namespace
@@ -86,14 +148,26 @@ bool DisqueMessagerie::echec_d_enregistrement() const {
 }
 
 std::expected<std::vector<std::uint8_t>, ErreurJson> encoder_fichier_messages(const HistoriqueDesMessages& h) {
+  // The ids are sorted beside the records they point to.
+  std::vector<std::pair<Id16, const MessageStocke*>> tries;
+  tries.reserve(h.messages.size());
+  for (const auto& [id, m] : h.messages) tries.emplace_back(id, &m);
+  std::sort(tries.begin(), tries.end(), [](const auto& a, const auto& b) { return avant(a.first, b.first); });
   std::vector<const MessageStocke*> messages;
-  messages.reserve(h.messages.size());
-  for (const auto& entree : h.messages) messages.push_back(&entree.second);
-  std::sort(messages.begin(), messages.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+  messages.reserve(tries.size());
+  for (const auto& t : tries) messages.push_back(t.second);
 
-  Valeur::Liste liste;
-  liste.reserve(messages.size());
-  for (const MessageStocke* m : messages) {
+  // Written member by member into one buffer, each record's value dropped
+  // once written: the same bytes as the whole document's compact text.
+  const donnees::OptionsEcriture options{};
+  std::vector<std::uint8_t> texte;
+  texte.reserve(messages.size() * 256 + 256);
+  const auto ajouter = [&texte](std::string_view s) { texte.insert(texte.end(), s.begin(), s.end()); };
+  ajouter(R"({"messages":[)");
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    const MessageStocke* m = messages[i];
+    if (i > 0) texte.push_back(',');
+    if (ecrire_message_simple(texte, *m)) continue;
     std::expected<Valeur, ErreurJson> v;
     if (m->photo) {
       MessageStocke sans_photo = *m;
@@ -103,31 +177,26 @@ std::expected<std::vector<std::uint8_t>, ErreurJson> encoder_fichier_messages(co
       v = message_stocke_en_valeur(*m, strategie);
     }
     if (!v) return std::unexpected(std::move(v.error()));
-    liste.push_back(std::move(*v));
+    if (auto ecrit = donnees::ecrire_valeur(texte, *v, options, 2); !ecrit) return std::unexpected(ecrit.error());
   }
-
-  donnees::ObjetEnConstruction document(strategie, std::nullopt, 8);
-  donnees::ecrire_champ_valeur(document, "messages", Valeur(std::move(liste)));
-  auto reads = dates_par_uuid_imbriquees_en_valeur(trie_imbrique(h.reads), strategie);
-  if (!reads) return std::unexpected(std::move(reads.error()));
-  donnees::ecrire_champ_valeur(document, "reads", std::move(*reads));
-  donnees::ecrire_champ_valeur(document, "reactions", textes_par_uuid_imbriques_en_valeur(trie_imbrique(h.reactions)));
-  auto delivered = dates_par_uuid_imbriquees_en_valeur(trie_imbrique(h.delivered), strategie);
-  if (!delivered) return std::unexpected(std::move(delivered.error()));
-  donnees::ecrire_champ_valeur(document, "delivered", std::move(*delivered));
-  auto delivered_log = journal_d_accuses_en_valeur(journal_de(h.deliveredLog), strategie);
-  if (!delivered_log) return std::unexpected(std::move(delivered_log.error()));
-  donnees::ecrire_champ_valeur(document, "deliveredLog", std::move(*delivered_log));
-  auto read_log = journal_d_accuses_en_valeur(journal_de(h.readLog), strategie);
-  if (!read_log) return std::unexpected(std::move(read_log.error()));
-  donnees::ecrire_champ_valeur(document, "readLog", std::move(*read_log));
-  auto stored = dates_par_uuid_en_valeur(trie(h.stored), strategie);
-  if (!stored) return std::unexpected(std::move(stored.error()));
-  donnees::ecrire_champ_valeur(document, "stored", std::move(*stored));
-  auto cleared = dates_par_uuid_en_valeur(trie(h.cleared), strategie);
-  if (!cleared) return std::unexpected(std::move(cleared.error()));
-  donnees::ecrire_champ_valeur(document, "cleared", std::move(*cleared));
-  return donnees::ecrire_valeur_octets(donnees::terminer_variante_structure(std::move(document)));
+  ajouter("]");
+  const auto membre = [&](std::string_view cle, std::expected<Valeur, ErreurJson> valeur) -> std::expected<void, ErreurJson> {
+    if (!valeur) return std::unexpected(std::move(valeur.error()));
+    ajouter(",\"");
+    ajouter(cle);
+    ajouter("\":");
+    return donnees::ecrire_valeur(texte, *valeur, options, 1);
+  };
+  std::expected<void, ErreurJson> fait;
+  if (fait = membre("reads", dates_par_uuid_imbriquees_en_valeur(trie_imbrique(h.reads), strategie)); !fait) return std::unexpected(fait.error());
+  if (fait = membre("reactions", textes_par_uuid_imbriques_en_valeur(trie_imbrique(h.reactions))); !fait) return std::unexpected(fait.error());
+  if (fait = membre("delivered", dates_par_uuid_imbriquees_en_valeur(trie_imbrique(h.delivered), strategie)); !fait) return std::unexpected(fait.error());
+  if (fait = membre("deliveredLog", journal_d_accuses_en_valeur(journal_de(h.deliveredLog), strategie)); !fait) return std::unexpected(fait.error());
+  if (fait = membre("readLog", journal_d_accuses_en_valeur(journal_de(h.readLog), strategie)); !fait) return std::unexpected(fait.error());
+  if (fait = membre("stored", dates_par_uuid_en_valeur(trie(h.stored), strategie)); !fait) return std::unexpected(fait.error());
+  if (fait = membre("cleared", dates_par_uuid_en_valeur(trie(h.cleared), strategie)); !fait) return std::unexpected(fait.error());
+  ajouter("}");
+  return texte;
 }
 
 std::expected<HistoriqueDesMessages, ErreurJson> lire_fichier_messages(std::span<const std::uint8_t> octets) {

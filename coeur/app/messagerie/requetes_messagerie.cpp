@@ -109,13 +109,26 @@ boost::asio::awaitable<std::expected<std::optional<Identifiant16>, ErreurMessage
 
 namespace {
 
-std::string nom_d_auteur(const EtatMessagerie& etat, const IndexDesIdentites& index, const Identifiant16& auteur) {
-  if (auteur == index.mon_auteur) return "Vous";
-  for (const Contact& c : etat.annuaire.contacts) {
-    if (identifiant_auteur(index, empreinte_identite(c.identity)) == auteur) return nom_du_contact(etat, index, c);
+// The names of the authors of one document: "Vous" for me, each contact's
+// display name, "Inconnu" for anybody else; the contacts' ids are derived
+// once per document.
+class NomsDAuteurs {
+ public:
+  NomsDAuteurs(const EtatMessagerie& etat, const IndexDesIdentites& index) : moi_(index.mon_auteur) {
+    for (const Contact& c : etat.annuaire.contacts) {
+      noms_.try_emplace(identifiant_auteur(index, empreinte_identite(c.identity)), nom_du_contact(etat, index, c));
+    }
   }
-  return "Inconnu";
-}
+  std::string operator()(const Identifiant16& auteur) const {
+    if (auteur == moi_) return "Vous";
+    const auto it = noms_.find(auteur);
+    return it == noms_.end() ? std::string("Inconnu") : it->second;
+  }
+
+ private:
+  Identifiant16 moi_;
+  TableParId<std::string> noms_;
+};
 
 // The byte offset of a UTF-16 position in UTF-8 text (the end when beyond).
 std::size_t octet_de_l_unite(std::string_view texte, std::uint64_t unite) {
@@ -131,6 +144,8 @@ std::size_t octet_de_l_unite(std::string_view texte, std::uint64_t unite) {
 }
 
 bool que_des_emojis(const std::string& texte) {
+  // Three single emoji at most, each at most 64 bytes, the first leading.
+  if (texte.size() > 3 * 64 || !commence_par_un_emoji(texte)) return false;
   const auto bornes = bornes_de_grappes(texte);
   const std::size_t n = bornes.size() - 1;
   if (n < 1 || n > 3) return false;
@@ -186,6 +201,7 @@ std::string document_du_fil(const ContexteMessagerie& c, const Identifiant16& co
   const double maintenant = c.maintenant();
   const bool ouverte = !conversation_fermee(c, conversation);
   const PageDuFil page = page_du_fil(h, conversation, nombre, avant);
+  const NomsDAuteurs nom_d_auteur(etat, index);
 
   Valeur::Liste bulles;
   for (const GroupeDuFil& g : page.groupes) {
@@ -200,7 +216,7 @@ std::string document_du_fil(const ContexteMessagerie& c, const Identifiant16& co
                                                         c.suivi->partis.end();
       donnees::ecrire_champ_texte(b, "etat", mot_de_livraison(etat_de_livraison(h, m, moi, parti, maintenant)));
     }
-    donnees::ecrire_champ_texte(b, "auteur", nom_d_auteur(etat, index, m.author));
+    donnees::ecrire_champ_texte(b, "auteur", nom_d_auteur(m.author));
     donnees::ecrire_champ_entier(b, "date", static_cast<std::int64_t>(std::floor(m.sent_at + 978307200.0)));
     donnees::ecrire_champ_texte(b, "genre", genre_de_bulle(m));
     donnees::ecrire_champ_booleen(b, "supprime", m.deleted);
@@ -219,7 +235,7 @@ std::string document_du_fil(const ContexteMessagerie& c, const Identifiant16& co
           std::find(ids->begin(), ids->end(), cite->id) != ids->end()) {
         ObjetEnConstruction r(donnees::StrategieDate::SecondesDepuis2001);
         donnees::ecrire_champ_texte(r, "id", donnees::uuid_en_texte(cite->id));
-        donnees::ecrire_champ_texte(r, "auteur", nom_d_auteur(etat, index, cite->author));
+        donnees::ecrire_champ_texte(r, "auteur", nom_d_auteur(cite->author));
         donnees::ecrire_champ_texte(r, "texte", cite->deleted ? std::string("Message supprimé") : cite->text);
         donnees::ecrire_champ_valeur(b, "reponse", donnees::terminer_variante_structure(std::move(r)));
       }
@@ -250,7 +266,7 @@ std::string document_du_fil(const ContexteMessagerie& c, const Identifiant16& co
       std::vector<std::string> noms;
       if (de_moi) noms.emplace_back("Vous");
       for (const Identifiant16& p : personnes) {
-        if (p != moi) noms.push_back(nom_d_auteur(etat, index, p));
+        if (p != moi) noms.push_back(nom_d_auteur(p));
       }
       ObjetEnConstruction r(donnees::StrategieDate::SecondesDepuis2001);
       donnees::ecrire_champ_texte(r, "emoji", emoji);

@@ -12,6 +12,7 @@
 #include "coeur/app/messagerie/fichier_messages.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
 #include "coeur/tests/dossier_temporaire.hpp"
+#include "donnees/foundation_json/ecriture.hpp"
 #include "donnees/foundation_json/uuid.hpp"
 
 namespace orvath::coeur::messagerie {
@@ -93,6 +94,36 @@ TEST_F(FichierMessages, OrdreDesIdentifiantsEtRelecture) {
   EXPECT_EQ(relu->stored, h.stored);
   EXPECT_EQ(relu->cleared, h.cleared);
   EXPECT_EQ(*relu->fil(c1), *h.fil(c1));
+}
+
+// Every record, whatever its parts, is written as the record writer and the
+// dialect writer write it.
+TEST_F(FichierMessages, MemesOctetsQueLEcrivainDesEnregistrements) {
+  HistoriqueDesMessages h;
+  std::vector<MessageStocke> tous;
+  MessageStocke simple = message(Id16{1}, Id16{0xC0}, 1.25, "simple \"é\" \\ / \n");
+  tous.push_back(simple);
+  MessageStocke complet = message(Id16{2}, Id16{0xC0}, -3.5, "complet");
+  complet.edited = 7.125;
+  complet.deleted = true;
+  complet.reply_to = Id16{9};
+  complet.album = Id16{8};
+  tous.push_back(complet);
+  MessageStocke riche = message(Id16{3}, Id16{0xC0}, 123456.789, "riche");
+  riche.mentions = std::vector<Mention>{{communautes::MentionDeTous{}, 0, 2}};
+  riche.link = ApercuLienStocke{"https://a/b", "t", "r", "s", Octets{1}};
+  riche.animated = false;
+  tous.push_back(riche);
+  for (const auto& m : tous) h.enregistrer_message(m);
+  auto octets = encoder_fichier_messages(h);
+  ASSERT_TRUE(octets);
+  std::string attendu = R"({"messages":[)";
+  for (std::size_t i = 0; i < tous.size(); ++i) {
+    if (i > 0) attendu += ",";
+    attendu += *donnees::ecrire_valeur_texte(*message_stocke_en_valeur(tous[i], donnees::StrategieDate::MillisecondesDepuis1970));
+  }
+  attendu += R"(],"reads":[],"reactions":[],"delivered":[],"deliveredLog":[],"readLog":[],"stored":[],"cleared":[]})";
+  EXPECT_EQ(std::string(octets->begin(), octets->end()), attendu);
 }
 
 TEST_F(FichierMessages, LuParLeJsonDePython) {
