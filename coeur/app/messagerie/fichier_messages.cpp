@@ -161,7 +161,8 @@ std::expected<std::vector<std::uint8_t>, ErreurJson> encoder_fichier_messages(co
   // once written: the same bytes as the whole document's compact text.
   const donnees::OptionsEcriture options{};
   std::vector<std::uint8_t> texte;
-  texte.reserve(messages.size() * 256 + 256);
+  // About 270 bytes a plain text record: room enough not to grow it.
+  texte.reserve(messages.size() * 320 + 4096);
   const auto ajouter = [&texte](std::string_view s) { texte.insert(texte.end(), s.begin(), s.end()); };
   ajouter(R"({"messages":[)");
   for (std::size_t i = 0; i < messages.size(); ++i) {
