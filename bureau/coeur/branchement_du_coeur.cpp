@@ -25,6 +25,7 @@
 #include "bureau/serveur_crochet.hpp"
 #include "coeur/app/claude_code/coffre_scelle.hpp"
 #include "coeur/app/claude_code/service_du_maitre.hpp"
+#include "coeur/app/messagerie/service_messagerie.hpp"
 #include "coeur/client_relais.hpp"
 #include "coeur/compte/ecriture_de_l_identite.hpp"
 #include "coeur/compte/etat_du_compte.hpp"
@@ -183,6 +184,9 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
   coeur::claude_code::inscrire_claude(*pont);
   auto suivi = std::make_shared<coeur::compte::SuiviDuCompte>();
   coeur::compte::inscrire_etat_du_compte(*pont, suivi);
+  auto messagerie = std::make_shared<coeur::messagerie::PlaceDeLaMessagerie>();
+  messagerie->apres_enregistrement = parametres.apres_enregistrement_des_recus;
+  pont->inscrire_famille(coeur::pont::Famille::Messagerie, coeur::messagerie::traitant_de_messagerie(messagerie));
   coeur::BranchementsDuMaitre branchements;
   pont->brancher(branchements);
   branchements.construire_app = coeur::construire_contexte_app;
@@ -205,6 +209,10 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
     ouverture.suivi = suivi;
     ouverture.dossier = parametres.compte->zerval;
     ouverture.nom_de_l_appareil = nom_de_l_appareil();
+    ouverture.apres_ouverture = [messagerie](coeur::ContexteDuMaitre& contexte,
+                                             const coeur::compte::MessagerieDuCompte& compte) {
+      coeur::messagerie::ouvrir_la_messagerie(*messagerie, contexte, compte);
+    };
     branchements.ouvrir_le_compte = coeur::compte::ouverture_du_compte(std::move(ouverture));
   }
 

@@ -39,6 +39,9 @@ struct ParametresDuCoeur {
   std::shared_ptr<const DossiersDuCompte> compte;
   // The relay of "--relais" and "--relais-cle", checked by the start.
   std::optional<SurchargeDuRelais> relais;
+  // For the test driver only: called on the master thread once a reception
+  // pass saved the messaging state, before its ranks are recorded applied.
+  std::function<void()> apres_enregistrement_des_recus;
 };
 
 struct PlaceDuHote;
@@ -64,6 +67,8 @@ class CoeurDuBureau {
   static std::unique_ptr<CoeurDuBureau> demarrer(const ParametresDuCoeur& parametres, std::function<void()> pret);
 
   bool serveur_crochet_demarre() const;
+  // The master thread, for requests from outside (the test driver).
+  std::shared_ptr<coeur::Maitre> maitre() const { return maitre_; }
   void arreter();
 
  private:

@@ -192,11 +192,17 @@ constexpr std::string_view compte_ouvert = "[INFO  orvath::coeur] compte : ouver
 
 // The paths the relay served since the last call, waiting up to 10 s for
 // `attendu` to be among them `fois` times.
-std::vector<std::string> chemins_servis(const RelaisLocal& relais, std::string_view attendu = {}, long fois = 1) {
+// The messaging's own requests ("/v1/boite/…": its token registration and
+// mailbox collection at each opening) interleave with the device's; the
+// device's alone, in order, unless `tous`.
+std::vector<std::string> chemins_servis(const RelaisLocal& relais, std::string_view attendu = {}, long fois = 1,
+                                        bool tous = false) {
   std::vector<std::string> chemins;
   const auto fin = std::chrono::steady_clock::now() + 10s;
   for (;;) {
-    for (auto& chemin : relais.chemins_du_journal()) chemins.push_back(std::move(chemin));
+    for (auto& chemin : relais.chemins_du_journal()) {
+      if (tous || !chemin.starts_with("/v1/boite/")) chemins.push_back(std::move(chemin));
+    }
     if (attendu.empty() || std::count(chemins.begin(), chemins.end(), attendu) >= fois ||
         std::chrono::steady_clock::now() > fin) {
       return chemins;
@@ -243,12 +249,18 @@ TEST_F(ProgrammeAvecCompte, LeCompteSOuvreContreLeRelaisLocal) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(donnees() / "Zerval/recus"));
 
-  // A second start: registered already, pre-keys fresh: no relay request.
+  // A second start: registered already, pre-keys fresh: no request of the
+  // device's, only the messaging's token registration and collection.
+  (void)relais.journal();
   {
     essai::Processus p = demarrer("seconde", avec_relais);
     EXPECT_NE(p.erreurs().find(compte_ouvert), std::string::npos) << p.erreurs();
+    const auto chemins = chemins_servis(relais, "/v1/boite/releve", 1, true);
     std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(std::count(chemins.begin(), chemins.end(), "/v1/boite/jetons"), 1) << p.erreurs();
+    EXPECT_GE(std::count(chemins.begin(), chemins.end(), "/v1/boite/releve"), 1) << p.erreurs();
     EXPECT_EQ(chemins_servis(relais), std::vector<std::string>{}) << p.erreurs();
+    for (const auto& chemin : chemins) EXPECT_TRUE(chemin.starts_with("/v1/boite/")) << chemin;
     arreter(p);
   }
   // Without the command line's relay, the one the identity record keeps.

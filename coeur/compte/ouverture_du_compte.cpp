@@ -96,11 +96,13 @@ boost::asio::awaitable<void> ouvrir(HoteDeLOuverture hote, ContexteDuMaitre cont
     co_return;
   }
   protocole::Octets identite;
+  protocole::Octets cle_publique;
   {
     const std::string& texte = **entropie;
     const auto paire = protocole::paire_d_identite(
         protocole::VueOctets(reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size()));
     identite.assign(paire.empreinte_publique().begin(), paire.empreinte_publique().end());
+    cle_publique.assign(paire.publique().begin(), paire.publique().end());
     protocole::effacer({reinterpret_cast<std::uint8_t*>((**entropie).data()), (**entropie).size()});
   }
 
@@ -124,6 +126,7 @@ boost::asio::awaitable<void> ouvrir(HoteDeLOuverture hote, ContexteDuMaitre cont
   entrees.relais = {client_du_relais.adresse(), client_du_relais.cle()};
   entrees.magasin = contexte.etat->emprunter()->magasin;
   if (!entrees.magasin) entrees.magasin = std::make_shared<donnees::Magasin>();
+  const std::shared_ptr<donnees::Magasin> entrees_magasin = entrees.magasin;
   auto ouvert = ecrire_identite(PlateformeDuCompte{hote.hote, hote.annonces}, std::move(entrees));
   if (!ouvert) {
     const std::string probleme = std::string(probleme_d_identite) + messagerie::texte_de_l_erreur(ouvert.error());
@@ -145,7 +148,11 @@ boost::asio::awaitable<void> ouvrir(HoteDeLOuverture hote, ContexteDuMaitre cont
     moteur = std::make_shared<Moteur>(std::move(identite_du_moteur), client_du_relais, ouvert->registre,
                                                   ouvert->accord);
   }
-  contexte.etat->emprunter()->moteur = std::make_shared<CaseDuMoteur>(std::move(moteur));
+  contexte.etat->emprunter()->moteur = std::make_shared<CaseDuMoteur>(moteur);
+  if (hote.apres_ouverture) {
+    hote.apres_ouverture(contexte, MessagerieDuCompte{std::move(cle_publique), ouvert->appareil.numero, moteur, hote.hote,
+                                                hote.dossier, entrees_magasin});
+  }
   hote.hote->journaliser(std::string(texte_compte_ouvert));
   suivi.ouvrir();
 

@@ -30,6 +30,7 @@
 #include "coeur/branchements_du_maitre.hpp"
 #include "coeur/compte/etat_du_compte.hpp"
 #include "coeur/messagerie/hote_de_l_appareil.hpp"
+#include "coeur/moteur.hpp"
 
 namespace orvath::coeur::compte {
 
@@ -47,6 +48,17 @@ inline constexpr std::string_view texte_sans_entropie =
 inline constexpr std::string_view texte_compte_ouvert = "compte : ouvert, la messagerie est prête";
 // Written once the pre-keys are checked and their state is on disk.
 inline constexpr std::string_view texte_pre_cles_a_jour = "compte : pré-clés à jour";
+
+// The account as the opening leaves it, for the services built on the
+// engine (the messaging state).
+struct MessagerieDuCompte {
+  protocole::Octets identite;  // the identity's public key (2657 bytes)
+  protocole::Octets appareil;  // this device's number
+  std::shared_ptr<Moteur> moteur;
+  std::shared_ptr<messagerie::HoteDeLAppareil> hote;
+  std::filesystem::path dossier;
+  std::shared_ptr<donnees::Magasin> magasin;
+};
 
 // What the opening takes from the host.
 struct HoteDeLOuverture {
@@ -66,6 +78,9 @@ struct HoteDeLOuverture {
   // after a failed one.
   std::chrono::seconds intervalle_d_entretien{21600};
   std::chrono::seconds reprise_d_entretien{300};
+  // Called on the master thread once the engine is installed, before the
+  // account counts as open (empty: nothing more opens).
+  std::function<void(ContexteDuMaitre&, const MessagerieDuCompte&)> apres_ouverture;
 };
 
 using OuvertureDuCompte =
