@@ -103,6 +103,23 @@ void Processus::signaler(int signal) const {
   if (pid_ > 0 && !fini_) ::kill(pid_, signal);
 }
 
+bool Processus::geler(std::chrono::milliseconds delai) {
+  if (pid_ <= 0 || fini_ || ::kill(pid_, SIGSTOP) != 0) return false;
+  const auto limite = Horloge::now() + delai;
+  for (;;) {
+    int statut = 0;
+    const pid_t p = ::waitpid(pid_, &statut, WUNTRACED | WNOHANG);
+    if (p == pid_ && WIFSTOPPED(statut)) return true;
+    if (p == pid_) {
+      fini_ = true;  // it ended instead
+      return false;
+    }
+    if (p < 0 && errno != EINTR) return false;
+    if (Horloge::now() >= limite) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 std::optional<int> Processus::attendre(std::chrono::milliseconds delai) {
   const auto limite = Horloge::now() + delai;
   for (;;) {

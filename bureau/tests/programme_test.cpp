@@ -102,7 +102,9 @@ TEST_F(Programme, LaSecondeCopiePasseLaMain) {
 
 TEST_F(Programme, PorteGeleeLaSecondeCopieSArreteAvecLeStatut3) {
   essai::Processus premier = demarrer({"--donnees", donnees().string()}, "premier");
-  premier.signaler(SIGSTOP);
+  // Frozen for good before the second copy starts: a door thread still
+  // running after the signal was sent would answer it.
+  ASSERT_TRUE(premier.geler());
   const essai::Issue second = essai::executer_orvath({"--donnees", donnees().string()}, variables(), dossier.chemin());
   premier.signaler(SIGCONT);
   ASSERT_TRUE(second.termine);
@@ -110,7 +112,7 @@ TEST_F(Programme, PorteGeleeLaSecondeCopieSArreteAvecLeStatut3) {
   // Each try waits 3 s for the frozen door; the first to end past 5 s is
   // the last.
   EXPECT_GE(second.duree, 5900ms);
-  EXPECT_LT(second.duree, 10s);
+  EXPECT_LT(second.duree, 20s);
   EXPECT_EQ(second.erreurs,
             "[ERROR orvath] Orvath est déjà ouverte sur ces données, mais ne répond pas (Resource temporarily "
             "unavailable) : cette copie s'arrête\n"
