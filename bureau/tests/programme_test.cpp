@@ -104,10 +104,10 @@ TEST_F(Programme, PorteGeleeLaSecondeCopieSArreteAvecLeStatut3) {
   essai::Processus premier = demarrer({"--donnees", donnees().string()}, "premier");
   // Frozen for good before the second copy starts: a door thread still
   // running after the signal was sent would answer it.
-  ASSERT_TRUE(premier.geler());
+  ASSERT_TRUE(premier.geler()) << premier.erreurs();
   const essai::Issue second = essai::executer_orvath({"--donnees", donnees().string()}, variables(), dossier.chemin());
   premier.signaler(SIGCONT);
-  ASSERT_TRUE(second.termine);
+  ASSERT_TRUE(second.termine) << premier.erreurs() << second.erreurs;
   EXPECT_EQ(second.statut, 3);
   // Each try waits 3 s for the frozen door; the first to end past 5 s is
   // the last.
