@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,7 @@
 
 #include "bureau/coeur/secret_scelle.hpp"
 #include "bureau/entrees_sorties.hpp"
+#include "coeur/dossier_prive.hpp"
 #include "donnees/foundation_json/base64.hpp"
 
 namespace orvath::bureau {
@@ -32,11 +34,22 @@ std::string_view trim(std::string_view texte) {
   return texte;
 }
 
-// Creates `dossier` with its missing parents, 0777 before the mask.
+// Creates `dossier` with its missing parents, each 0700 whatever the mask.
 std::error_code creer_dossiers(const std::filesystem::path& dossier) {
-  std::error_code erreur;
-  std::filesystem::create_directories(dossier, erreur);
-  return erreur;
+  auto cree = coeur::creer_dossier_prive(dossier);
+  return cree ? std::error_code() : cree.error();
+}
+
+// The log file, opened for appending: created 0600, closed to others when an
+// earlier version left it open; a link or a file of another user in its
+// place is not written to.
+std::optional<Descripteur> ouvrir_le_journal(const std::filesystem::path& chemin) {
+  Descripteur journal(::open(chemin.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+  if (!journal.valide()) return std::nullopt;
+  struct stat etat{};
+  if (::fstat(journal.fd(), &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_uid != ::getuid()) return std::nullopt;
+  if ((etat.st_mode & 077) != 0) (void)::fchmod(journal.fd(), 0600);
+  return journal;
 }
 
 }  // namespace
@@ -85,8 +98,7 @@ PreparationDuCompte preparer_le_compte(const OptionsDeDemarrage& options,
   // Log file.
   auto compte = std::make_shared<DossiersDuCompte>();
   if (dossiers->journal.has_parent_path()) (void)creer_dossiers(dossiers->journal.parent_path());
-  Descripteur journal(::open(dossiers->journal.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (journal.valide()) compte->journal_ouvert.emplace(std::move(journal));
+  compte->journal_ouvert = ouvrir_le_journal(dossiers->journal);
   compte->donnees = dossiers->donnees;
   compte->zerval = dossiers->zerval;
   compte->journal = dossiers->journal;
