@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
 
 #include "bureau/coeur/secret_scelle.hpp"
 #include "bureau/entrees_sorties.hpp"
@@ -118,14 +120,36 @@ PreparationDuCompte preparer_le_compte(const OptionsDeDemarrage& options,
   return preparation;
 }
 
+std::optional<std::string> hote_du_relais(std::string_view adresse) {
+  // As the relay client builds its requests: the address without its
+  // trailing "/", then the path.
+  while (!adresse.empty() && adresse.back() == '/') adresse.remove_suffix(1);
+  const std::string url = std::string(adresse) + "/v1/defi";
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> lue(curl_url(), &curl_url_cleanup);
+  if (!lue || curl_url_set(lue.get(), CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  const auto partie = [&](CURLUPart quoi) -> std::optional<std::string> {
+    char* texte = nullptr;
+    if (curl_url_get(lue.get(), quoi, &texte, 0) != CURLUE_OK || texte == nullptr) return std::nullopt;
+    std::string copie(texte);
+    curl_free(texte);
+    return copie;
+  };
+  const auto schema = partie(CURLUPART_SCHEME);
+  if (!schema || (*schema != "http" && *schema != "https")) return std::nullopt;
+  return partie(CURLUPART_HOST);
+}
+
 std::expected<std::optional<SurchargeDuRelais>, std::string> verifier_relais_d_essai(
     const std::optional<std::pair<std::string, std::string>>& relais) {
   if (!relais) return std::nullopt;
-  std::string_view reste = relais->first;
-  while (reste.starts_with("http://")) reste.remove_prefix(7);
-  while (reste.starts_with("https://")) reste.remove_prefix(8);
-  const std::string_view hote = reste.substr(0, reste.find_first_of(":/"));
-  if (hote != "127.0.0.1" && hote != "localhost") return std::unexpected(std::string(texte_relais_pas_local));
+  // The host is the one libcurl will reach, not a prefix of the text: in
+  // "http://localhost:1@127.0.0.2:8080", localhost is only a user name.
+  const auto hote = hote_du_relais(relais->first);
+  if (!hote || (*hote != "127.0.0.1" && *hote != "localhost")) {
+    return std::unexpected(std::string(texte_relais_pas_local));
+  }
   auto cle = donnees::decoder_base64(trim(relais->second), donnees::BitsRestants::DoiventEtreNuls);
   if (!cle) return std::unexpected(std::string(texte_cle_du_relais_illisible));
   return SurchargeDuRelais{relais->first, std::move(*cle)};

@@ -306,6 +306,9 @@ TEST_F(Programme, RelaisDEssai) {
        "relais d'essai : seulement une adresse locale\n"},
       {{"--relais", "http://127.0.0.1.example/", "--relais-cle", "AAAA"},
        "relais d'essai : seulement une adresse locale\n"},
+      // "localhost" is only a user name there: requests would reach 127.0.0.2.
+      {{"--relais", "http://localhost:1@127.0.0.2:9", "--relais-cle", "AAAA"},
+       "relais d'essai : seulement une adresse locale\n"},
       {{"--relais", "http://127.0.0.1:9", "--relais-cle", "pas base64"}, "relais d'essai : la clé est illisible\n"},
   };
   for (const auto& [arguments, message] : refus) {
