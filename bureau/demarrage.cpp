@@ -111,7 +111,7 @@ PreparationDuCompte preparer_le_compte(const OptionsDeDemarrage& options,
   // The account's sealed secret.
   auto entropie = lire_secret_scelle(compte->secrets, compte->cle, "entropy");
   if (!entropie) {
-    preparation.presence = {PresenceDuCompte::Genre::illisible, std::move(entropie.error())};
+    preparation.presence = {PresenceDuCompte::Genre::illisible, std::move(entropie.error().texte)};
   } else if (*entropie) {
     protocole::effacer(**entropie);
     preparation.presence.genre = PresenceDuCompte::Genre::present;
