@@ -585,7 +585,8 @@ void servir_porte(Descripteur ecoute, std::string jeton, CanalDePorte::Envoyeur 
     std::erase_if(visites, [&](const Visite& v) { return v.echeance <= maintenant; });
 
     if ((attentes[0].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) == 0) continue;
-    for (;;) {
+    // A bounded batch, then back to reading what the newcomers sent.
+    for (std::size_t lot = 0; lot < visites_de_porte_max / 2; ++lot) {
       Descripteur connexion(::accept4(ecoute.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
       if (!connexion.valide()) {
         const int erreur = errno;
@@ -599,10 +600,15 @@ void servir_porte(Descripteur ecoute, std::string jeton, CanalDePorte::Envoyeur 
       Visite visite{std::move(connexion), {}, Horloge::now() + delai};
       // A copy that knocks has its request written already, as a rule.
       if (avancer_visite(visite, jeton, envoyeur)) continue;
-      // Beyond the limit the newest unanswered visitor goes: those already
-      // in keep their time.
-      if (visites.size() >= visites_de_porte_max) continue;
       visites.push_back(std::move(visite));
+      // Beyond the limit, the visitor that has waited longest without a
+      // byte goes (else the oldest): a newcomer whose request is still on
+      // its way keeps its chance, and an idle visitor cannot keep its place
+      // by knocking again.
+      if (visites.size() > visites_de_porte_max) {
+        auto muet = std::ranges::find_if(visites, [](const Visite& v) { return v.recu.empty(); });
+        visites.erase(muet != visites.end() ? muet : visites.begin());
+      }
     }
   }
 }

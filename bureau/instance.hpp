@@ -41,8 +41,8 @@ inline constexpr std::string_view nom_de_la_porte = "orvath-bureau.porte";
 // The longest line either side of the door reads; the longest valid one
 // is "lien " with a 2,048-byte link.
 inline constexpr std::size_t limite_de_ligne_de_porte = 4096;
-// Requests the door reads at once; beyond, the newest unanswered one is
-// closed.
+// Requests the door reads at once; beyond, the one that has waited longest
+// without sending a byte is closed.
 inline constexpr std::size_t visites_de_porte_max = 64;
 
 // What the running application is asked to do from outside.
@@ -162,9 +162,9 @@ std::expected<std::uint16_t, std::string> ouvrir_porte(const std::filesystem::pa
 // connection; lines of at most `limite_de_ligne_de_porte` bytes, the token
 // compared in constant time; "ok" is written before the message is sent
 // on. A request that fails any check is closed without answer. At most
-// `visites_de_porte_max` unfinished requests are kept; a newer one is
-// closed. Ends only when the listening socket can no longer accept (it was
-// shut down or closed).
+// `visites_de_porte_max` unfinished requests are kept (beyond, the one that
+// has waited longest without a byte is closed). Ends only when the
+// listening socket can no longer accept (it was shut down or closed).
 void servir_porte(Descripteur ecoute, std::string jeton, CanalDePorte::Envoyeur envoyeur,
                   std::chrono::milliseconds delai = std::chrono::seconds(2));
 

@@ -233,8 +233,29 @@ class Serveur {
         connexions_, [](const auto& entree) { return entree.second.phase == Connexion::Phase::lecture; }));
   }
 
+  // Beyond the limit, the connection being read that has waited longest
+  // without sending a byte goes (else the oldest being read): a hook
+  // program sends its line as soon as it is connected, so a newcomer whose
+  // bytes are still on their way keeps its chance, and an idle peer cannot
+  // keep its place by opening more connections.
+  void retirer_une_lecture_de_trop() {
+    auto retiree = connexions_.end();
+    for (auto it = connexions_.begin(); it != connexions_.end(); ++it) {
+      if (it->second.phase != Connexion::Phase::lecture) continue;
+      if (retiree == connexions_.end()) retiree = it;
+      if (it->second.tampon.empty()) {
+        retiree = it;
+        break;
+      }
+    }
+    if (retiree != connexions_.end()) connexions_.erase(retiree);
+  }
+
   void accepter_les_connexions() {
-    while (ecoute_.valide() && demandes_ < reglages_.demandes_max && !etat_->arret.load()) {
+    // A bounded batch, then back to reading what the newcomers sent.
+    for (std::size_t lot = 0; lot < std::max<std::size_t>(1, reglages_.lectures_max / 2) && ecoute_.valide() &&
+                              demandes_ < reglages_.demandes_max && !etat_->arret.load();
+         ++lot) {
       Descripteur socket(::accept4(ecoute_.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
       if (!socket.valide()) {
         const int erreur = errno;
@@ -260,12 +281,7 @@ class Serveur {
       connexions_.emplace(numero, std::move(nouvelle));
       // The hook program has written its line already, as a rule.
       avancer(numero, POLLIN);
-      // Beyond the limit, the newest request still being read goes: those
-      // already in keep their time.
-      if (auto c = connexions_.find(numero);
-          c != connexions_.end() && c->second.phase == Connexion::Phase::lecture && lectures() > reglages_.lectures_max) {
-        connexions_.erase(c);
-      }
+      if (lectures() > reglages_.lectures_max) retirer_une_lecture_de_trop();
     }
   }
 

@@ -17,7 +17,8 @@
 // writes the answers, for all connections at once; the receiver is called
 // on at most `fils_de_reception` threads ("orvath.crochet.reception"). So
 // idle or slow peers cost no thread. At most `lectures_max` connections are
-// being read at once (beyond, the newest one is closed without answer), and
+// being read at once (beyond, the one that has waited longest without
+// sending a byte is closed without answer), and
 // while `demandes_max` whole requests wait for the receiver no connection is
 // accepted (they wait in the system's queue). Every wait is bounded: a
 // request line must come within `delai_d_echange` of the previous bytes and

@@ -435,7 +435,7 @@ bool fermee_par_le_serveur(int fd, std::chrono::milliseconds delai) {
   return ::recv(fd, &octet, 1, MSG_DONTWAIT) <= 0;
 }
 
-TEST_F(ServeurCrochetTest, LeNouveauVenuMuetPartAuDelaDeLaLimite) {
+TEST_F(ServeurCrochetTest, AuDelaDeLaLimiteLePlusAncienMuetPart) {
   Recepteur recepteur([](const std::string& ligne) { return IssueCrochet::repondre(ligne + "\n"); });
   ReglagesDuCrochet reglages;
   reglages.lectures_max = 3;
@@ -443,18 +443,16 @@ TEST_F(ServeurCrochetTest, LeNouveauVenuMuetPartAuDelaDeLaLimite) {
   reglages.lecture_totale = 30s;
   ServeurCrochet serveur = demarrer(recepteur.fonction(), reglages);
   std::vector<int> muets;
-  for (int i = 0; i < 3; ++i) muets.push_back(connecter(chemin()));
-  // The newest silent one goes at once; those already in keep their time,
-  // and a request that comes whole is served beside them.
-  const int de_trop = connecter(chemin());
-  EXPECT_TRUE(fermee_par_le_serveur(de_trop, 10s));
+  for (int i = 0; i < 4; ++i) muets.push_back(connecter(chemin()));
+  // The one that has waited longest without a byte went; the others keep
+  // their time, and the newest keeps its chance to send.
+  EXPECT_TRUE(fermee_par_le_serveur(muets[0], 10s));
+  for (int i = 1; i < 4; ++i) EXPECT_FALSE(fermee_par_le_serveur(muets[i], 100ms)) << i;
+  envoyer_tout(muets[3], "enfin\n");
+  EXPECT_EQ(lire_jusqu_a_la_fin(muets[3]), "enfin\n");
+  // A request that comes whole is served beside them.
   EXPECT_EQ(echanger("servie\n"), "servie\n");
-  for (const int fd : muets) EXPECT_FALSE(fermee_par_le_serveur(fd, 100ms));
-  // One of them finishes its line: served too.
-  envoyer_tout(muets[1], "enfin\n");
-  EXPECT_EQ(lire_jusqu_a_la_fin(muets[1]), "enfin\n");
   for (const int fd : muets) ::close(fd);
-  ::close(de_trop);
 }
 
 TEST_F(ServeurCrochetTest, CinqCentsDemandesServiesParmiDesMilliersDeConnexionsMuettes) {
