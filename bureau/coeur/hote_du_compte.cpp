@@ -1,6 +1,7 @@
 #include "bureau/coeur/hote_du_compte.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -62,7 +63,7 @@ HoteDuCompte::HoteDuCompte(std::shared_ptr<const DossiersDuCompte> dossiers) : d
 std::expected<std::optional<std::string>, std::string> HoteDuCompte::lire_secret(std::string_view nom) {
   if (!nom_de_secret_valide(nom)) return std::unexpected(fmt::format("nom de secret refusé : « {} »", nom));
   auto lu = lire_secret_scelle(dossiers_->secrets, dossiers_->cle, nom);
-  if (!lu) return std::unexpected(std::move(lu.error()));
+  if (!lu) return std::unexpected(std::move(lu.error().texte));
   if (!*lu) return std::optional<std::string>();
   std::string texte((*lu)->begin(), (*lu)->end());
   protocole::effacer(**lu);
@@ -97,6 +98,44 @@ std::expected<void, std::string> HoteDuCompte::ecrire_secret(std::string_view no
   return {};
 }
 
+std::optional<std::string> HoteDuCompte::secret_abime(std::string_view nom) {
+  if (!nom_de_secret_valide(nom)) return std::nullopt;
+  auto lu = lire_secret_scelle(dossiers_->secrets, dossiers_->cle, nom);
+  if (lu) {
+    if (*lu) protocole::effacer(**lu);
+    return std::nullopt;
+  }
+  if (!lu.error().abime) return std::nullopt;
+  return fmt::format("{} : {}", (dossiers_->secrets / nom).string(), lu.error().texte);
+}
+
+std::expected<std::string, std::string> HoteDuCompte::mettre_de_cote(std::string_view nom) {
+  if (!nom_de_secret_valide(nom)) return std::unexpected(fmt::format("nom de secret refusé : « {} »", nom));
+  const std::filesystem::path source = dossiers_->secrets / nom;
+  for (int n = 1; n < 100; ++n) {
+    const std::filesystem::path cible =
+        dossiers_->secrets / (n == 1 ? fmt::format("{}.illisible", nom) : fmt::format("{}.illisible-{}", nom, n));
+    // Never over an earlier damaged copy.
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, cible.c_str(), RENAME_NOREPLACE) == 0) {
+      Descripteur dossier(::open(dossiers_->secrets.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (dossier.valide()) (void)::fsync(dossier.fd());
+      return cible.string();
+    }
+    if (errno != EEXIST) return std::unexpected(fmt::format("{} : {}", source.string(), texte_systeme(errno)));
+  }
+  return std::unexpected(fmt::format("{} : trop de copies déjà mises de côté", source.string()));
+}
+
+std::expected<void, std::string> HoteDuCompte::effacer_secret(std::string_view nom) {
+  if (!nom_de_secret_valide(nom)) return std::unexpected(fmt::format("nom de secret refusé : « {} »", nom));
+  if (::unlink((dossiers_->secrets / nom).c_str()) != 0 && errno != ENOENT) {
+    return std::unexpected(fmt::format("le secret « {} » ne s'efface pas : {}", nom, texte_systeme(errno)));
+  }
+  Descripteur dossier(::open(dossiers_->secrets.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dossier.valide()) (void)::fsync(dossier.fd());
+  return {};
+}
+
 std::expected<std::pair<protocole::OctetsSecrets, protocole::OctetsSecrets>, std::string>
 HoteDuCompte::creer_cles_appareil() {
   // A scalar outside [1, n-1] (about one draw in 2^32) is drawn again.
@@ -124,8 +163,17 @@ std::expected<coeur::messagerie::ClesDeLAppareil, std::string> HoteDuCompte::ouv
   return coeur::messagerie::cles_de_la_paire(std::make_shared<const protocole::PaireDeSignature>(std::move(*lue)));
 }
 
+void HoteDuCompte::avertir(std::string ligne) {
+  journal("orvath::coeur").warn("{}", ligne);
+  ecrire_au_journal(ligne);
+}
+
 void HoteDuCompte::journaliser(std::string ligne) {
   journal("orvath::coeur").info("{}", ligne);
+  ecrire_au_journal(ligne);
+}
+
+void HoteDuCompte::ecrire_au_journal(const std::string& ligne) {
   if (!dossiers_->journal_ouvert) return;
   const std::string texte = horodatage_local() + " " + ligne + "\n";
   std::lock_guard garde(journal_);

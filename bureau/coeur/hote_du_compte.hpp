@@ -17,7 +17,8 @@
 //
 // Journal: one line stamped with the local time ("%Y-%m-%d %H:%M:%S "),
 // appended to the open log file when there is one, and written to the
-// process log (level info, target "orvath::coeur"). Secrets never reach it.
+// process log (level info, target "orvath::coeur"; warn for `avertir`).
+// Secrets never reach it.
 
 #include <memory>
 #include <mutex>
@@ -34,13 +35,22 @@ class HoteDuCompte final : public coeur::messagerie::HoteDeLAppareil {
 
   std::expected<std::optional<std::string>, std::string> lire_secret(std::string_view nom) override;
   std::expected<void, std::string> ecrire_secret(std::string_view nom, std::string_view texte) override;
+  std::optional<std::string> secret_abime(std::string_view nom) override;
+  // Renames the entry's file to "<nom>.illisible" (".illisible-2" and so on
+  // when taken); the new file's path.
+  std::expected<std::string, std::string> mettre_de_cote(std::string_view nom) override;
+  std::expected<void, std::string> effacer_secret(std::string_view nom) override;
   std::expected<std::pair<protocole::OctetsSecrets, protocole::OctetsSecrets>, std::string> creer_cles_appareil()
       override;
   std::expected<coeur::messagerie::ClesDeLAppareil, std::string> ouvrir_cles_appareil(
       protocole::VueOctets blob_signature, protocole::VueOctets blob_quantique) override;
   void journaliser(std::string ligne) override;
+  // Level warn of the process log, and the log file.
+  void avertir(std::string ligne) override;
 
  private:
+  void ecrire_au_journal(const std::string& ligne);
+
   std::shared_ptr<const DossiersDuCompte> dossiers_;
   std::mutex journal_;  // "le journal"
 };

@@ -15,10 +15,18 @@
 
 namespace orvath::bureau {
 
-// The secret's bytes; nothing when its file does not exist; a French text
-// naming the secret when the file cannot be read, is shorter than 28 bytes
-// or does not open with the key.
-std::expected<std::optional<std::vector<std::uint8_t>>, std::string> lire_secret_scelle(
+// Why a sealed secret could not be read.
+struct ErreurDeSecretScelle {
+  std::string texte;  // French, names the secret
+  // The file was read but is shorter than 28 bytes or does not open with
+  // the key: damaged (or sealed under another key).
+  bool abime = false;
+};
+
+// The secret's bytes; nothing when its file does not exist; the error when
+// the file cannot be read, is shorter than 28 bytes or does not open with
+// the key.
+std::expected<std::optional<std::vector<std::uint8_t>>, ErreurDeSecretScelle> lire_secret_scelle(
     const std::filesystem::path& secrets, const protocole::Cle32& cle, std::string_view nom);
 
 }  // namespace orvath::bureau

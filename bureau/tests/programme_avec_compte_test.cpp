@@ -296,6 +296,53 @@ TEST_F(ProgrammeAvecCompte, UnCompteQuiNeSOuvrePasLeDit) {
   arreter(p);
 }
 
+// Random bytes in place of the device card: a warning names the file and
+// the problem, the card is set aside, the account state says it (the start
+// reports it as the reason the account does not open), and the next start
+// registers the device again.
+TEST_F(ProgrammeAvecCompte, UneCarteAbimeeEstMiseDeCoteEtDite) {
+  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) GTEST_SKIP() << absent;
+  RelaisLocal relais;
+  ASSERT_TRUE(relais.pret());
+  const std::vector<std::string> avec_relais{"--relais", relais.adresse(), "--relais-cle",
+                                             donnees::encoder_base64(relais.cle())};
+  {
+    essai::Processus premier = demarrer("premier");
+    arreter(premier);
+  }
+  creer_le_compte();
+  std::string hasard(400, '\0');
+  for (std::size_t i = 0; i < hasard.size(); ++i) hasard[i] = static_cast<char>((i * 131 + 7) % 251);
+  essai::ecrire_fichier(donnees() / "secrets/device", hasard);
+
+  const std::string carte = (donnees() / "secrets/device").string();
+  const std::string probleme = "la carte de cet appareil est abîmée (" + carte +
+                               " : le secret « device » ne s'ouvre pas avec la clé de cet appareil) : elle est mise de "
+                               "côté sous " + carte + ".illisible, et l'appareil s'inscrira de nouveau au prochain "
+                               "démarrage";
+  {
+    essai::Processus p = demarrer("abimee", avec_relais);
+    EXPECT_NE(p.erreurs().find("[WARN  orvath::coeur] " + probleme + "\n"), std::string::npos) << p.erreurs();
+    EXPECT_NE(p.erreurs().find("[WARN  orvath] Le compte de cet ordinateur ne s'ouvre pas : " + probleme + "\n"),
+              std::string::npos)
+        << p.erreurs();
+    EXPECT_EQ(p.erreurs().find(compte_ouvert), std::string::npos) << p.erreurs();
+    EXPECT_NE(essai::lire_fichier(donnees() / "orvath.log").find(probleme), std::string::npos);
+    arreter(p);
+  }
+  EXPECT_FALSE(std::filesystem::exists(donnees() / "secrets/device"));
+  EXPECT_EQ(essai::lire_fichier(donnees() / "secrets/device.illisible"), hasard);
+
+  (void)relais.journal();
+  essai::Processus p = demarrer("reinscription", avec_relais);
+  EXPECT_NE(p.erreurs().find(compte_ouvert), std::string::npos) << p.erreurs();
+  const auto chemins = chemins_servis(relais, "/v1/appareils");
+  ASSERT_GE(chemins.size(), 2u);
+  EXPECT_EQ(chemins[0], "/v1/defi");
+  EXPECT_EQ(chemins[1], "/v1/appareils");
+  arreter(p);
+}
+
 TEST_F(ProgrammeAvecCompte, SansRelaisLaMessagerieResteFermee) {
   {
     essai::Processus premier = demarrer("premier");

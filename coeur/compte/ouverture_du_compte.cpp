@@ -112,6 +112,12 @@ boost::asio::awaitable<void> ouvrir(HoteDeLOuverture hote, ContexteDuMaitre cont
       messagerie::inscrire_appareil(hote.nom_de_l_appareil, hote.hote, client_du_relais, contexte.reserve);
   auto carte = co_await std::move(inscription);
   if (!carte) {
+    // A damaged card was set aside and a warning said so: the account
+    // stays closed for this start, with that problem for the screens.
+    if (const auto* abimee = std::get_if<messagerie::ErreurDeMessagerie::Abimee>(&carte.error().genre)) {
+      suivi.bloquer(abimee->texte);
+      co_return;
+    }
     const std::string erreur = std::string(erreur_d_inscription) + messagerie::texte_de_l_erreur(carte.error());
     hote.hote->journaliser("compte : " + erreur);
     suivi.ouvrir(erreur);

@@ -10,7 +10,8 @@
 // line through the host; nothing is made up. The account state follows
 // the opening (etat_du_compte.hpp): "ouverture" while it runs; then
 // "absent" without account secret; "erreur" with the problem when the
-// vault does not read or the identity record does not go in place; else
+// vault does not read, the device card is damaged (it is then set aside,
+// inscription_appareil.hpp) or the identity record does not go in place; else
 // "pret", with the reason when the messaging stayed closed (no relay, the
 // registration failed).
 #pragma once

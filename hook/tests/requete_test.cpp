@@ -84,5 +84,26 @@ TEST(RequeteDuCrochet, LesPlusGrosDAbordEtSeulementCeQuIlFaut) {
   EXPECT_EQ(ligne(evenement, std::nullopt, minimal.size() - 2), "<rien>");
 }
 
+// Members of one size go in key order, and only as many as the line needs:
+// here "a000" to "a999", 9 bytes each with their comma.
+TEST(RequeteDuCrochet, AMemeTailleDansLOrdreDesCles) {
+  const auto membre = [](std::size_t i) {
+    const std::string chiffres = std::to_string(i);
+    return "\"a" + std::string(3 - chiffres.size(), '0') + chiffres + "\":0";
+  };
+  std::string membres;
+  for (std::size_t i = 1000; i-- > 0;) membres += (i == 999 ? "" : ",") + membre(i);
+  const std::string evenement = R"({"hook_event_name":"PreToolUse","tool_input":{)" + membres + "}}";
+  const std::string entier = ligne(evenement);
+  for (const std::size_t retires : {std::size_t{1}, std::size_t{250}, std::size_t{999}}) {
+    std::string gardes;
+    for (std::size_t i = retires; i < 1000; ++i) gardes += (i == retires ? "" : ",") + membre(i);
+    const std::string attendue = R"({"event":{"hook_event_name":"PreToolUse","tool_input":{)" + gardes + "}}}\n";
+    EXPECT_EQ(ligne(evenement, std::nullopt, entier.size() - 1 - 9 * retires), attendue) << retires;
+    // One byte less: one more goes.
+    EXPECT_NE(ligne(evenement, std::nullopt, entier.size() - 2 - 9 * retires), attendue) << retires;
+  }
+}
+
 }  // namespace
 }  // namespace orvath::hook
