@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -48,27 +49,34 @@ std::string lire_jusqu_a_la_fin(int fd) {
   return texte;
 }
 
-// A receiver that records the lines and answers from a table.
+// A receiver that records the lines and answers from a table. What it
+// records is shared with the function it hands out: the server's receiver
+// threads may still be on their way out after the server has stopped.
 class Recepteur {
  public:
   explicit Recepteur(std::function<std::expected<IssueCrochet, std::string>(const std::string&)> reponse)
-      : reponse_(std::move(reponse)) {}
+      : etat_(std::make_shared<Etat>(std::move(reponse))) {}
   RecepteurCrochet fonction() {
-    return [this](std::string ligne) {
-      std::lock_guard garde(verrou_);
-      lignes_.push_back(ligne);
-      return reponse_(ligne);
+    return [etat = etat_](std::string ligne) {
+      std::lock_guard garde(etat->verrou);
+      etat->lignes.push_back(ligne);
+      return etat->reponse(ligne);
     };
   }
   std::vector<std::string> lignes() {
-    std::lock_guard garde(verrou_);
-    return lignes_;
+    std::lock_guard garde(etat_->verrou);
+    return etat_->lignes;
   }
 
  private:
-  std::function<std::expected<IssueCrochet, std::string>(const std::string&)> reponse_;
-  std::mutex verrou_;
-  std::vector<std::string> lignes_;
+  struct Etat {
+    explicit Etat(std::function<std::expected<IssueCrochet, std::string>(const std::string&)> r)
+        : reponse(std::move(r)) {}
+    std::function<std::expected<IssueCrochet, std::string>(const std::string&)> reponse;
+    std::mutex verrou;
+    std::vector<std::string> lignes;
+  };
+  std::shared_ptr<Etat> etat_;
 };
 
 class ServeurCrochetTest : public ::testing::Test {
@@ -524,11 +532,7 @@ TEST_F(ServeurCrochetTest, CinqCentsDemandesServiesParmiDesMilliersDeConnexionsM
 
 TEST(EmplacementDuServeur, RempliUneFois) {
   essai::DossierTemporaire dossier;
-  std::atomic<int> appels = 0;
-  RecepteurCrochet recepteur = [&](std::string ligne) {
-    ++appels;
-    return IssueCrochet::attendre(std::move(ligne));
-  };
+  RecepteurCrochet recepteur = [](std::string ligne) { return IssueCrochet::attendre(std::move(ligne)); };
   // Nothing to deliver to yet: dropped without harm.
   remettre_decision("avant", "x\n");
   EXPECT_FALSE(serveur_crochet_installe());
