@@ -78,8 +78,11 @@ std::string filtre_pale(CroquisSvg& c) {
 
 std::string filtre_ombre(CroquisSvg& c) {
   auto id = nouvel_id(c, "ombre");
+  // A drop shadow (offset 0, 1; deviation 1.2; black at 0.12) written with the
+  // SVG 1.1 primitives: Debian's librsvg does not render <feDropShadow> and
+  // drops the element that refers to it.
   c.defs += fmt::format(
-      R"~(<filter id="{}" x="-30%" y="-30%" width="160%" height="180%"><feDropShadow dx="0" dy="1" stdDeviation="1.2" flood-color="#000000" flood-opacity="0.12"/></filter>)~",
+      R"~(<filter id="{}" x="-30%" y="-30%" width="160%" height="180%"><feGaussianBlur in="SourceAlpha" stdDeviation="1.2"/><feOffset dx="0" dy="1" result="decale"/><feFlood flood-color="#000000" flood-opacity="0.12"/><feComposite in2="decale" operator="in"/><feMerge><feMergeNode/><feMergeNode in="SourceGraphic"/></feMerge></filter>)~",
       id);
   return id;
 }
