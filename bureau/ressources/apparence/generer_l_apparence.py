@@ -106,13 +106,14 @@ def anime(cles):
 
 
 def transformation(p=(0, 0), a=(0, 0), s=(100, 100), r=0, o=100, ty=None):
-    t = {"a": statique(list(a)), "p": statique(list(p)), "s": statique(list(s)),
-         "r": statique(r), "o": statique(o)}
+    # "ty" first: some readers decide an object's kind from its first key.
+    t = {"ty": ty} if ty else {}
+    t.update({"a": statique(list(a)), "p": statique(list(p)), "s": statique(list(s)),
+              "r": statique(r), "o": statique(o)})
     for cle, v in (("p", p), ("s", s), ("r", r), ("o", o), ("a", a)):
         if isinstance(v, dict):
             t[cle] = v
     if ty:
-        t["ty"] = ty
         t["sk"] = statique(0)
         t["sa"] = statique(0)
     return t
@@ -274,7 +275,7 @@ def decoration(nom, n):
         calques.append(calque("etincelles", [groupe([
             groupe([ellipse(0, -104, 9 + 4 * g(10 + k), 9 + 4 * g(10 + k)), remplir(b)], r=k * 360 / 5)
             for k in range(5)], p=(120, 120), r=tourne(1))], 0))
-        calques.append(calque("tirets", [groupe([ellipse(0, 0, 214, 214), tracer(a, 2.5, 80, tirets=(6, 10))],
+        calques.append(calque("tirets", [groupe([ellipse(0, 0, 214, 214), tracer(a, 2.5, 45)],
                                                 p=(120, 120), r=tourne(-1))], 0))
         calques.append(calque("anneau", [anneau], 0))
     elif modele == 1:  # a comet going round
@@ -305,10 +306,10 @@ def decoration(nom, n):
                                                   r=va_et_vient(-8, 8))], 0))
         calques.append(calque("anneau", [anneau], 0))
     elif modele == 4:  # a polygon crown turning, with a gradient glow
-        calques.append(calque("couronne", [groupe([etoile(0, 0, 8 + n % 5, 112, 98, 0), tracer(b, 3, 90, jointure=1),
-                                                   degrade([a, fond], (0, -112), (0, 112), opacite=35)],
+        calques.append(calque("couronne", [groupe([etoile(0, 0, 6 + n % 3 * 2, 112, 98, 0), tracer(b, 3, 90),
+                                                   remplir(fond, 35)],
                                                   p=(120, 120), r=tourne(-0.5))], 0))
-        calques.append(calque("polygone", [groupe([etoile(0, 0, 6, 92), tracer(a, 2, 70)],
+        calques.append(calque("cercle", [groupe([ellipse(0, 0, 184, 184), tracer(a, 2, 70)],
                                                   p=(120, 120), r=tourne(0.5))], 0))
     elif modele == 5:  # a wave running round the ring (animated path)
         def onde(phase):
