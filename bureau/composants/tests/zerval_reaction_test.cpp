@@ -169,7 +169,8 @@ TEST(FigureDeReaction, AuRepos) {
 
   // Scale 1.22 grows the halo about (50, 54).
   p.echelle = 1.22;
-  const auto& grand = std::get<Halo>(dessiner_reaction(p)[0].v);
+  const auto agrandi = dessiner_reaction(p);
+  const auto& grand = std::get<Halo>(agrandi[0].v);
   EXPECT_NEAR(grand.centre.y, 54 - 4 * 1.22, 1e-9);
   EXPECT_NEAR(grand.rayon, 48 * 1.22, 1e-9);
 }
