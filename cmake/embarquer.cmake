@@ -3,7 +3,8 @@
 # orvath_embarquer(<target> NOM <name> [ESPACE <c++ namespace>] FICHIERS <file>...)
 #   makes "embarques/<name>.hpp" with
 #     std::span<const orvath::FichierEmbarque> <namespace>::<name>();
-#   the files in the given order, each with its base name (extension kept).
+#   the files in the given order, each with its base name (extension kept),
+#   or with RACINE <folder>, its path relative to that folder ("effets/x.svg").
 #   The bytes are placed by the assembler (.incbin); the generated source
 #   carries each file's SHA-256, so that a changed file changes the source
 #   and no compiler cache hands back old bytes.
@@ -11,7 +12,7 @@
 set(ORVATH_EMBARQUER_SCRIPT ${CMAKE_CURRENT_LIST_FILE} CACHE INTERNAL "")
 
 function(orvath_embarquer cible)
-  cmake_parse_arguments(A "" "NOM;ESPACE" "FICHIERS" ${ARGN})
+  cmake_parse_arguments(A "" "NOM;ESPACE;RACINE" "FICHIERS" ${ARGN})
   if(NOT A_ESPACE)
     set(A_ESPACE orvath::embarques)
   endif()
@@ -21,7 +22,7 @@ function(orvath_embarquer cible)
   string(REPLACE ";" "|" liste "${A_FICHIERS}")
   add_custom_command(
     OUTPUT ${cpp} ${hpp}
-    COMMAND ${CMAKE_COMMAND} -DNOM=${A_NOM} -DESPACE=${A_ESPACE} "-DFICHIERS=${liste}" -DCPP=${cpp} -DHPP=${hpp}
+    COMMAND ${CMAKE_COMMAND} -DNOM=${A_NOM} -DESPACE=${A_ESPACE} "-DFICHIERS=${liste}" "-DRACINE=${A_RACINE}" -DCPP=${cpp} -DHPP=${hpp}
             -P ${ORVATH_EMBARQUER_SCRIPT}
     DEPENDS ${A_FICHIERS} ${ORVATH_EMBARQUER_SCRIPT}
     COMMENT "Fichiers embarqués : ${A_NOM}"
@@ -42,7 +43,11 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED NOM)
   set(i 0)
   foreach(f ${fichiers})
     file(SHA256 "${f}" empreinte)
-    get_filename_component(base "${f}" NAME)
+    if(RACINE)
+      file(RELATIVE_PATH base "${RACINE}" "${f}")
+    else()
+      get_filename_component(base "${f}" NAME)
+    endif()
     set(sym "orvath_embarque_${id}_${i}")
     string(APPEND c "// ${base}\n[[maybe_unused]] static const char ${sym}_empreinte[] = \"${empreinte}\";\n")
     string(APPEND c "__asm__(\".section .rodata\\n.balign 16\\n.global ${sym}\\n${sym}:\\n.incbin \\\"${f}\\\"\\n.global ${sym}_fin\\n${sym}_fin:\\n.byte 0\\n.previous\\n\");\n")
