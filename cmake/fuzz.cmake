@@ -60,6 +60,15 @@ endfunction()
 # Reads every fuzz/ folder of the tree (after the layers, whose libraries
 # the targets link).
 function(orvath_fuzz_dossiers)
+  # The post-quantum and curve arithmetic reads no outside bytes of its own
+  # (the readers check sizes before calling it), and coverage callbacks in
+  # its inner loops made every envelope opening several times slower: it
+  # keeps the sanitizers without the fuzzer's instrumentation.
+  file(GLOB arithmetique ${CMAKE_SOURCE_DIR}/protocole/pq/*.cpp ${CMAKE_SOURCE_DIR}/protocole/x25519.cpp)
+  if(arithmetique)
+    set_source_files_properties(${arithmetique} DIRECTORY ${CMAKE_SOURCE_DIR}/protocole
+                                PROPERTIES COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+  endif()
   set(motifs)
   foreach(chemin "*" "*/*" "*/*/*" "*/*/*/*" "*/*/*/*/*")
     list(APPEND motifs ${CMAKE_SOURCE_DIR}/${chemin}/fuzz/CMakeLists.txt)

@@ -1,6 +1,7 @@
 #include "hook/requete.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,11 +93,17 @@ std::optional<std::string> ligne_de_requete(Objet evenement, const std::optional
     }
     if (taille > limite) return std::nullopt;
     // Inside "tool_input" first: removing members of the event moves it.
-    for (const Candidat* c : retires) {
-      if (c->palier == 0) retirer(*entree_outil, c->cle);
-    }
-    for (const Candidat* c : retires) {
-      if (c->palier == 1) retirer(evenement, c->cle);
+    // Each object loses its members in one pass (keys are unique in an
+    // object read), not one search a member.
+    for (int palier : {0, 1}) {
+      std::vector<std::string_view> cles;
+      for (const Candidat* c : retires) {
+        if (c->palier == palier) cles.push_back(c->cle);
+      }
+      if (cles.empty()) continue;
+      std::ranges::sort(cles);
+      std::erase_if(palier == 0 ? *entree_outil : evenement,
+                    [&](const Membre& m) { return std::ranges::binary_search(cles, std::string_view(m.cle)); });
     }
     ligne = ecrire_ligne(evenement, hote);
     if (ligne.size() > limite) return std::nullopt;

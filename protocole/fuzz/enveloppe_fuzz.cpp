@@ -289,10 +289,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
       enveloppe = m.envelopper(reste);
       break;
     default: {
-      // Two bytes of message number (a few hundred past the chain's), one of
-      // previous-chain length, then the plaintext.
+      // Two bytes of message number (some dozens past the chain's: longer
+      // skips are mode 1's), one of previous-chain length, then the
+      // plaintext.
       if (reste.size() < 3) return 0;
-      const std::uint64_t numero = (std::uint64_t{reste[0]} << 8 | reste[1]) % 400;
+      const std::uint64_t numero = (std::uint64_t{reste[0]} << 8 | reste[1]) % 64;
       enveloppe = m.envelopper(message_de_la_session(m, numero, reste[2], reste.subspan(3)));
       break;
     }

@@ -19,9 +19,13 @@ void parcourir(const ValeurRequete& v, int profondeur) {
   if (v.est_tableau()) {
     for (const auto& e : v.elements()) parcourir(e, profondeur + 1);
   } else if (v.est_objet()) {
+    std::size_t n = 0;
     for (const auto& [cle, e] : v.membres()) {
-      (void)orvath::donnees::lire_octets(v, cle);
-      (void)orvath::donnees::lire_identifiant(v, cle);
+      // A lookup per member would make the target itself quadratic.
+      if (n++ < 8) {
+        (void)orvath::donnees::lire_octets(v, cle);
+        (void)orvath::donnees::lire_identifiant(v, cle);
+      }
       parcourir(e, profondeur + 1);
     }
   }
