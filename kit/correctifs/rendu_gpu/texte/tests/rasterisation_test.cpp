@@ -7,6 +7,7 @@
 
 #include "kit/correctifs/rendu_gpu/texte/rasteriseur_de_glyphes.hpp"
 #include "kit/correctifs/rendu_gpu/texte/renderer_text_system.hpp"
+#include "kit/correctifs/rendu_gpu/texte/systeme_de_polices.hpp"
 #include "polices_d_essai.hpp"
 
 namespace orvath::kit::rendu_gpu {
@@ -70,21 +71,19 @@ TEST(RasterisationDeGlyphe, glypheDeCentEmsRefuse) {
   std::ifstream fichier(chemin, std::ios::binary);
   ASSERT_TRUE(fichier) << chemin;
   std::vector<std::uint8_t> octets((std::istreambuf_iterator<char>(fichier)), {});
-  auto ts = RendererTextSystem::creer({.polices_installees = false, .locale = "fr-FR"});
-  ASSERT_TRUE(ts.has_value());
-  (*ts)->register_fonts({FichierDePolice::possede(std::move(octets))});
-  const auto familles = (*ts)->family_names();
-  ASSERT_EQ(familles.size(), 1u);
-  const auto police = (*ts)->resolve_font(description(familles.front()));
-  ASSERT_TRUE(police.has_value());
+  auto systeme = SystemeDePolices::creer(false, "fr-FR");
+  ASSERT_TRUE(systeme.has_value());
+  const auto faces = (*systeme)->base().charger_fichier(FichierDePolice::possede(std::move(octets)));
+  ASSERT_EQ(faces.size(), 1u);
+  auto police = (*systeme)->ouvrir(faces.front(), 700);
+  ASSERT_TRUE(police.has_value()) << police.error().message;
   for (const float taille : {17.0f, 400.0f}) {
     for (const bool sous_pixel : {false, true}) {
       GlyphRasterParams p;
-      p.font_id = *police;
       p.glyph_id = 0;
       p.font_size = taille;
       p.subpixel_rendering = sous_pixel;
-      EXPECT_FALSE((*ts)->glyph_bounds(p).has_value()) << taille << " " << sous_pixel;
+      EXPECT_FALSE(rasteriser_glyphe(**police, p).has_value()) << taille << " " << sous_pixel;
     }
   }
 }
