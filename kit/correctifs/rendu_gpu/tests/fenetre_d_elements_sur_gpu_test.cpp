@@ -159,7 +159,7 @@ struct Formulaire {
           s.curseur = plateforme::Curseur::main;
         })
         .survol([](cadre::Style& s) { s.fond = Couleur::rgb(0x4060c0); })
-        .sur_clic([this, id](const plateforme::BoutonRelache&, cadre::ContexteDeFenetre&) {
+        .sur_clic([this, id](const cadre::Clic&, cadre::ContexteDeFenetre&) {
           journal.push_back(std::string("clic ") + id);
         })
         .sur_action("bouton::Appuyer", [this, id](cadre::Phase, cadre::Propagation& p) {
