@@ -6,6 +6,21 @@ namespace orvath::cadriciel::cadre {
 
 std::unique_ptr<Div> div() { return std::make_unique<Div>(); }
 
+Coins rayons_dans(const Coins& r, const Bornes& b) {
+  // As CSS does: when two radii of a side add up to more than the side,
+  // all four shrink by the same factor (a pill keeps round ends).
+  float f = 1;
+  const auto borner = [&](float a, float c, float cote) {
+    if (a + c > cote && a + c > 0) f = std::min(f, std::max(cote, 0.0f) / (a + c));
+  };
+  borner(r.haut_gauche, r.haut_droite, b.largeur);
+  borner(r.bas_gauche, r.bas_droite, b.largeur);
+  borner(r.haut_gauche, r.bas_gauche, b.hauteur);
+  borner(r.haut_droite, r.bas_droite, b.hauteur);
+  if (f >= 1) return r;
+  return {r.haut_gauche * f, r.haut_droite * f, r.bas_droite * f, r.bas_gauche * f};
+}
+
 Div::~Div() {
   // Siblings go one after the other, not by recursion along the list.
   while (premier_) premier_ = std::move(premier_->suivant_);
@@ -190,10 +205,10 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
       ombre.bornes = bornes.decalee(o.decalage_x, o.decalage_y).agrandie(o.etalement);
       ombre.masque = cx.masque();
       ombre.couleur = o.couleur.avec_opacite(opacite);
-      ombre.rayons = s.rayons;
+      ombre.rayons = rayons_dans(s.rayons, bornes);
       ombre.flou = o.flou;
       ombre.bornes_element = bornes;
-      ombre.rayons_element = s.rayons;
+      ombre.rayons_element = rayons_dans(s.rayons, bornes);
       scene.ajouter(std::move(ombre));
     }
     const bool bordee = s.bordures.haut > 0 || s.bordures.droite > 0 || s.bordures.bas > 0 || s.bordures.gauche > 0;
@@ -205,7 +220,7 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
       q.fond = s.fond && !s.degrade ? s.fond->avec_opacite(opacite) : Couleur{};
       q.couleur_de_bordure = s.couleur_de_bordure.avec_opacite(opacite);
       q.bordures = s.bordures;
-      q.rayons = s.rayons;
+      q.rayons = rayons_dans(s.rayons, bornes);
       if (s.degrade) {
         q.degrade = *s.degrade;
         for (auto& a : q.degrade->arrets) a.couleur = a.couleur.avec_opacite(opacite);
@@ -218,11 +233,11 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
       ombre.bornes = bornes.decalee(o.decalage_x, o.decalage_y).agrandie(-o.etalement);
       ombre.masque = cx.masque();
       ombre.couleur = o.couleur.avec_opacite(opacite);
-      ombre.rayons = s.rayons;
+      ombre.rayons = rayons_dans(s.rayons, bornes);
       ombre.flou = o.flou;
       ombre.interieure = true;
       ombre.bornes_element = bornes;
-      ombre.rayons_element = s.rayons;
+      ombre.rayons_element = rayons_dans(s.rayons, bornes);
       scene.ajouter(std::move(ombre));
     }
   }

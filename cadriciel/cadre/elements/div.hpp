@@ -221,4 +221,8 @@ class Div final : public Element {
 
 std::unique_ptr<Div> div();
 
+// Corner radii as painted on a box of those bounds: scaled down together,
+// as CSS does, when two of a side add up to more than the side.
+Coins rayons_dans(const Coins& rayons, const Bornes& bornes);
+
 }  // namespace orvath::cadriciel::cadre

@@ -1,0 +1,47 @@
+#pragma once
+
+// The callbacks that kit controls take from screens: shared, so that a
+// control rebuilt every frame hands the framework a new reference to the
+// same function, and run on the GUI thread with the window's frame and the
+// application.
+//
+//   PButton b("p-ok", "Valider");
+//   b.on_click = on_click([](const Clic&, ContexteDeFenetre&, Application& app) { ... });
+//   toggle.on_change = on_change<bool>([](bool v, ContexteDeFenetre&, Application&) { ... });
+
+#include <functional>
+#include <memory>
+
+#include "cadriciel/cadre/app/application.hpp"
+#include "cadriciel/cadre/elements/div.hpp"
+
+namespace orvath::kit {
+
+using cadriciel::cadre::Clic;
+
+using PClickHandler =
+    std::shared_ptr<const std::function<void(const Clic&, cadriciel::cadre::ContexteDeFenetre&, cadriciel::cadre::Application&)>>;
+template <class T>
+using PChangeHandler =
+    std::shared_ptr<const std::function<void(T, cadriciel::cadre::ContexteDeFenetre&, cadriciel::cadre::Application&)>>;
+
+template <class F>
+PClickHandler on_click(F f) {
+  return std::make_shared<const std::function<void(const Clic&, cadriciel::cadre::ContexteDeFenetre&,
+                                                   cadriciel::cadre::Application&)>>(std::move(f));
+}
+template <class T, class F>
+PChangeHandler<T> on_change(F f) {
+  return std::make_shared<
+      const std::function<void(T, cadriciel::cadre::ContexteDeFenetre&, cadriciel::cadre::Application&)>>(std::move(f));
+}
+
+// The click listener of a box that calls the handler (with the frame's
+// application).
+inline cadriciel::cadre::Div::SurClic clic_vers(PClickHandler h) {
+  return [h = std::move(h)](const Clic& c, cadriciel::cadre::ContexteDeFenetre& cx) {
+    if (h && *h && cx.application()) (*h)(c, cx, *cx.application());
+  };
+}
+
+}  // namespace orvath::kit
