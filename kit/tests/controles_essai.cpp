@@ -56,11 +56,18 @@ void ControlesEnImages::SetUp() {
   cx_ = std::make_unique<cadre::ContexteDeFenetre>(dispatch_, systeme_.get());
   cx_->fixer_application(app_.get());
   cx_->fixer_horloge([p = plateforme_.get()] { return p->maintenant(); });
+  cadriciel::plateforme::OptionsDeFenetre o;
+  o.decorations = cadriciel::plateforme::DecorationsVoulues::client;
+  auto f = plateforme_->ouvrir_fenetre(o);
+  ASSERT_TRUE(f);
+  fenetre_ = std::move(*f);
+  cx_->fixer_fenetre(fenetre_.get());
 }
 
 void ControlesEnImages::TearDown() {
   page_.reset();
   cx_.reset();
+  fenetre_.reset();
   vider_le_cache_du_sol();
   RenduHorsEcran::TearDown();
 }
@@ -78,9 +85,9 @@ void ControlesEnImages::dessiner_la_page(const std::function<void(cadre::Div&)>&
 }
 
 void ControlesEnImages::comparer(const PTheme& theme, const std::function<void(cadre::Div&)>& contenu,
-                                 const std::string& nom, std::uint32_t largeur, std::uint32_t hauteur) {
+                                 const std::string& nom, std::uint32_t largeur, std::uint32_t hauteur, int images) {
   app_->fixer_global(theme);
-  dessiner_la_page(contenu, largeur, hauteur);
+  for (int i = 0; i < images; ++i) dessiner_la_page(contenu, largeur, hauteur);
   auto image = dessiner(cx_->scene(), largeur, hauteur);
   ASSERT_TRUE(image.has_value());
   EXPECT_TRUE(cadriciel::gpu::essai::egale_reference(

@@ -44,7 +44,7 @@ class ControlesEnImages : public rendu_gpu::essai::RenduHorsEcran {
   // Draws the page (`contenu` adds to a backdrop of the theme's ground) at
   // that size, `images` frames in a row, and compares the last.
   void comparer(const PTheme& theme, const std::function<void(cadre::Div&)>& contenu, const std::string& nom,
-                std::uint32_t largeur, std::uint32_t hauteur);
+                std::uint32_t largeur, std::uint32_t hauteur, int images = 1);
   // One frame of the page, without comparing.
   void dessiner_la_page(const std::function<void(cadre::Div&)>& contenu, std::uint32_t largeur,
                         std::uint32_t hauteur);
@@ -57,6 +57,8 @@ class ControlesEnImages : public rendu_gpu::essai::RenduHorsEcran {
   std::unique_ptr<cadre::SourceDActifs> actifs_;
   std::unique_ptr<cadre::ContexteDeFenetre> cx_;
   std::unique_ptr<cadre::Div> page_;
+  // A headless window whose decorations the header asks for.
+  std::unique_ptr<cadriciel::plateforme::Fenetre> fenetre_;
 };
 
 }  // namespace orvath::kit::essai

@@ -52,6 +52,7 @@ bool Div::a_besoin_d_une_zone() const {
   return survol_ || actif_ || groupe_ || style_.curseur || occultation_ == Occultation::totale || focus_cible_ ||
          !enfonces_.empty() || !relaches_.empty() || !deplacements_.empty() || !molettes_.empty() ||
          !clics_.empty() || !survols_.empty() || !relaches_partout_.empty() || !glissements_.empty() ||
+         !enfonces_dehors_.empty() ||
          info_bulle_ || style_.debordement == Debordement::defilement;
 }
 
@@ -163,8 +164,13 @@ void Div::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   }
   if (groupe_ && zone_) cx.pousser_groupe(*groupe_, *zone_);
   std::size_t i = 0;
-  for (Element* e = premier_.get(); e; e = e->suivant_.get(), ++i)
-    e->pre_peindre(cx.bornes_de(noeuds[i], bornes).decalee(decalage_x_, decalage_y_), cx);
+  std::vector<Bornes> des_enfants;
+  for (Element* e = premier_.get(); e; e = e->suivant_.get(), ++i) {
+    const Bornes b = cx.bornes_de(noeuds[i], bornes).decalee(decalage_x_, decalage_y_);
+    if (apres_les_enfants_) des_enfants.push_back(b);
+    e->pre_peindre(b, cx);
+  }
+  if (apres_les_enfants_) apres_les_enfants_(des_enfants, cx);
   if (groupe_ && zone_) cx.retirer_groupe();
   if (masque) cx.retirer_masque();
   if (id_) cx.retirer_id();
@@ -327,6 +333,13 @@ void Div::ecouter(ContexteDeFenetre& cx) {
                                               ContexteDeFenetre& c) {
       const auto* b = std::get_if<plateforme::Molette>(&e);
       if (b && phase == phase_voulue && c.est_survolee(zone)) f(*b, p, c);
+    });
+  }
+  for (auto& f : enfonces_dehors_) {
+    cx.ecouter_souris([zone, f](const plateforme::EvenementDEntree& e, Phase phase, Propagation& p,
+                                ContexteDeFenetre& c) {
+      const auto* b = std::get_if<plateforme::BoutonEnfonce>(&e);
+      if (b && phase == Phase::capture && !c.zone_contient(zone, b->position)) f(*b, p, c);
     });
   }
   for (auto& f : relaches_partout_) {

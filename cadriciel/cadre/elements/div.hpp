@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,12 @@ class Div final : public Element {
   Div& capturer_molette(SurMolette e) { molettes_.push_back({Phase::capture, std::move(e)}); return *this; }
   // A left press and release both on this box; needs an id.
   Div& sur_clic(SurClic e) { clics_.push_back(std::move(e)); return *this; }
+  // A button pressed anywhere in the window but over this box.
+  Div& sur_enfonce_dehors(SurBoutonEnfonce e) { enfonces_dehors_.push_back(std::move(e)); return *this; }
+  // After the children are prepared, with their laid-out bounds in child
+  // order (a tab bar measures where its tabs landed).
+  using ApresLesEnfants = std::function<void(std::span<const Bornes>, ContexteDeFenetre&)>;
+  Div& apres_les_enfants(ApresLesEnfants f) { apres_les_enfants_ = std::move(f); return *this; }
   // A button released anywhere in the window, over this box or not (ends a
   // press that began on it).
   Div& sur_relache_partout(SurBoutonRelache e) { relaches_partout_.push_back(std::move(e)); return *this; }
@@ -182,6 +189,8 @@ class Div final : public Element {
   std::vector<std::pair<std::string, RaffinementDeStyle>> actifs_de_groupe_;
   bool arret_ = false;
   std::vector<SurGlissement> glissements_;
+  std::vector<SurBoutonEnfonce> enfonces_dehors_;
+  ApresLesEnfants apres_les_enfants_;
   ConstructeurDInfoBulle info_bulle_;
   std::optional<DescriptionAccessible> accessible_;
   std::optional<std::string> groupe_;
