@@ -335,10 +335,7 @@ cadre::ElementBoite PRailItem::element() && {
       racine->actif([c = rgb(r7)](Style& s) { s.fond = c; });
       track_hover(*racine, survol.poignee);
       racine->arret_de_tabulation();
-      racine->focus_visible([a = r.accent](Style& s) {
-        s.bordures = {2, 2, 2, 2};
-        s.couleur_de_bordure = rgb(a.fois_alpha(0.8f));
-      });
+      racine->focus_visible(focus_ring(r.accent));
       racine->sur_clic(clic_vers(it.on_click));
     }
     if (it.selected && !it.lined) {
@@ -455,10 +452,7 @@ cadre::ElementBoite PSidebarRow::element() && {
       racine->style([](Style& s) { s.curseur = Curseur::main; });
       track_hover(*racine, survol.poignee);
       racine->arret_de_tabulation();
-      racine->focus_visible([a = r.accent](Style& s) {
-        s.bordures = {2, 2, 2, 2};
-        s.couleur_de_bordure = rgb(a.fois_alpha(0.8f));
-      });
+      racine->focus_visible(focus_ring(r.accent));
       racine->sur_clic(clic_vers(it.on_click));
     }
     const float cible = (it.selected || it.driven == true) ? 0.0f : it.driven == false ? 1.0f : survol.survole ? 1.0f : 0.0f;

@@ -151,10 +151,7 @@ cadre::ElementBoite forme_verre(const PButton& b, cadre::ContexteDeFenetre& cx, 
     racine->style([](Style& s) { s.curseur = cadriciel::plateforme::Curseur::main; });
     racine->arret_de_tabulation();
     track_press(*racine, appui.poignee);
-    racine->focus_visible([a = p.accent](Style& s) {
-      s.bordures = {2, 2, 2, 2};
-      s.couleur_de_bordure = rgb(a.fois_alpha(0.8f));
-    });
+    racine->focus_visible(focus_ring(p.accent));
     if (b.on_click) racine->sur_clic(clic_vers(b.on_click));
     if (simple) racine->survol([i = rgb(p.ink)](Style& s) { s.texte.couleur = i; });
   }
@@ -260,10 +257,7 @@ cadre::ElementBoite forme_pleine(const PButton& b, cadre::ContexteDeFenetre& cx,
       s.fond = enfonce_c;
       s.ombres.clear();
     });
-    racine->focus_visible([a = p.accent](Style& s) {
-      s.bordures = {2, 2, 2, 2};
-      s.couleur_de_bordure = rgb(a.fois_alpha(0.8f));
-    });
+    racine->focus_visible(focus_ring(p.accent));
     if (b.on_click) racine->sur_clic(clic_vers(b.on_click));
     track_hover(*racine, survol.poignee);
     // The press moves the pill down half a pixel, except under reduced

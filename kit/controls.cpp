@@ -145,7 +145,7 @@ cadre::ElementBoite PToggle::element() && {
       track_press(*rangee, appui.poignee);
       rangee->style([](Style& s) { s.curseur = Curseur::main; });
       rangee->arret_de_tabulation();
-      rangee->focus_visible([a = r.accent](Style& s) { s.couleur_de_bordure = rgb(a.fois_alpha(0.8f)); });
+      rangee->focus_visible(focus_ring(r.accent));
       if (t.on_change)
         rangee->sur_clic([h = t.on_change, v = !t.on](const Clic&, cadre::ContexteDeFenetre& c) {
           (*h)(v, c, *c.application());
@@ -376,11 +376,7 @@ cadre::ElementBoite PSlider::element() && {
     if (vivant) {
       dehors->style([](Style& s) { s.curseur = Curseur::main; });
       dehors->arret_de_tabulation();
-      dehors->focus_visible([a2 = r.accent](Style& s) {
-        s.bordures = {1, 1, 1, 1};
-        s.couleur_de_bordure = rgb(a2.fois_alpha(0.8f));
-        s.rayons = {10, 10, 10, 10};
-      });
+      dehors->focus_visible(focus_ring(r.accent));
       track_press(*dehors, appui.poignee);
       if (c.on_change) {
         const auto h = c.on_change;
@@ -465,10 +461,7 @@ cadre::ElementBoite PCloseButton::element() && {
     if (!c.pressed_override) {
       bouton->style([](Style& s) { s.curseur = Curseur::main; });
       bouton->arret_de_tabulation();
-      bouton->focus_visible([a = r.accent](Style& s) {
-        s.bordures = {2, 2, 2, 2};
-        s.couleur_de_bordure = rgb(a.fois_alpha(0.8f));
-      });
+      bouton->focus_visible(focus_ring(r.accent));
       if (c.solid) {
         bouton->survol([x = rgb(r.fermeture.survol)](Style& s) { s.fond = x; });
         bouton->actif([x = rgb(r.fermeture.enfonce)](Style& s) { s.fond = x; });

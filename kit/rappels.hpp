@@ -14,6 +14,7 @@
 
 #include "cadriciel/cadre/app/application.hpp"
 #include "cadriciel/cadre/elements/div.hpp"
+#include "cadriciel/cadre/scene/hsla.hpp"
 
 namespace orvath::kit {
 
@@ -41,6 +42,16 @@ PChangeHandler<T> on_change(F f) {
 inline cadriciel::cadre::Div::SurClic clic_vers(PClickHandler h) {
   return [h = std::move(h)](const Clic& c, cadriciel::cadre::ContexteDeFenetre& cx) {
     if (h && *h && cx.application()) (*h)(c, cx, *cx.application());
+  };
+}
+
+// The focus ring of a live control while the keyboard brought the focus
+// there: 2 px of the accent at 0.8 of its alpha around the box (drawn as a
+// spread shadow, outside the box, so that the glass and relief layers over
+// the box's inside never cover it).
+inline cadriciel::cadre::RaffinementDeStyle focus_ring(const cadriciel::cadre::Hsla& accent) {
+  return [c = accent.fois_alpha(0.8f).en_rgb()](cadriciel::cadre::Style& s) {
+    s.ombres.push_back({c, 0, 0, 0, 2, false});
   };
 }
 

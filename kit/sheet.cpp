@@ -43,10 +43,7 @@ cadre::ElementBoite PSheetTitle::element() && {
       retour->actif([c = r.voile_de_controle.fois_alpha(0.5f).en_rgb()](Style& s) { s.fond = c; });
       retour->accessible({.role = cadre::RoleAccessible::bouton, .nom = nom_retour});
       retour->arret_de_tabulation();
-      retour->focus_visible([a = r.accent](Style& s) {
-        s.bordures = {2, 2, 2, 2};
-        s.couleur_de_bordure = a.fois_alpha(0.8f).en_rgb();
-      });
+      retour->focus_visible(focus_ring(r.accent));
       retour->sur_clic(clic_vers(t.on_back));
       retour = glass_dressing(std::move(retour), false, "p-sheet-back", app, 15);
       retour->enfant(icon("caret-left", r.texte_discret, 14));
