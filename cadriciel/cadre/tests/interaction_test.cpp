@@ -5,12 +5,15 @@
 // accessibility tree, and single-line, ellipsised and clamped text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/cadre/elements/superposition.hpp"
 #include "cadriciel/cadre/elements/texte.hpp"
+#include "cadriciel/cadre/elements/texte_riche.hpp"
 #include "systeme_de_texte_d_essai.hpp"
 
 namespace orvath::cadriciel::cadre {
@@ -359,6 +362,55 @@ TEST_F(Interaction, TexteSurUneLigneEllipseEtLignesLimitees) {
   for (const auto& p : cx_.scene().primitives())
     if (const auto* l = std::get_if<LigneDeTexte>(&p)) lignes.push_back(l->texte);
   EXPECT_EQ(lignes, (std::vector<std::string>{"un deux trois quatre", "abcdefg\u2026", "abc", "aa bb ", "cc dd "}));
+}
+
+TEST_F(Interaction, PorteesStyleesSurUneLigneOuRetournees) {
+  // 14 px text: 7 px a byte; 20 px text: 10 px a byte, lines of 26 px.
+  bool une_ligne = false;
+  vue_ = [&] {
+    auto r = div();
+    auto boite = div();
+    boite->style([](Style& s) { s.largeur = Dimension::px(100); });
+    auto t = texte_riche({{"aa bb ", {}},
+                          {"CCC", {.taille = Dimension::px(20), .couleur = Couleur::rgb(0xff0000)}, {}, true},
+                          {" dd ee", {}, Couleur::rgb(0x00ff00)}});
+    if (une_ligne) t->une_ligne();
+    boite->enfant(std::move(t));
+    r->enfant(std::move(boite));
+    return r;
+  };
+  using Vu = std::tuple<std::string, float, float>;
+  // Positions to a hundredth of a pixel.
+  const auto lignes = [&] {
+    std::vector<Vu> v;
+    for (const auto& p : cx_.scene().primitives())
+      if (const auto* l = std::get_if<LigneDeTexte>(&p))
+        v.emplace_back(l->texte, std::round(l->x * 100) / 100, std::round(l->y * 100) / 100);
+    return v;
+  };
+  const auto bandes = [&] {
+    std::vector<Bornes> v;
+    for (const auto& p : cx_.scene().primitives())
+      if (const auto* q = std::get_if<Quadrilatere>(&p)) v.push_back(q->bornes);
+    return v;
+  };
+  image();
+  // "aa bb " (42 px) and "CCC" (30 px) fit in 100; " dd" (21 px) still
+  // fits, " dd ee" does not: the third span breaks after "dd". The 20 px
+  // span sets the first line's height (26), the 14 px spans sit on its
+  // bottom.
+  const float h14 = 14 * 1.3f, h20 = 20 * 1.3f;
+  EXPECT_EQ(lignes(), (std::vector<Vu>{{"aa bb ", 0, 7.8f}, {"CCC", 42, 0}, {" dd ", 72, 7.8f},
+                                       {"ee", 0, 26}}));
+  // The underline under CCC, the background of the third span's pieces.
+  const auto b = bandes();
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(b[0], (Bornes{42, std::round(h20 * 0.84f), 30, 1}));
+  EXPECT_EQ(b[1], (Bornes{72, 0, 21, h20}));
+  EXPECT_EQ(b[2], (Bornes{0, h20, 14, h14}));
+  une_ligne = true;
+  image();
+  EXPECT_EQ(lignes(), (std::vector<Vu>{{"aa bb ", 0, 7.8f}, {"CCC", 42, 0}, {" dd ee", 72, 7.8f}}));
 }
 
 }  // namespace
