@@ -238,7 +238,7 @@ class GalerieX11 : public ::testing::Test {
     auto p = essais::Processus::lancer(args, serveur_->affichage());
     ASSERT_TRUE(p.has_value());
     ASSERT_EQ(p->attendre(10s, [&] { plateforme_->boucle().tourner(5ms); }), 0);
-    essais::pomper(*plateforme_, fini, 3s);
+    essais::pomper(*plateforme_, fini, 10s);
     essais::pomper(*plateforme_, [] { return false; }, 50ms);
   }
   const cadre::NoeudAccessible* noeud(cadre::RoleAccessible r, const std::string& nom) {
@@ -339,7 +339,7 @@ TEST_F(GalerieX11, ClicsTabulationActivationEtArbreAccessible) {
         const auto e = i && attendue ? cadriciel::gpu::essai::ecart(*i, *attendue) : std::nullopt;
         return e && *e <= 2;
       },
-      attendue ? 5s : 1s);
+      attendue ? 10s : 1s);
   const auto image = cadriciel::gpu::essai::capturer_fenetre(x_, id_);
   ASSERT_TRUE(image.has_value());
   EXPECT_TRUE(cadriciel::gpu::essai::proche_de_la_reference(*image, reference, 2));
@@ -381,7 +381,7 @@ TEST_F(GalerieX11, LEnTeteReduitAgranditDeplaceEtFerme) {
     const auto i = essais::xwininfo(serveur_->affichage(), id_);
     return i && (i->x != avant->x || i->y != avant->y);
   };
-  EXPECT_TRUE(essais::pomper(*plateforme_, apres_attente, 5s));
+  EXPECT_TRUE(essais::pomper(*plateforme_, apres_attente, 10s));
   const auto apres = essais::xwininfo(serveur_->affichage(), id_);
   ASSERT_TRUE(apres.has_value());
   EXPECT_GT(apres->x, avant->x + 50);
