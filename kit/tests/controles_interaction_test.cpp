@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "kit/icones.hpp"
 #include "kit/sheet.hpp"
 #include "kit/tone.hpp"
+#include "kit/contraste.hpp"
+#include "kit/roles.hpp"
 #include "kit/tests/controles_essai.hpp"
 
 namespace orvath::kit {
@@ -506,6 +509,114 @@ TEST_F(Pilote, RessortDeSurvolInterrompuRepartDOuIlEst) {
   EXPECT_NEAR(plus_tard, monte, 0.15f);
   for (int i = 0; i < 60; ++i) avancer(16ms);
   EXPECT_NEAR(avance(), 0, 1e-2);
+}
+
+TEST_F(Pilote, OngletsVidesHorsDePorteeEtLigneLaterale) {
+  // No tab: the container alone, with its border; nothing stored.
+  vue = [&] {
+    PNavTabs t("p-vides", {}, 0);
+    t.bordered = true;
+    return std::move(t).element();
+  };
+  image();
+  image();
+  using Places = std::vector<std::pair<float, float>>;
+  EXPECT_TRUE(cx_.etat<Places>("p-vides/p-tab-places")->empty());
+  EXPECT_TRUE(quads(palette().accent).empty());
+  // A selection past the last tab: no tab selected, no underline.
+  vue = [&] { return PNavTabs("p-hors", {"Un", "Deux"}, 7).element(); };
+  image();
+  image();
+  EXPECT_TRUE(quads(palette().accent).empty());
+  EXPECT_EQ(arbre().find("\" sélectionné"), std::string::npos) << arbre();
+  // A long sidebar label is cut and leaves the trailing text and the dot
+  // inside the row.
+  vue = [&] {
+    PSidebarRow r("p-ligne", "tray", "Une conversation au nom beaucoup trop long pour la colonne");
+    r.trailing = "hier";
+    r.dot = true;
+    return std::move(r).element();
+  };
+  image();
+  const auto* ligne = noeud(cadre::RoleAccessible::onglet, "Une conversation au nom beaucoup trop long pour la colonne");
+  ASSERT_NE(ligne, nullptr);
+  std::vector<std::string> textes;
+  float fin_du_texte = 0;
+  for (const auto& prim : cx_.scene().primitives())
+    if (const auto* l = std::get_if<cadre::LigneDeTexte>(&prim)) {
+      textes.push_back(l->texte);
+      fin_du_texte = std::max(fin_du_texte, l->x + texte_.couper(l->texte, l->style, std::nullopt).front().largeur);
+    }
+  ASSERT_EQ(textes.size(), 2u);
+  EXPECT_TRUE(textes[0].ends_with("\u2026")) << textes[0];
+  EXPECT_EQ(textes[1], "hier");
+  EXPECT_LE(fin_du_texte, ligne->bornes.droite());
+  const auto points = quads(PRoles::de(PTheme::global(*app_)).tons_d_etat[1]);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_LE(points[0].bornes.droite(), ligne->bornes.droite() - 10);
+}
+
+TEST_F(Pilote, RailPiloteNomAccessibleEtTitreDeFeuille) {
+  int clics = 0;
+  // Driven and not selected: the hover layer shows fully, no pointer.
+  vue = [&] {
+    PRailItem r("p-rail", "bell", "Alertes");
+    r.driven = false;
+    r.on_click = on_click([&](const Clic&, cadre::ContexteDeFenetre&, Application&) { ++clics; });
+    return std::move(r).element();
+  };
+  image();
+  clic(40, 40);
+  EXPECT_EQ(clics, 0);
+  const auto survol = quads(PRoles::de(PTheme::global(*app_)).rail_verre.wash);
+  ASSERT_FALSE(survol.empty());
+  EXPECT_EQ(survol.front().fond.a, PRoles::de(PTheme::global(*app_)).rail_verre.wash.en_rgb().a);
+  // Names: the count joins the label when there is one.
+  PRailItem sans("a", "bell", "Alertes"), avec("b", "bell", "Alertes");
+  avec.count = 3;
+  EXPECT_EQ(sans.accessible_name(), "Alertes");
+  EXPECT_EQ(avec.accessible_name(), "Alertes, 3");
+  avec.count = 1000;
+  EXPECT_EQ(avec.accessible_name(), "Alertes, 1000");
+
+  // A sheet title without back or close callbacks: no back button, the
+  // heading at the left padding, the close button drawn and harmless, the
+  // empty subtitle keeping its line.
+  vue = [&] { return PSheetTitle{"Nouveau salon", "", "Fermer", {}, {}}.element(); };
+  image();
+  EXPECT_EQ(noeud(cadre::RoleAccessible::bouton, nom_retour), nullptr);
+  const auto* titre = noeud(cadre::RoleAccessible::titre, "Nouveau salon");
+  ASSERT_NE(titre, nullptr);
+  EXPECT_EQ(titre->bornes.x, 20 + 24);
+  const auto* fermer = noeud(cadre::RoleAccessible::bouton, "Fermer");
+  ASSERT_NE(fermer, nullptr);
+  clic(fermer->bornes.x + 14, fermer->bornes.y + 14);
+  int retours = 0;
+  vue = [&] {
+    PSheetTitle t{"Nouveau salon", "", "Fermer", {}, {}};
+    t.on_back = on_click([&](const Clic&, cadre::ContexteDeFenetre&, Application&) { ++retours; });
+    return std::move(t).element();
+  };
+  image();
+  const auto* retour = noeud(cadre::RoleAccessible::bouton, nom_retour);
+  ASSERT_NE(retour, nullptr);
+  EXPECT_EQ(retour->bornes.x, 20 + 24);
+  EXPECT_GT(noeud(cadre::RoleAccessible::titre, "Nouveau salon")->bornes.x, retour->bornes.droite());
+  clic(retour->bornes.x + 15, retour->bornes.y + 15);
+  EXPECT_EQ(retours, 1);
+}
+
+TEST(Voile, ForceDuVoileDeLisibilite) {
+  // Hundredths from 0 to 0.14; 0 when even no veil lets the ink read.
+  for (bool sombre : {false, true}) {
+    const float v = legibility_veil_strength(PTheme::built_in(sombre));
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 0.14f);
+    EXPECT_FLOAT_EQ(std::round(v * 100) / 100, v);
+  }
+  PTheme illisible = PTheme::built_in(false);
+  illisible.palette.ink = Hsla::depuis_rgb(illisible.ground.stops.front());
+  EXPECT_EQ(legibility_veil_strength(illisible), 0);
 }
 
 }  // namespace
