@@ -54,5 +54,42 @@ TEST_F(BoutonsEnImages, SixSortesDansLesDeuxFormesClairEtSombre) {
   comparer(PTheme::built_in(true), grille, "boutons-sombre", 1128, 368);
 }
 
+// Live buttons: the glass secondary under the pointer (its veil), the
+// glass primary and plain pressed (swollen and lit, the plain label in
+// ink), the solid primary pressed (its active fill, half a pixel lower),
+// the solid secondary focused from the keyboard (its ring).
+void vivants(Div& page) {
+  const struct {
+    const char* id;
+    PButtonKind sorte;
+    bool plein;
+  } boutons[] = {{"survole", PButtonKind::Secondary, false}, {"enfonce", PButtonKind::Primary, false},
+                 {"simple", PButtonKind::Plain, false},      {"plein", PButtonKind::Primary, true},
+                 {"focalise", PButtonKind::Secondary, true}};
+  for (int i = 0; i < 5; ++i) {
+    PButton b(boutons[i].id, "Valider", boutons[i].sorte);
+    b.solid = boutons[i].plein;
+    auto boite = place(12 + static_cast<float>(i) * 112, 12);
+    boite->enfant(std::move(b).element());
+    page.enfant(std::move(boite));
+  }
+}
+
+TEST_F(BoutonsEnImages, EtatsVivantsSurvolEnfoncementEtFocus) {
+  for (const bool sombre : {false, true}) {
+    cx_->fixer_pointeur(cadriciel::plateforme::Point{40, 30});
+    for (const char* id : {"enfonce/p-press", "simple/p-press", "plein/p-press", "plein/enfonce"})
+      *cx_->etat<bool>(id, false) = true;
+    app_->fixer_global(PTheme::built_in(sombre));
+    dessiner_la_page(vivants, 576, 68);
+    // The keyboard brings the focus to the last stop.
+    dispatch_.tabuler(true);
+    for (const char* id : {"enfonce/p-press", "simple/p-press", "plein/p-press", "plein/enfonce"})
+      *cx_->etat<bool>(id, false) = true;
+    comparer(PTheme::built_in(sombre), vivants, sombre ? "boutons-vivants-sombre" : "boutons-vivants-clair", 576, 68);
+    dispatch_.effacer_le_focus();
+  }
+}
+
 }  // namespace
 }  // namespace orvath::kit
