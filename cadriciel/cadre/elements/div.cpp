@@ -119,16 +119,17 @@ void Div::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
         e.depuis = cx.maintenant();
         e.position = *p;
       }
+      // Hidden by a press until the pointer leaves; else shown once the
+      // rest is long enough, or a frame asked for at that time.
       const auto echeance = *e.depuis + delai_d_info_bulle;
-      if (e.cachee) {
-      } else if (cx.maintenant() >= echeance) {
+      if (!e.cachee && cx.maintenant() >= echeance) {
         if (auto contenu = info_bulle_(cx)) {
           Ancrage a;
           a.point = Point2{static_cast<float>(e.position.x), static_cast<float>(e.position.y) + decalage_d_info_bulle};
           cx.differer(std::move(contenu), a, 2, bornes);
           e.montree = true;
         }
-      } else {
+      } else if (!e.cachee) {
         cx.demander_image_a(echeance);
       }
     }
