@@ -23,7 +23,7 @@
 #include "bureau/coeur/demarrage_du_coeur.hpp"
 #include "bureau/coeur/sujets_du_coeur.hpp"
 #include "bureau/coeur/ouverture_au_demarrage.hpp"
-#include "bureau/coeur/hote_du_compte.hpp"
+#include "bureau/coeur/plateforme.hpp"
 #include "bureau/coeur/livraison_des_decisions.hpp"
 #include "bureau/journal.hpp"
 #include "bureau/serveur_crochet.hpp"
@@ -47,19 +47,6 @@
 namespace orvath::bureau {
 
 namespace {
-
-class PlateformeSansFenetre final : public coeur::PlateformeDuBureau {
- public:
-  PlateformeSansFenetre(std::filesystem::path donnees, std::optional<std::filesystem::path> temporaire)
-      : donnees_(std::move(donnees)), temporaire_(std::move(temporaire)) {}
-  std::filesystem::path dossier_de_donnees() const override { return donnees_; }
-  std::optional<std::filesystem::path> dossier_temporaire() const override { return temporaire_; }
-  bool garder_le_temporaire() const override { return false; }
-
- private:
-  std::filesystem::path donnees_;
-  std::optional<std::filesystem::path> temporaire_;
-};
 
 // The local offset from UTC as the time zone gives it at the moment asked.
 class HorlogeDuSysteme final : public coeur::Horloge {
@@ -108,19 +95,11 @@ void attendre(boost::asio::awaitable<void> operation) {
   contexte.run();
 }
 
-// The device's name as the relay and the other devices see it: the
-// machine's host name, else "Orvath".
-std::string nom_de_l_appareil() {
-  char nom[256] = {};
-  if (::gethostname(nom, sizeof nom - 1) != 0 || nom[0] == '\0') return "Orvath";
-  return nom;
-}
-
 // The relay client's one-time builder: the command line's relay, else the
 // relay recorded with the account's identity, else a client without
 // address, whose every request fails (there is no built-in relay).
 coeur::ConfigRelais config_du_relais(std::optional<SurchargeDuRelais> surcharge,
-                                     std::shared_ptr<HoteDuCompte> hote) {
+                                     std::shared_ptr<Plateforme> hote) {
   return [surcharge = std::move(surcharge), hote = std::move(hote)]() -> std::shared_ptr<const coeur::ClientRelais> {
     const auto client = [](std::string_view adresse, protocole::VueOctets cle) {
       return std::make_shared<const coeur::ClientRelais>(coeur::relais::nouveau_client_relais(adresse, cle));
@@ -180,7 +159,6 @@ void demarrer_les_services(std::shared_ptr<ContexteDuCoeur> hote, const Parametr
 // stop came first (then nothing).
 std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres, PlaceDuHote& place,
                                             const std::shared_ptr<ArretDuCoeur>& arret) {
-  auto plateforme = std::make_shared<PlateformeSansFenetre>(parametres.donnees, parametres.temporaire);
 
   auto pont = coeur::pont::Pont::creer();
   coeur::claude_code::inscrire_claude(*pont);
@@ -203,14 +181,19 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
     return coeur::claude_code::constructeur_du_service_claude(std::move(fournitures))(entrees, contexte);
   };
 
-  std::shared_ptr<HoteDuCompte> hote_du_compte;
+  // The platform object, over the account's folders and local key; a
+  // core without them (no folders could be prepared) gets one with empty
+  // folders, which opens no account.
+  auto compte = parametres.compte ? parametres.compte : std::make_shared<const DossiersDuCompte>();
+  auto plateforme = std::make_shared<Plateforme>(compte, parametres.donnees, parametres.temporaire);
+  std::shared_ptr<Plateforme> hote_du_compte;
   if (parametres.compte) {
-    hote_du_compte = std::make_shared<HoteDuCompte>(parametres.compte);
+    hote_du_compte = plateforme;
     coeur::compte::HoteDeLOuverture ouverture;
     ouverture.hote = hote_du_compte;
     ouverture.suivi = suivi;
     ouverture.dossier = parametres.compte->zerval;
-    ouverture.nom_de_l_appareil = nom_de_l_appareil();
+    ouverture.nom_de_l_appareil = plateforme->nom_de_l_appareil();
     ouverture.apres_ouverture = [messagerie](coeur::ContexteDuMaitre& contexte,
                                              const coeur::compte::MessagerieDuCompte& compte) {
       coeur::messagerie::ouvrir_la_messagerie(*messagerie, contexte, compte);
