@@ -112,4 +112,11 @@ std::size_t CacheDesRequetes::taille() const {
   return entrees_.size();
 }
 
+std::size_t CacheDesRequetes::nombre_en_cours() const {
+  std::lock_guard garde(verrou_);
+  std::size_t n = 0;
+  for (const auto& [cle, e] : entrees_) n += e.en_cours;
+  return n;
+}
+
 }  // namespace orvath::bureau

@@ -98,6 +98,8 @@ class CacheDesRequetes {
   // A copy of an entry, for tests and diagnostics.
   std::optional<Entree> lire(std::string_view cle) const;
   std::size_t taille() const;
+  // The entries being fetched.
+  std::size_t nombre_en_cours() const;
 
  private:
   void purger(Instant maintenant);

@@ -211,6 +211,21 @@ class CoeurDEssai {
 
   const coeur::Maitre& maitre() const { return *maitre_; }
 
+  // Reads through `lecture` once (which starts the fetches of new entries),
+  // waits until no fetch runs, and reads again: the answers as cached.
+  template <class Lecture>
+  auto lu(Lecture lecture) {
+    (void)lecture();
+    attendre_que([&] { return contexte->cache->nombre_en_cours() == 0; });
+    return lecture();
+  }
+  // The requests that reached the core, as "name arguments" lines.
+  std::vector<std::string> envois() const {
+    std::vector<std::string> lignes;
+    for (const auto& a : appels()) lignes.push_back(a.nom + " " + a.arguments);
+    return lignes;
+  }
+
   std::shared_ptr<HorlogeDEssai> horloge = std::make_shared<HorlogeDEssai>();
   std::shared_ptr<JournalDEssai> journal = std::make_shared<JournalDEssai>();
   std::shared_ptr<ContexteDuCoeur> contexte;
