@@ -14,6 +14,10 @@
 #include <limits>
 #include <numbers>
 
+#include <fmt/format.h>
+
+#include "donnees/fichiers.hpp"
+
 namespace orvath::bureau::images {
 
 namespace {
@@ -521,6 +525,19 @@ std::optional<Octets> reduire_en_png(std::span<const std::uint8_t> octets, std::
   auto image = decoder_et_reduire(octets, cote);
   if (!image) return std::nullopt;
   return encoder_png(*image);
+}
+
+std::expected<void, std::string> copier_image_en_jpeg(const std::filesystem::path& source,
+                                                      const std::filesystem::path& destination) {
+  auto octets = donnees::lire_octets_fichier(source);
+  if (!octets) return std::unexpected(fmt::format("L'image {} ne se lit pas : {}", source.string(), octets.error().texte));
+  auto image = decoder(*octets);
+  if (!image) return std::unexpected(fmt::format("Le fichier {} n'est pas une image lisible.", source.string()));
+  auto jpeg = encoder_jpeg(*image, 90);
+  if (!jpeg) return std::unexpected(fmt::format("Le fichier {} n'est pas une image lisible.", source.string()));
+  auto ecrit = donnees::ecrire_fichier_durable_avec_dossiers(destination, *jpeg);
+  if (!ecrit) return std::unexpected(fmt::format("L'image ne s'enregistre pas : {}", ecrit.error().texte));
+  return {};
 }
 
 }  // namespace orvath::bureau::images

@@ -17,7 +17,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -69,5 +72,12 @@ std::optional<std::vector<std::uint8_t>> vignette_carree(std::span<const std::ui
                                                          std::size_t limite);
 // The reduction of `reduire_en_jpeg`, encoded as PNG.
 std::optional<std::vector<std::uint8_t>> reduire_en_png(std::span<const std::uint8_t> octets, std::uint32_t cote);
+
+// Reads the image file `source`, decodes it and writes it as JPEG
+// (quality 90, alpha dropped) to `destination`, atomically. A French text
+// when the file cannot be read, is no image the decoder reads, or cannot
+// be written.
+std::expected<void, std::string> copier_image_en_jpeg(const std::filesystem::path& source,
+                                                      const std::filesystem::path& destination);
 
 }  // namespace orvath::bureau::images
