@@ -307,22 +307,36 @@ inline std::uint8_t borner(std::int32_t somme) {
   return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
+// One accumulator a channel, kept in registers: the sums of one output
+// pixel over its taps.
 template <std::uint32_t C>
 void passe_horizontale(const std::uint8_t* entree, std::uint32_t largeur_entree, std::uint8_t* sortie,
                        std::uint32_t largeur_sortie, std::uint32_t lignes, const Poids& p) {
+  constexpr std::int32_t demi = 1 << (bits_de_precision - 1);
+  const std::int32_t* const poids = p.valeurs.data();
+  const int* const debut = p.debut.data();
+  const int* const nombre = p.nombre.data();
+  const std::size_t noyau = p.largeur_noyau;
   for (std::uint32_t y = 0; y < lignes; ++y) {
-    const std::uint8_t* ligne = entree + std::size_t{y} * largeur_entree * C;
-    std::uint8_t* dest = sortie + std::size_t{y} * largeur_sortie * C;
+    const std::uint8_t* __restrict ligne = entree + std::size_t{y} * largeur_entree * C;
+    std::uint8_t* __restrict dest = sortie + std::size_t{y} * largeur_sortie * C;
     for (std::uint32_t x = 0; x < largeur_sortie; ++x) {
-      const std::int32_t* k = p.valeurs.data() + std::size_t{x} * p.largeur_noyau;
-      const std::uint8_t* s = ligne + std::size_t(p.debut[x]) * C;
-      const int n = p.nombre[x];
-      std::int32_t somme[C];
-      for (std::uint32_t c = 0; c < C; ++c) somme[c] = 1 << (bits_de_precision - 1);
-      for (int i = 0; i < n; ++i) {
-        for (std::uint32_t c = 0; c < C; ++c) somme[c] += s[i * C + c] * k[i];
+      const std::int32_t* __restrict k = poids + std::size_t{x} * noyau;
+      const std::uint8_t* __restrict s = ligne + std::size_t(debut[x]) * C;
+      const int n = nombre[x];
+      std::int32_t s0 = demi, s1 = demi, s2 = demi, s3 = demi;
+      for (int i = 0; i < n; ++i, s += C) {
+        const std::int32_t w = k[i];
+        s0 += s[0] * w;
+        s1 += s[1] * w;
+        s2 += s[2] * w;
+        if constexpr (C == 4) s3 += s[3] * w;
       }
-      for (std::uint32_t c = 0; c < C; ++c) dest[x * C + c] = borner(somme[c]);
+      dest[0] = borner(s0);
+      dest[1] = borner(s1);
+      dest[2] = borner(s2);
+      if constexpr (C == 4) dest[3] = borner(s3);
+      dest += C;
     }
   }
 }
@@ -331,16 +345,29 @@ void passe_horizontale(const std::uint8_t* entree, std::uint32_t largeur_entree,
 // memory reads in order (integer sums: the order changes nothing).
 void passe_verticale(const std::uint8_t* entree, std::size_t pas, std::uint8_t* sortie, std::uint32_t hauteur_sortie,
                      const Poids& p) {
-  std::vector<std::int32_t> somme(pas);
+  std::vector<std::int32_t> sommes(pas);
+  std::int32_t* __restrict somme = sommes.data();
   for (std::uint32_t y = 0; y < hauteur_sortie; ++y) {
     const std::int32_t* k = p.valeurs.data() + std::size_t{y} * p.largeur_noyau;
-    std::fill(somme.begin(), somme.end(), 1 << (bits_de_precision - 1));
+    std::fill(sommes.begin(), sommes.end(), 1 << (bits_de_precision - 1));
     for (int i = 0; i < p.nombre[y]; ++i) {
-      const std::uint8_t* ligne = entree + std::size_t(p.debut[y] + i) * pas;
+      const std::uint8_t* __restrict ligne = entree + std::size_t(p.debut[y] + i) * pas;
       const std::int32_t w = k[i];
-      for (std::size_t j = 0; j < pas; ++j) somme[j] += ligne[j] * w;
+      // Eight samples at a time in vector registers, then the rest.
+      using Octets8 = std::uint8_t __attribute__((vector_size(8)));
+      using Entiers8 = std::int32_t __attribute__((vector_size(32)));
+      std::size_t j = 0;
+      for (; j + 8 <= pas; j += 8) {
+        Octets8 octets;
+        Entiers8 acc;
+        std::memcpy(&octets, ligne + j, sizeof octets);
+        std::memcpy(&acc, somme + j, sizeof acc);
+        acc += __builtin_convertvector(octets, Entiers8) * w;
+        std::memcpy(somme + j, &acc, sizeof acc);
+      }
+      for (; j < pas; ++j) somme[j] += ligne[j] * w;
     }
-    std::uint8_t* dest = sortie + std::size_t{y} * pas;
+    std::uint8_t* __restrict dest = sortie + std::size_t{y} * pas;
     for (std::size_t j = 0; j < pas; ++j) dest[j] = borner(somme[j]);
   }
 }
