@@ -21,6 +21,7 @@ class Maitre;
 
 namespace orvath::bureau {
 
+class ContexteDeDemarrage;
 class EmplacementDuCrochet;
 
 struct ParametresDuCoeur {
@@ -67,16 +68,20 @@ class CoeurDuBureau {
   static std::unique_ptr<CoeurDuBureau> demarrer(const ParametresDuCoeur& parametres, std::function<void()> pret);
 
   bool serveur_crochet_demarre() const;
-  // The master thread, for requests from outside (the test driver).
-  std::shared_ptr<coeur::Maitre> maitre() const { return maitre_; }
+  // The master thread once started, for requests from outside (the test
+  // driver); empty before.
+  std::shared_ptr<coeur::Maitre> maitre() const;
+  // The start context, through which the welcome screen's flows reach the
+  // core before an account is open.
+  std::shared_ptr<ContexteDeDemarrage> acces() const { return acces_; }
   void arreter();
 
  private:
   CoeurDuBureau() = default;
 
   std::shared_ptr<class ArretDuCoeur> arret_;
-  std::shared_ptr<coeur::Maitre> maitre_;
   std::shared_ptr<PlaceDuHote> hote_;
+  std::shared_ptr<ContexteDeDemarrage> acces_;
   std::shared_ptr<EmplacementDuCrochet> emplacement_;
 };
 

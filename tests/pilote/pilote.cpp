@@ -28,7 +28,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "bureau/coeur/branchement_du_coeur.hpp"
-#include "bureau/coeur/hote_du_compte.hpp"
+#include "bureau/coeur/plateforme.hpp"
 #include "bureau/demarrage.hpp"
 #include "bureau/journal.hpp"
 #include "bureau/serveur_crochet.hpp"
@@ -181,7 +181,7 @@ std::string requete(bureau::CoeurDuBureau& coeur, std::string nom, std::string a
 int creer(const Arguments& a) {
   if (!a.donnees) echouer("creer attend --donnees");
   const auto preparation = preparer(*a.donnees, a);
-  auto hote = std::make_shared<bureau::HoteDuCompte>(preparation.dossiers);
+  auto hote = std::make_shared<bureau::Plateforme>(preparation.dossiers, preparation.dossiers->donnees, std::nullopt);
   if (preparation.presence.genre == bureau::PresenceDuCompte::Genre::absent) {
     std::string entropie(32, '\0');
     protocole::tirer_octets({reinterpret_cast<std::uint8_t*>(entropie.data()), entropie.size()});
@@ -210,7 +210,7 @@ int creer(const Arguments& a) {
 // --- contacts ---------------------------------------------------------------------
 
 struct Compte {
-  std::shared_ptr<bureau::HoteDuCompte> hote;
+  std::shared_ptr<bureau::Plateforme> hote;
   std::shared_ptr<const protocole::PaireDeSignature> identite;
   Octets cle;        // the identity's public key
   Octets empreinte;  // its digest
@@ -221,7 +221,7 @@ struct Compte {
 Compte lire_compte(const std::string& dossier, const Arguments& a) {
   const auto preparation = preparer(dossier, a);
   Compte c;
-  c.hote = std::make_shared<bureau::HoteDuCompte>(preparation.dossiers);
+  c.hote = std::make_shared<bureau::Plateforme>(preparation.dossiers, preparation.dossiers->donnees, std::nullopt);
   const auto entropie = c.hote->lire_secret(coeur::compte::nom_de_l_entropie);
   if (!entropie || !*entropie) echouer(dossier + " : pas de compte (orvath-pilote creer d'abord)");
   c.identite = std::make_shared<const protocole::PaireDeSignature>(
