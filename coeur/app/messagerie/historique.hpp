@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "coeur/app/communautes/emojis.hpp"
 #include "coeur/app/messagerie/message_stocke.hpp"
 
 namespace orvath::coeur::messagerie {
@@ -155,10 +156,8 @@ void ajouter_au_journal_de_recus(JournalDeRecus& journal, double jusqu_a, double
 // A person -> date table holding both, the later date where both have one.
 DatesParPersonne fusionner_dates(const DatesParPersonne* a, const DatesParPersonne* b);
 
-// One emoji alone (at most 64 bytes, 16 characters, one extended grapheme
-// cluster, emoji characters only); `commence_par_un_emoji` is its rule for
-// the first character.
-bool est_emoji_seul(std::string_view texte);
-bool commence_par_un_emoji(std::string_view texte);
+// The reaction rule (one emoji alone) belongs to the display rules.
+using communautes::commence_par_un_emoji;
+using communautes::est_emoji_seul;
 
 }  // namespace orvath::coeur::messagerie

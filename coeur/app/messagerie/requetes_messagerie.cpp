@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 
+#include "coeur/app/communautes/emojis.hpp"
+#include "coeur/app/messagerie/affichage_des_messages.hpp"
 #include "coeur/app/messagerie/arguments_de_requete.hpp"
 #include "coeur/app/messagerie/index_des_identites.hpp"
 #include "coeur/app/messagerie/noms_de_fichiers.hpp"
@@ -143,18 +145,6 @@ std::size_t octet_de_l_unite(std::string_view texte, std::uint64_t unite) {
   return i;
 }
 
-bool que_des_emojis(const std::string& texte) {
-  // Three single emoji at most, each at most 64 bytes, the first leading.
-  if (texte.size() > 3 * 64 || !commence_par_un_emoji(texte)) return false;
-  const auto bornes = bornes_de_grappes(texte);
-  const std::size_t n = bornes.size() - 1;
-  if (n < 1 || n > 3) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!est_emoji_seul(std::string_view(texte).substr(bornes[i], bornes[i + 1] - bornes[i]))) return false;
-  }
-  return true;
-}
-
 std::string_view genre_de_bulle(const MessageStocke& m) {
   if (m.deleted) return "supprime";
   if (m.ephemeral) return "ephemere";
@@ -164,28 +154,9 @@ std::string_view genre_de_bulle(const MessageStocke& m) {
   if (m.location) return "position";
   if (m.call) return "appel";
   if (m.photo || m.file) return m.gif ? "gif" : "photo";
-  if (!m.text.empty() && que_des_emojis(m.text)) return "emoji";
+  if (!m.text.empty() && communautes::que_des_emojis(m.text)) return "emoji";
   if (m.link) return "lien";
   return "texte";
-}
-
-std::vector<std::string> actions_du_message(const MessageStocke& m, bool mien, bool ouverte, bool modifiable) {
-  if (m.deleted) return mien ? std::vector<std::string>{"details"} : std::vector<std::string>{};
-  std::vector<std::string> actions;
-  if (ouverte) actions.emplace_back("repondre");
-  if (!m.text.empty()) actions.emplace_back("copier");
-  if (m.file && !m.ephemeral) actions.emplace_back("partager");
-  if (m.gif) actions.emplace_back("favori");
-  if (!m.ephemeral && !m.call && !m.location && (!m.text.empty() || m.file)) actions.emplace_back("transferer");
-  if (!m.text.empty()) actions.emplace_back("demanderVeyla");
-  if (mien) {
-    if (modifiable) actions.emplace_back("modifier");
-    actions.emplace_back("details");
-    actions.emplace_back("supprimer");
-  } else {
-    actions.emplace_back("signaler");
-  }
-  return actions;
 }
 
 Valeur textes(const std::vector<std::string>& liste) { return donnees::ecrire_liste_de_textes(liste); }
