@@ -15,6 +15,7 @@
 #include "coeur/app/messagerie/genres_de_conversation.hpp"
 #include "coeur/app/messagerie/index_des_identites.hpp"
 #include "coeur/app/messagerie/listes_verifiees.hpp"
+#include "coeur/app/messagerie/modifications_de_l_historique.hpp"
 #include "coeur/fil/erreur_fatale.hpp"
 #include "coeur/relais/routes.hpp"
 #include "protocole/horloge_murale.hpp"
@@ -145,6 +146,8 @@ void charger_compte(ContexteMessagerie& c) {
   auto annuaire = lire_annuaire_du_coffre(*c.disque);
   if (auto* lu = std::get_if<Annuaire>(&annuaire)) c.etat.annuaire = std::move(*lu);
   if (!c.etat.historique_charge) c.etat.historique_charge = charger_messages(*c.disque, c.etat.historique);
+  // A live position whose time ran out while the program was away ends now.
+  terminer_positions_expirees(c.etat.historique, c.maintenant());
 }
 
 void charger_file_envoi(ContexteMessagerie& c) {
