@@ -99,4 +99,13 @@ bool que_des_emojis(std::string_view texte) {
   return true;
 }
 
+int rang_de_reaction(std::string_view reaction) noexcept {
+  constexpr std::string_view rapides[] = {"\u2764\uFE0F", "\U0001F44D", "\U0001F44E", "\U0001F602", "\u203C\uFE0F",
+                                          "\u2753"};
+  for (int i = 0; i < 6; ++i) {
+    if (reaction == rapides[i]) return i;
+  }
+  return 99;
+}
+
 }  // namespace orvath::coeur::communautes

@@ -30,4 +30,8 @@ bool est_emoji_seul(std::string_view texte);
 // graphemes, each one emoji alone.
 bool que_des_emojis(std::string_view texte);
 
+// The rank of a reaction in every reaction list: "❤️" 0, "👍" 1, "👎" 2,
+// "😂" 3, "‼️" 4, "❓" 5 (exact bytes), any other text 99.
+int rang_de_reaction(std::string_view reaction) noexcept;
+
 }  // namespace orvath::coeur::communautes

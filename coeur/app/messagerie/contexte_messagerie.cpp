@@ -59,6 +59,11 @@ ContexteMessagerie::ContexteMessagerie(Parametres p)
   etat.historique.vignette_retiree = [d = disque](const Identifiant16& id) {
     if (d) retirer_vignette(*d, id);
   };
+  if (disque) {
+    reglages_des_conversations = std::make_shared<ReglagesDesConversations>(
+        disque->dossier() / nom_fichier_reglages_conversations,
+        std::shared_ptr<donnees::Magasin>(disque, &disque->magasin()));
+  }
 }
 
 ContexteMessagerie::~ContexteMessagerie() {
@@ -77,6 +82,12 @@ std::shared_ptr<ContexteMessagerie> ContexteMessagerie::creer(Parametres paramet
 }
 
 // --- The save sequence ----------------------------------------------------------
+
+void noter_changement_local(ContexteMessagerie& c, std::string_view domaine) {
+  if (!c.domaines_a_renvoyer.contains(domaine)) c.domaines_a_renvoyer.emplace(domaine);
+  c.dernier_changement_local = c.monotone();
+  if (c.reveiller_minuterie) c.reveiller_minuterie();
+}
 
 bool noter_envois_partis(ContexteMessagerie& c) {
   if (!file_ouverte(c)) return false;

@@ -39,7 +39,9 @@ struct MembreDeGroupe {
 // A decoded group document.
 struct Groupe {
   Identifiant16 identifiant{};
+  std::string nom;
   std::vector<MembreDeGroupe> membres;
+  Octets photo;         // empty: none
   bool espace = false;  // carries a shared space
 };
 

@@ -11,6 +11,10 @@
 #include "coeur/app/communautes/emojis.hpp"
 #include "coeur/app/messagerie/affichage_des_messages.hpp"
 #include "coeur/app/messagerie/arguments_de_requete.hpp"
+#include "coeur/app/messagerie/avis_de_conversation.hpp"
+#include "coeur/app/messagerie/documents_de_message.hpp"
+#include "coeur/app/messagerie/liste_des_conversations.hpp"
+#include "coeur/app/messagerie/modifications_de_l_historique.hpp"
 #include "coeur/app/messagerie/index_des_identites.hpp"
 #include "coeur/app/messagerie/noms_de_fichiers.hpp"
 #include "coeur/app/messagerie/page_du_fil.hpp"
@@ -230,25 +234,29 @@ std::string document_du_fil(const ContexteMessagerie& c, const Identifiant16& co
     donnees::ecrire_champ_booleen(b, "mentionneMoi", !mien && !m.deleted && me_mentionne);
     std::map<std::string, std::vector<Identifiant16>> par_emoji;
     for (const auto& [personne, emoji] : h.reactions_du_message(m.id)) par_emoji[emoji].push_back(personne);
+    // One line per emoji, the most chosen first, equal counts in emoji order.
+    std::vector<std::pair<const std::string*, std::vector<Identifiant16>*>> lignes;
+    for (auto& [emoji, personnes] : par_emoji) lignes.emplace_back(&emoji, &personnes);
+    std::stable_sort(lignes.begin(), lignes.end(),
+                     [](const auto& a, const auto& b) { return a.second->size() > b.second->size(); });
     Valeur::Liste reactions;
-    for (auto& [emoji, personnes] : par_emoji) {
-      std::sort(personnes.begin(), personnes.end());
-      const bool de_moi = std::find(personnes.begin(), personnes.end(), moi) != personnes.end();
+    for (auto& [emoji, personnes] : lignes) {
+      std::sort(personnes->begin(), personnes->end());
+      const bool de_moi = std::find(personnes->begin(), personnes->end(), moi) != personnes->end();
       std::vector<std::string> noms;
       if (de_moi) noms.emplace_back("Vous");
-      for (const Identifiant16& p : personnes) {
+      for (const Identifiant16& p : *personnes) {
         if (p != moi) noms.push_back(nom_d_auteur(p));
       }
       ObjetEnConstruction r(donnees::StrategieDate::SecondesDepuis2001);
-      donnees::ecrire_champ_texte(r, "emoji", emoji);
-      donnees::ecrire_champ_entier(r, "nombre", static_cast<std::int64_t>(personnes.size()));
+      donnees::ecrire_champ_texte(r, "emoji", *emoji);
+      donnees::ecrire_champ_entier(r, "nombre", static_cast<std::int64_t>(personnes->size()));
       donnees::ecrire_champ_booleen(r, "moi", de_moi);
       donnees::ecrire_champ_valeur(r, "noms", textes(noms));
       reactions.push_back(donnees::terminer_variante_structure(std::move(r)));
     }
     donnees::ecrire_champ_valeur(b, "reactions", Valeur(std::move(reactions)));
-    const bool modifiable = mien && !m.deleted && !m.photo && !m.file && maintenant - m.sent_at <= duree_de_modification &&
-                            lecteurs_du_message(h, m, moi).empty();
+    const bool modifiable = peut_modifier(h, m, moi, maintenant);
     donnees::ecrire_champ_valeur(b, "actions", textes(actions_du_message(m, mien, ouverte, modifiable)));
     bulles.push_back(donnees::terminer_variante_structure(std::move(b)));
   }
@@ -261,8 +269,24 @@ std::string document_du_fil(const ContexteMessagerie& c, const Identifiant16& co
 
 // --- The dispatcher -------------------------------------------------------------------------
 
+namespace {
+
+pont::ReponseDePont vide_et_messages() { return pont::ReponseDePont::reponse("{}", {"messages"}); }
+
+pont::ReponseDePont selon(const ResultatDAvis& r) {
+  if (!r) return pont::ReponseDePont::erreur(message_d_erreur(r.error()));
+  return vide_et_messages();
+}
+
+std::vector<MentionDeRequete> ou_aucune(std::optional<std::vector<MentionDeRequete>> m) {
+  return m ? std::move(*m) : std::vector<MentionDeRequete>{};
+}
+
+}  // namespace
+
 boost::asio::awaitable<pont::ReponseDePont> traiter_requete_messagerie(ContexteMessagerie& c, std::string_view nom,
-                                                                      std::string_view arguments) {
+                                                                      std::string_view arguments,
+                                                                      std::int64_t decalage) {
   if (nom == "messages.envoyer") {
     auto lu = lire_arguments_envoi(arguments);
     if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
@@ -284,6 +308,86 @@ boost::asio::awaitable<pont::ReponseDePont> traiter_requete_messagerie(ContexteM
     if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
     co_return pont::ReponseDePont::reponse(
         document_du_fil(c, lu->conversation, lu->nombre.value_or(groupes_par_page), lu->avant));
+  }
+  if (nom == "messages.conversations") {
+    co_return pont::ReponseDePont::reponse(document_des_conversations(liste_conversations(c, decalage)));
+  }
+  if (nom == "messages.nonLus") {
+    std::vector<Identifiant16> conversations;
+    for (const auto& entree : c.etat.historique.fils) conversations.push_back(entree.first);
+    const std::uint64_t n = total_non_lus(conversations, c.etat.historique, c.etat.mon_identifiant_auteur());
+    co_return pont::ReponseDePont::reponse(R"({"nonLus":)" + std::to_string(n) + "}");
+  }
+  if (nom == "messages.ouvrir") {
+    auto lu = lire_arguments_conversation_facultative(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    if (!lu->conversation) co_return pont::reponse_vide();
+    co_return selon(co_await envoyer_lu(c, *lu->conversation));
+  }
+  if (nom == "messages.reagir") {
+    auto lu = lire_arguments_changement(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    co_return selon(co_await envoyer_reaction(c, lu->emoji.value_or(""), lu->message));
+  }
+  if (nom == "messages.reactionValide") {
+    auto lu = lire_arguments_emoji(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    co_return pont::ReponseDePont::reponse(est_emoji_seul(lu->emoji) ? R"({"valide":true})" : R"({"valide":false})");
+  }
+  if (nom == "messages.reactionsDetail") {
+    auto lu = lire_arguments_message(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    auto document = document_du_detail_des_reactions(c, lu->message);
+    if (!document) co_return pont::ReponseDePont::erreur(message_d_erreur(document.error()));
+    co_return pont::ReponseDePont::reponse(std::move(*document));
+  }
+  if (nom == "messages.details") {
+    auto lu = lire_arguments_message(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    auto document = document_des_details(c, lu->message, decalage);
+    if (!document) co_return pont::ReponseDePont::erreur(message_d_erreur(document.error()));
+    co_return pont::ReponseDePont::reponse(std::move(*document));
+  }
+  if (nom == "messages.modifier") {
+    auto lu = lire_arguments_changement(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    co_return selon(co_await envoyer_modification(c, lu->message, lu->texte.value_or(""), ou_aucune(std::move(lu->mentions))));
+  }
+  if (nom == "messages.supprimer") {
+    auto lu = lire_arguments_changement(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    co_return selon(co_await envoyer_suppression(c, lu->message));
+  }
+  if (nom == "messages.supprimerConversation") {
+    auto lu = lire_arguments_conversation(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    co_return selon(co_await effacer_conversation(c, lu->conversation));
+  }
+  if (nom == "messages.epingler" || nom == "messages.couperMentions") {
+    auto lu = lire_arguments_conversation_oui(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    if (c.reglages_des_conversations) {
+      const bool change = nom == "messages.epingler"
+                              ? epingler_conversation(*c.reglages_des_conversations, lu->conversation, lu->oui, c.maintenant())
+                              : couper_mentions(*c.reglages_des_conversations, lu->conversation, lu->oui);
+      if (change) noter_changement_local(c, nom_domaine_reglages_conversations);
+    }
+    co_return vide_et_messages();
+  }
+  if (nom == "messages.sourdine") {
+    auto lu = lire_arguments_sourdine(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    if (c.reglages_des_conversations &&
+        couper_conversation(*c.reglages_des_conversations, lu->conversation, fin_de_sourdine(lu->duree, c.maintenant()))) {
+      noter_changement_local(c, nom_domaine_reglages_conversations);
+    }
+    co_return vide_et_messages();
+  }
+  if (nom == "messages.ecrire") {
+    auto lu = lire_arguments_conversation(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    co_await envoyer_ecriture(c, lu->conversation);
+    co_return pont::reponse_vide();
   }
   co_return pont::ReponseDePont::suivant();
 }

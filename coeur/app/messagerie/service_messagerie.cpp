@@ -63,7 +63,7 @@ pont::TraitantDeFamille traitant_de_messagerie(std::shared_ptr<PlaceDeLaMessager
     // Held for the whole request: a later opening does not take it away.
     std::shared_ptr<ContexteMessagerie> contexte = place->contexte;
     if (!contexte) co_return pont::ReponseDePont::suivant();
-    co_return co_await traiter_requete_messagerie(*contexte, requete.nom, requete.arguments);
+    co_return co_await traiter_requete_messagerie(*contexte, requete.nom, requete.arguments, requete.decalage_horaire);
   };
 }
 
