@@ -77,6 +77,7 @@ void ouvrir_la_messagerie(PlaceDeLaMessagerie& place, ContexteDuMaitre& contexte
   p.moteur = compte.moteur;
   p.reserve = contexte.reserve;
   p.signaler = [flux = contexte.flux](std::string_view sujet) { flux.signaler(sujet); };
+  p.horloge_ms = place.horloge_ms;
   auto c = ContexteMessagerie::creer(std::move(p));
   charger_compte(*c);
   charger_file_envoi(*c);
