@@ -155,9 +155,10 @@ bool me_mentionne(const MessageStocke& m, const donnees::OctetsUuid& auteur) {
   });
 }
 
-std::vector<std::string> actions_du_message(const MessageStocke& m, bool mien, bool ouverte, bool modifiable) {
-  if (m.deleted) return mien ? std::vector<std::string>{"details"} : std::vector<std::string>{};
-  std::vector<std::string> actions;
+std::vector<std::string_view> actions_du_message(const MessageStocke& m, bool mien, bool ouverte, bool modifiable) {
+  if (m.deleted) return mien ? std::vector<std::string_view>{"details"} : std::vector<std::string_view>{};
+  std::vector<std::string_view> actions;
+  actions.reserve(8);
   if (ouverte) actions.emplace_back("repondre");
   if (!m.text.empty()) actions.emplace_back("copier");
   if (m.file && !m.ephemeral) actions.emplace_back("partager");

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "coeur/app/appels/libelle_d_appel.hpp"
@@ -74,7 +75,8 @@ bool me_mentionne(const MessageStocke& message, const donnees::OctetsUuid& auteu
 // "partager", "favori", "transferer", "demanderVeyla", then "modifier",
 // "details", "supprimer" for mine or "signaler" for another's; a deleted
 // message offers "details" when mine, else nothing.
-std::vector<std::string> actions_du_message(const MessageStocke& message, bool mien, bool ouverte, bool modifiable);
+std::vector<std::string_view> actions_du_message(const MessageStocke& message, bool mien, bool ouverte,
+                                                bool modifiable);
 
 // A person's display name: the user's own name for them when not empty,
 // else the record's name when not empty, else "Sans nom".

@@ -95,6 +95,9 @@ class EtatMessagerie {
   // The excluded identities (setting "messagerie-exclusions").
   std::set<Octets> identites_exclues;
   TableParId<std::string> noms_par_auteur;
+  // The avatar definitions that the people's profiles announced, by author
+  // id (the profiles' reception keeps them).
+  TableParId<std::string> avatars_par_auteur;
   HistoriqueDesMessages historique;
   // "messages.json" was read (or found absent, or set aside): saves write it.
   bool historique_charge = false;

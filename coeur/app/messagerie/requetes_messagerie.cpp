@@ -257,7 +257,8 @@ std::string document_du_fil(const ContexteMessagerie& c, const Identifiant16& co
     }
     donnees::ecrire_champ_valeur(b, "reactions", Valeur(std::move(reactions)));
     const bool modifiable = peut_modifier(h, m, moi, maintenant);
-    donnees::ecrire_champ_valeur(b, "actions", textes(actions_du_message(m, mien, ouverte, modifiable)));
+    const auto actions = actions_du_message(m, mien, ouverte, modifiable);
+    donnees::ecrire_champ_valeur(b, "actions", textes(std::vector<std::string>(actions.begin(), actions.end())));
     bulles.push_back(donnees::terminer_variante_structure(std::move(b)));
   }
   ObjetEnConstruction document(donnees::StrategieDate::SecondesDepuis2001);

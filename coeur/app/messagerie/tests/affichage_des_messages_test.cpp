@@ -132,7 +132,7 @@ TEST(ActionsDuMessage, SelonLeContenuEtLAuteur) {
     changer(m);
     return m;
   };
-  using V = std::vector<std::string>;
+  using V = std::vector<std::string_view>;
   struct Cas {
     MessageStocke message;
     bool mien, ouverte, modifiable;
