@@ -79,6 +79,21 @@ bool est_emoji_seul(std::string_view texte) {
 }
 
 bool que_des_emojis(std::string_view texte) {
+  // The first character that is not white space must be an emoji: most
+  // texts stop here, before any copy.
+  {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(texte.data());
+    const auto n = static_cast<std::int32_t>(texte.size());
+    std::int32_t i = 0;
+    UChar32 c = 0;
+    while (i < n) {
+      U8_NEXT(s, i, n, c);
+      if (c < 0) return false;
+      if (!u_isUWhiteSpace(c)) break;
+    }
+    if (i == n && (c < 0 || u_isUWhiteSpace(c))) return false;
+    if (!est_emoji(c)) return false;
+  }
   const auto points = scalaires(texte);
   if (!points) return false;
   std::string serre;
@@ -90,6 +105,9 @@ bool que_des_emojis(std::string_view texte) {
     U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t*>(tampon), n, c);
     serre.append(tampon, static_cast<std::size_t>(n));
   }
+  // Cheap refusals first: three emoji of at most 64 bytes, the first
+  // leading; most texts stop here without the segmenter.
+  if (serre.empty() || serre.size() > 3 * 64 || !commence_par_un_emoji(serre)) return false;
   const std::vector<std::size_t> bornes = bornes_de_graphemes(serre);
   const std::size_t grappes = bornes.size() - 1;
   if (grappes < 1 || grappes > 3) return false;

@@ -56,6 +56,7 @@ void vider_contenu(MessageStocke& m) {
 
 const MessageStocke* HistoriqueDesMessages::trouver_message(const Id16& id) const {
   const MessageStocke* principal = chercher(messages, id);
+  if (messages_annexes.empty()) return principal;
   const MessageStocke* annexe = chercher(messages_annexes, id);
   if (principal && annexe) return ou_passe(annexe->edited) > ou_passe(principal->edited) ? annexe : principal;
   return principal ? principal : annexe;

@@ -46,8 +46,20 @@ struct HachageId16 {
   }
 };
 
+// Equality of two 16-byte ids as two 8-byte words (no library call).
+struct EgaliteId16 {
+  bool operator()(const Id16& a, const Id16& b) const noexcept {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&a1, a.data() + 8, 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&b1, b.data() + 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+};
+
 template <class V>
-using TableParId = std::unordered_map<Id16, V, HachageId16>;
+using TableParId = std::unordered_map<Id16, V, HachageId16, EgaliteId16>;
 
 using DatesParPersonne = TableParId<double>;
 // A receipt log: (upTo, at) pairs, at most 200, sorted, no two equal.

@@ -95,11 +95,17 @@ std::vector<ResumeConversation> liste_conversations(ContexteMessagerie& c, std::
     groupes.push_back({&g, etat.decoder_groupe(g.signe.state)});
     if (groupes.back().groupe) groupe_par_id.try_emplace(groupes.back().groupe->identifiant, groupes.size() - 1);
   }
-  TableParId<const Contact*> contact_par_conversation;
+  // Each contact's digest and ids, computed once.
+  struct ContactLu {
+    const Contact* contact;
+    Identifiant16 auteur;
+  };
+  TableParId<ContactLu> contact_par_conversation;
   std::vector<Identifiant16> conversations_des_contacts;
   for (const Contact& contact : etat.annuaire.contacts) {
-    const Identifiant16 id = identifiant_conversation(index, empreinte_identite(contact.identity));
-    contact_par_conversation.try_emplace(id, &contact);
+    const Octets empreinte = empreinte_identite(contact.identity);
+    const Identifiant16 id = identifiant_conversation(index, empreinte);
+    contact_par_conversation.try_emplace(id, ContactLu{&contact, identifiant_auteur(index, empreinte)});
     conversations_des_contacts.push_back(id);
   }
 
@@ -144,8 +150,8 @@ std::vector<ResumeConversation> liste_conversations(ContexteMessagerie& c, std::
       }
       if (!lu.groupe->photo.empty()) r.photo = lu.groupe->photo;
     } else if (const auto ct = contact_par_conversation.find(id); ct != contact_par_conversation.end()) {
-      r.titre = nom_du_contact(etat, index, *ct->second);
-      r.membres.push_back(identifiant_auteur(index, empreinte_identite(ct->second->identity)));
+      r.titre = nom_du_contact(etat, *ct->second.contact, ct->second.auteur);
+      r.membres.push_back(ct->second.auteur);
     }
 
     if (const auto* fil = h.fil(id); fil && !fil->empty()) {
@@ -171,24 +177,22 @@ std::vector<ResumeConversation> liste_conversations(ContexteMessagerie& c, std::
         if (r.sourdine) r.sourdine_texte = texte_de_sourdine(*rg->fin_de_sourdine, decalage, maintenant);
       }
     }
-    r.non_lus = h.nombre_non_lus(id, moi);
     r.ecrit = ecrivent.contains(donnees::uuid_en_texte(id));
 
-    std::optional<double> lu;
+    // One walk from the newest message down to my read date gives the
+    // unread count (others' messages, not deleted) and the mention mark.
+    std::int64_t lu_ms = std::numeric_limits<std::int64_t>::min();
     if (const auto t = h.reads.find(id); t != h.reads.end()) {
-      if (const auto p = t->second.find(moi); p != t->second.end()) lu = p->second;
+      if (const auto p = t->second.find(moi); p != t->second.end()) lu_ms = en_millisecondes(p->second);
     }
     if (const auto* fil = h.fil(id)) {
       for (auto it = fil->rbegin(); it != fil->rend(); ++it) {
         const MessageStocke* m = h.trouver_message(*it);
         if (!m) continue;
-        if (!(m->sent_at > passe_lointain)) break;
-        if (lu && !(en_millisecondes(m->sent_at) > en_millisecondes(*lu))) break;
-        if (m->author == moi || m->deleted || !m->mentions) continue;
-        if (me_mentionne(*m, moi)) {
-          r.mention = true;
-          break;
-        }
+        if (!(m->sent_at > passe_lointain) || !(en_millisecondes(m->sent_at) > lu_ms)) break;
+        if (m->author == moi || m->deleted) continue;
+        ++r.non_lus;
+        if (!r.mention && m->mentions && me_mentionne(*m, moi)) r.mention = true;
       }
     }
     resumes.push_back(std::move(r));

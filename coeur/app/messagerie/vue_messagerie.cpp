@@ -197,29 +197,19 @@ VueMessagerie vue_messagerie(ContexteMessagerie& c, const ServicesDeLaVue& s, co
   }
   const NomsDeLaVue nom_d_auteur(moi, std::move(noms));
 
-  // 5. Persons and their images.
-  std::set<Identifiant16> personnes{moi};
-  for (const ResumeConversation& r : resumes) {
-    personnes.insert(r.membres.begin(), r.membres.end());
-    if (const auto* ids = h.fil(r.id)) {
-      for (const Identifiant16& id : *ids) {
-        if (const MessageStocke* m = h.trouver_message(id)) personnes.insert(m->author);
+  // 5. Persons and their images: each person met (a member, me, an author)
+  // is registered once, when first met.
+  TableParId<CleDImage> images;
+  const auto image_de = [&](const Identifiant16& p) -> CleDImage {
+    const auto [it, nouveau] = images.try_emplace(p);
+    if (nouveau && s.image) {
+      if (const auto avatar = avatar_de_personne(etat, p)) {
+        it->second = s.image("personne-" + hexa_minuscule(p), protocole::octets_du_texte(*avatar));
       }
     }
-  }
-  TableParId<CleDImage> images;
-  for (const Identifiant16& p : personnes) {
-    CleDImage image;
-    if (const auto avatar = avatar_de_personne(etat, p); avatar && s.image) {
-      image = s.image("personne-" + hexa_minuscule(p), protocole::octets_du_texte(*avatar));
-    }
-    images.emplace(p, std::move(image));
-  }
-  const auto image_de = [&](const Identifiant16& p) -> CleDImage {
-    const auto it = images.find(p);
-    return it == images.end() ? nullptr : it->second;
+    return it->second;
   };
-
+  image_de(moi);
   // The messages still in the send queue.
   TableParId<bool> en_file;
   if (c.file) {
@@ -309,7 +299,8 @@ VueMessagerie vue_messagerie(ContexteMessagerie& c, const ServicesDeLaVue& s, co
         lu_ms = en_millisecondes(p->second);
       }
     }
-    const bool ouverte = !conversation_fermee(c, r.id);
+    // Open: a group not left, or a conversation whose peer is known.
+    const bool ouverte = r.groupe ? !r.ferme : !r.membres.empty();
     if (const auto* ids = h.fil(r.id)) {
       d.messages.reserve(ids->size());
       for (const Identifiant16& id : *ids) {
