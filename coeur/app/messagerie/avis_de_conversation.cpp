@@ -112,6 +112,24 @@ boost::asio::awaitable<Resultat> envoyer_modification(ContexteMessagerie& c, Ide
   co_return Resultat{};
 }
 
+boost::asio::awaitable<std::expected<void, std::string>> modifier_message_en_fond(ContexteMessagerie& c,
+                                                                                  Identifiant16 message,
+                                                                                  std::string texte) {
+  const auto r = co_await envoyer_modification(c, message, std::move(texte), {});
+  if (!r) co_return std::unexpected(message_d_erreur(r.error()));
+  co_return std::expected<void, std::string>{};
+}
+
+boost::asio::awaitable<std::expected<std::optional<Identifiant16>, std::string>> ecrire_apres_suppression(
+    ContexteMessagerie& c, Identifiant16 existant, ArgumentsEcriture nouveau) {
+  using R = std::expected<std::optional<Identifiant16>, std::string>;
+  const auto supprime = co_await envoyer_suppression(c, existant);
+  if (!supprime) co_return R(std::unexpected(message_d_erreur(supprime.error())));
+  auto ecrit = co_await ecrire_message(c, std::move(nouveau));
+  if (!ecrit) co_return R(std::unexpected(message_d_erreur(ecrit.error())));
+  co_return R(*ecrit);
+}
+
 boost::asio::awaitable<Resultat> effacer_conversation(ContexteMessagerie& c, Identifiant16 conversation) {
   const double maintenant = c.maintenant();
   c.etat.historique.retirer_du_fil(conversation, maintenant);

@@ -59,6 +59,17 @@ boost::asio::awaitable<ResultatDAvis> envoyer_modification(ContexteMessagerie& c
                                                            std::string texte,
                                                            std::vector<MentionDeRequete> mentions);
 
+// The desktop host's tasks that call these directly: an edit with no
+// mention list (the same edit rule), and a new message written once an
+// existing one of mine is deleted for everyone; each error becomes its
+// display text.
+boost::asio::awaitable<std::expected<void, std::string>> modifier_message_en_fond(ContexteMessagerie& contexte,
+                                                                                  Identifiant16 message,
+                                                                                  std::string texte);
+struct ArgumentsEcriture;
+boost::asio::awaitable<std::expected<std::optional<Identifiant16>, std::string>> ecrire_apres_suppression(
+    ContexteMessagerie& contexte, Identifiant16 existant, ArgumentsEcriture nouveau);
+
 // The conversation cleared up to now here and on my other devices.
 boost::asio::awaitable<ResultatDAvis> effacer_conversation(ContexteMessagerie& contexte, Identifiant16 conversation);
 

@@ -112,6 +112,12 @@ class ContexteMessagerie : public std::enable_shared_from_this<ContexteMessageri
   // instant of the last local change (the sync's push reads both).
   std::set<std::string, std::less<>> domaines_a_renvoyer;
   std::optional<std::chrono::steady_clock::time_point> dernier_changement_local;
+  // My community person as the announcement to my contacts needs it: the
+  // proof tying my person keys to this identity, my person digest (Base64)
+  // and the digest last announced (none: to be announced).
+  std::optional<Octets> preuve_de_personne;
+  std::optional<std::string> empreinte_de_personne;
+  std::optional<std::string> personne_annoncee;
   // The last typing notice sent, per conversation (monotonic).
   TableParId<std::chrono::steady_clock::time_point> derniers_ecrits;
 

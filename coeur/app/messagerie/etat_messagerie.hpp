@@ -33,6 +33,7 @@ struct MembreDeGroupe {
   Octets identite;     // the member's identity key (2657 bytes)
   ListeDeCles appareils;  // the member's signed device list in the document
   Octets jeton;        // the member's token in the document
+  std::string nom = {};   // the member's name in the document
   friend bool operator==(const MembreDeGroupe&, const MembreDeGroupe&) = default;
 };
 
