@@ -97,6 +97,25 @@ TEST_F(Avis, SuppressionDeMesMessagesSeulementEnPierreTombale) {
   EXPECT_EQ(e[0].donnees, attendu);
 }
 
+// A message deleted for everyone leaves no picture on disk.
+TEST_F(Avis, SuppressionDUnePhotoRetireSaVignette) {
+  MessageStocke photo;
+  photo.id = Identifiant16{0x50, 1};
+  photo.conversation = conversation;
+  photo.author = c->etat.mon_identifiant_auteur();
+  photo.photo = Octets{0xFF, 0xD8, 0xFF};
+  photo.sent_at = maintenant() - 5;
+  c->etat.historique.enregistrer_message(photo);
+  enregistrer_messagerie(*c);
+  const auto vignette = c->disque->chemin_de_vignette(photo.id);
+  ASSERT_TRUE(std::filesystem::exists(vignette));
+  EXPECT_EQ(requete("messages.supprimer", sur(photo)), "{}");
+  EXPECT_FALSE(std::filesystem::exists(vignette));
+  enregistrer_messagerie(*c);
+  EXPECT_FALSE(std::filesystem::exists(vignette));
+  EXPECT_EQ(essais::lire_fichier(c->disque->chemin_des_messages()).find("/9j/"), std::string::npos);
+}
+
 TEST_F(Avis, ModificationDansLeDelaiEtAvantLecture) {
   const Identifiant16 moi_auteur = c->etat.mon_identifiant_auteur();
   const MessageStocke m = recu(1, maintenant(), moi_auteur);
