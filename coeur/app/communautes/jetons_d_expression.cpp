@@ -82,6 +82,8 @@ std::optional<JetonDExpression> analyser_jeton(std::string_view texte) {
 }
 
 std::string texte_lisible_du_message(std::string_view texte) {
+  // Poses and tokens both open with "<": most texts stop here.
+  if (texte.find('<') == std::string_view::npos) return std::string(texte);
   if (const auto pose = domaines::lire_pose_avatar(texte)) {
     return std::string(pose->expression->emoji) + " \tAvatar : " + std::string(pose->expression->libelle);
   }

@@ -96,6 +96,7 @@ std::string ecrire_code_avatar(const Avatar& avatar) {
 }
 
 std::optional<PoseAvatar> lire_pose_avatar(std::string_view texte) {
+  if (texte.find("<pose:") == std::string_view::npos) return std::nullopt;
   const std::string_view t = commun::rogner_espaces(texte);
   constexpr std::string_view debut = "<pose:";
   if (!t.starts_with(debut) || !t.ends_with('>') || nombre_de_caracteres(t) > 60) return std::nullopt;

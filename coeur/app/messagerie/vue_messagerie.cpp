@@ -8,6 +8,7 @@
 
 #include "coeur/app/commun/texte.hpp"
 #include "coeur/app/communautes/emojis.hpp"
+#include "coeur/app/communautes/jetons_d_expression.hpp"
 #include "coeur/app/domaines/avatar.hpp"
 #include "coeur/app/messagerie/affichage_des_messages.hpp"
 #include "coeur/app/messagerie/ecritures.hpp"
@@ -139,8 +140,10 @@ ContenuDeBulle contenu_de(const MessageStocke& m, std::int64_t decalage, double 
   }
   if (!m.text.empty() && communautes::que_des_emojis(m.text)) return bulle::Emojis{m.text};
   if (m.link) return bulle::Lien{m.text, m.link->url, m.link->title, m.link->summary, m.link->site};
+  // A pose is shown as it is; any other text in its readable form.
+  if (m.text.empty()) return bulle::Texte{apercu_de_message(m)};
   if (domaines::lire_pose_avatar(m.text)) return bulle::Texte{m.text};
-  return bulle::Texte{apercu_message(m)};
+  return bulle::Texte{communautes::texte_d_apercu(m.text)};
 }
 
 }  // namespace
