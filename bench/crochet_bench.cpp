@@ -3,6 +3,10 @@
 // read, host walk, connection, send, exit) is compared with the cheapest
 // program there is. A small listener in the benchmark plays the desktop
 // program and reads each request to its end.
+//
+// Also the run for an event whose "tool_input" holds a million members
+// (about 17 MB): the line must shed most of them to fit the desktop
+// program's limit, and the goal is under one second.
 
 #include <benchmark/benchmark.h>
 
@@ -40,10 +44,20 @@ constexpr std::string_view evenement =
     R"("tool_input":{"command":"ls -la","description":"Liste"},)"
     R"("tool_response":{"stdout":"total 8\ndrwxr-xr-x 2 u u 4096 .\n","stderr":"","interrupted":false}})";
 
+// A permission request whose "tool_input" holds `n` small members.
+std::string evenement_volumineux(int n) {
+  std::string texte = R"({"hook_event_name":"PreToolUse","session_id":"s","tool_name":"Edit","tool_input":{)";
+  for (int i = 0; i < n; ++i) {
+    if (i != 0) texte += ',';
+    texte += "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  }
+  return texte + "}}";
+}
+
 // The listening side: accepts connections and reads each one to its end.
 class Ecouteur {
  public:
-  Ecouteur() {
+  explicit Ecouteur(std::string_view evenement = ::evenement) {
     std::filesystem::create_directory(dossier_ + "/orvath");
     chemin_ = dossier_ + "/orvath/crochet.sock";
     fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -111,8 +125,8 @@ void lancer(const char* programme, const std::string& entree, char* const* env) 
   }
 }
 
-void mesurer(benchmark::State& etat, const char* programme) {
-  Ecouteur ecouteur;
+void mesurer(benchmark::State& etat, const char* programme, std::string_view evenement = ::evenement) {
+  Ecouteur ecouteur(evenement);
   std::string variable = "XDG_RUNTIME_DIR=" + ecouteur.dossier();
   std::vector<char*> env = {variable.data(), nullptr};
   for (auto _ : etat) {
@@ -128,7 +142,12 @@ void crochet(benchmark::State& etat) {
 
 void vrai(benchmark::State& etat) { mesurer(etat, "/bin/true"); }
 
+void million_de_membres(benchmark::State& etat) {
+  mesurer(etat, programme_crochet, evenement_volumineux(1'000'000));
+}
+
 BENCHMARK(crochet)->Name("crochet/evenement/orvath")->UseRealTime();
+BENCHMARK(million_de_membres)->Name("crochet/million_de_membres/orvath")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(vrai)->Name("crochet/evenement/true")->UseRealTime();
 
 }  // namespace

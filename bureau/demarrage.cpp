@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
 
 #include "bureau/coeur/secret_scelle.hpp"
 #include "bureau/entrees_sorties.hpp"
+#include "coeur/dossier_prive.hpp"
 #include "donnees/foundation_json/base64.hpp"
 
 namespace orvath::bureau {
@@ -32,11 +36,22 @@ std::string_view trim(std::string_view texte) {
   return texte;
 }
 
-// Creates `dossier` with its missing parents, 0777 before the mask.
+// Creates `dossier` with its missing parents, each 0700 whatever the mask.
 std::error_code creer_dossiers(const std::filesystem::path& dossier) {
-  std::error_code erreur;
-  std::filesystem::create_directories(dossier, erreur);
-  return erreur;
+  auto cree = coeur::creer_dossier_prive(dossier);
+  return cree ? std::error_code() : cree.error();
+}
+
+// The log file, opened for appending: created 0600, closed to others when an
+// earlier version left it open; a link or a file of another user in its
+// place is not written to.
+std::optional<Descripteur> ouvrir_le_journal(const std::filesystem::path& chemin) {
+  Descripteur journal(::open(chemin.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+  if (!journal.valide()) return std::nullopt;
+  struct stat etat{};
+  if (::fstat(journal.fd(), &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_uid != ::getuid()) return std::nullopt;
+  if ((etat.st_mode & 077) != 0) (void)::fchmod(journal.fd(), 0600);
+  return journal;
 }
 
 }  // namespace
@@ -85,8 +100,7 @@ PreparationDuCompte preparer_le_compte(const OptionsDeDemarrage& options,
   // Log file.
   auto compte = std::make_shared<DossiersDuCompte>();
   if (dossiers->journal.has_parent_path()) (void)creer_dossiers(dossiers->journal.parent_path());
-  Descripteur journal(::open(dossiers->journal.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (journal.valide()) compte->journal_ouvert.emplace(std::move(journal));
+  compte->journal_ouvert = ouvrir_le_journal(dossiers->journal);
   compte->donnees = dossiers->donnees;
   compte->zerval = dossiers->zerval;
   compte->journal = dossiers->journal;
@@ -97,7 +111,7 @@ PreparationDuCompte preparer_le_compte(const OptionsDeDemarrage& options,
   // The account's sealed secret.
   auto entropie = lire_secret_scelle(compte->secrets, compte->cle, "entropy");
   if (!entropie) {
-    preparation.presence = {PresenceDuCompte::Genre::illisible, std::move(entropie.error())};
+    preparation.presence = {PresenceDuCompte::Genre::illisible, std::move(entropie.error().texte)};
   } else if (*entropie) {
     protocole::effacer(**entropie);
     preparation.presence.genre = PresenceDuCompte::Genre::present;
@@ -106,14 +120,36 @@ PreparationDuCompte preparer_le_compte(const OptionsDeDemarrage& options,
   return preparation;
 }
 
+std::optional<std::string> hote_du_relais(std::string_view adresse) {
+  // As the relay client builds its requests: the address without its
+  // trailing "/", then the path.
+  while (!adresse.empty() && adresse.back() == '/') adresse.remove_suffix(1);
+  const std::string url = std::string(adresse) + "/v1/defi";
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> lue(curl_url(), &curl_url_cleanup);
+  if (!lue || curl_url_set(lue.get(), CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  const auto partie = [&](CURLUPart quoi) -> std::optional<std::string> {
+    char* texte = nullptr;
+    if (curl_url_get(lue.get(), quoi, &texte, 0) != CURLUE_OK || texte == nullptr) return std::nullopt;
+    std::string copie(texte);
+    curl_free(texte);
+    return copie;
+  };
+  const auto schema = partie(CURLUPART_SCHEME);
+  if (!schema || (*schema != "http" && *schema != "https")) return std::nullopt;
+  return partie(CURLUPART_HOST);
+}
+
 std::expected<std::optional<SurchargeDuRelais>, std::string> verifier_relais_d_essai(
     const std::optional<std::pair<std::string, std::string>>& relais) {
   if (!relais) return std::nullopt;
-  std::string_view reste = relais->first;
-  while (reste.starts_with("http://")) reste.remove_prefix(7);
-  while (reste.starts_with("https://")) reste.remove_prefix(8);
-  const std::string_view hote = reste.substr(0, reste.find_first_of(":/"));
-  if (hote != "127.0.0.1" && hote != "localhost") return std::unexpected(std::string(texte_relais_pas_local));
+  // The host is the one libcurl will reach, not a prefix of the text: in
+  // "http://localhost:1@127.0.0.2:8080", localhost is only a user name.
+  const auto hote = hote_du_relais(relais->first);
+  if (!hote || (*hote != "127.0.0.1" && *hote != "localhost")) {
+    return std::unexpected(std::string(texte_relais_pas_local));
+  }
   auto cle = donnees::decoder_base64(trim(relais->second), donnees::BitsRestants::DoiventEtreNuls);
   if (!cle) return std::unexpected(std::string(texte_cle_du_relais_illisible));
   return SurchargeDuRelais{relais->first, std::move(*cle)};

@@ -64,10 +64,17 @@ struct SurchargeDuRelais {
   std::vector<std::uint8_t> cle;
 };
 
-// The check of "--relais" and "--relais-cle": the host (after any leading
-// "http://", then "https://", up to ":" or "/") must be 127.0.0.1 or
-// localhost, and the trimmed key canonical Base64. The error is the text
-// for the standard error stream; the program then exits with status 2.
+// The host that the relay client's requests to `adresse` reach, read by
+// libcurl's URL parser from the address as the client uses it (trailing
+// "/" removed, a path appended; "http://" assumed when no scheme is
+// given); nothing for an address it does not take or whose scheme is not
+// http or https.
+std::optional<std::string> hote_du_relais(std::string_view adresse);
+
+// The check of "--relais" and "--relais-cle": the host that requests will
+// reach (`hote_du_relais`) must be 127.0.0.1 or localhost, and the trimmed
+// key canonical Base64. The error is the text for the standard error
+// stream; the program then exits with status 2.
 std::expected<std::optional<SurchargeDuRelais>, std::string> verifier_relais_d_essai(
     const std::optional<std::pair<std::string, std::string>>& relais);
 

@@ -10,6 +10,13 @@
 //
 // Every descriptor here is close-on-exec: a child of the program never
 // holds the lock or the door.
+//
+// Other users of the computer: the instance folder is created 0700 and the
+// lock and door files 0600; a lock or door file that is not a plain file of
+// this user (a link, another user's file) is refused, never followed. A
+// copy that hands over checks, before it sends a byte, that the socket
+// listening on the announced port belongs to its own user, since an old
+// door file may name a port that anyone has taken since.
 
 #include <sys/types.h>
 
@@ -20,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bureau/descripteur.hpp"
 #include "bureau/dossiers.hpp"
@@ -34,6 +42,9 @@ inline constexpr std::string_view nom_de_la_porte = "orvath-bureau.porte";
 // The longest line either side of the door reads; the longest valid one
 // is "lien " with a 2,048-byte link.
 inline constexpr std::size_t limite_de_ligne_de_porte = 4096;
+// Requests the door reads at once; beyond, the one that has waited longest
+// without sending a byte is closed.
+inline constexpr std::size_t visites_de_porte_max = 64;
 
 // What the running application is asked to do from outside.
 struct MessageDePorte {
@@ -80,9 +91,11 @@ struct IssueDuVerrou {
   std::string erreur;  // for `echec`
 };
 
-// Creates the folder when missing, opens the lock file (created when
-// missing, never truncated, never read) and tries the exclusive lock
-// without waiting.
+// Creates the folder when missing (0700, with its missing parents), opens
+// the lock file (created 0600 when missing, never truncated, never read;
+// refused when it is a link or not a plain file of this user; closed to
+// others when an earlier version left it open) and tries the exclusive
+// lock without waiting.
 IssueDuVerrou prendre_le_verrou(const DossierDInstance& dossier);
 
 struct DelaisDeLaPorte {
@@ -94,13 +107,33 @@ struct DelaisDeLaPorte {
 
 inline constexpr std::string_view texte_porte_pas_ecrite = "la porte de la copie ouverte n'est pas encore écrite";
 inline constexpr std::string_view texte_demande_pas_prise = "la copie ouverte n'a pas pris la demande";
+inline constexpr std::string_view texte_porte_lien = "le fichier de la porte est un lien : il n'est pas suivi";
+inline constexpr std::string_view texte_porte_d_un_autre =
+    "la porte annoncée appartient à un autre utilisateur : rien ne lui est envoyé";
+inline constexpr std::string_view texte_porte_inverifiable =
+    "le propriétaire de la porte annoncée ne se vérifie pas : rien ne lui est envoyé";
+
+// The user ids of the sockets listening, in a table of /proc/net/tcp or
+// /proc/net/tcp6, on `port` at an address that takes connections made to
+// 127.0.0.1 (127.0.0.1, 0.0.0.0, ::, ::ffff:127.0.0.1). An unreadable user
+// id counts as -1.
+std::vector<uid_t> uids_a_l_ecoute(std::string_view table, std::uint16_t port);
+
+// Whether every socket that listens on 127.0.0.1:`port` belongs to `uid`
+// (and one does), from `proc`'s net/tcp and net/tcp6; the text to report
+// otherwise.
+std::expected<void, std::string> verifier_ecoute_de_la_porte(std::uint16_t port, uid_t uid,
+                                                              const std::filesystem::path& proc = "/proc");
 
 // The door file's port and token, or `texte_porte_pas_ecrite`.
 std::expected<std::pair<std::uint16_t, std::string>, std::string> lire_fichier_de_porte(std::string_view contenu);
 
 // Hands the deep link (or a request to show the main window) to the copy
 // that holds the lock, trying again every pause until the total time has
-// passed. The last error when it gives up.
+// passed. The last error when it gives up. A try reads the door file (a
+// plain file of this user), connects, checks the listener's user
+// (`verifier_ecoute_de_la_porte`), and only then sends the token and the
+// command; success is the answer "ok".
 std::expected<void, std::string> passer_la_main(const std::filesystem::path& dossier,
                                                 const std::optional<std::string>& lien,
                                                 const DelaisDeLaPorte& delais = {});
@@ -122,12 +155,19 @@ std::expected<PorteOuverte, std::string> preparer_porte(const std::filesystem::p
 std::expected<std::uint16_t, std::string> ouvrir_porte(const std::filesystem::path& dossier,
                                                        CanalDePorte::Envoyeur envoyeur);
 
-// The door's loop: one request a connection, 2-second time-outs on each,
-// lines of at most `limite_de_ligne_de_porte` bytes, the token compared in
-// constant time; "ok" is written before the message is sent on. A request
-// that fails any check is closed without answer. Ends only when the
+// The door's loop: one request a connection, read as its bytes come while
+// other requests are read too; each must be whole within `delai` of its
+// connection; lines of at most `limite_de_ligne_de_porte` bytes, the token
+// compared in constant time; "ok" is written before the message is sent
+// on. A request that fails any check is closed without answer. At most
+// `visites_de_porte_max` unfinished requests are kept (beyond, the one that
+// has waited longest without a byte is closed). Ends only when the
 // listening socket can no longer accept (it was shut down or closed).
 void servir_porte(Descripteur ecoute, std::string jeton, CanalDePorte::Envoyeur envoyeur,
                   std::chrono::milliseconds delai = std::chrono::seconds(2));
+
+// Removes the door file; called by the copy that holds the lock as it
+// ends, before it lets the lock go.
+void retirer_fichier_de_porte(const std::filesystem::path& dossier);
 
 }  // namespace orvath::bureau

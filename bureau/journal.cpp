@@ -138,7 +138,7 @@ void installer(Registre& r, const ReglagesDuJournal& reglages) {
   bool a_fermer = false;
   if (reglages.fichier) {
     // Emptied first, then written to in append mode.
-    const int vide = ::open(reglages.fichier->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int vide = ::open(reglages.fichier->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (vide >= 0) {
       ::close(vide);
       const int ajout = ::open(reglages.fichier->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);

@@ -20,6 +20,7 @@
 #include <exception>
 #include <memory>
 
+#include "coeur/dossier_prive.hpp"
 #include "coeur/fil/fil_nomme.hpp"
 #include "coeur/service_de_version.hpp"
 
@@ -177,11 +178,8 @@ void rapport_de_plantage(const std::vector<std::filesystem::path>& fichiers, std
                          const LieuDePlantage& lieu) {
   const std::string bloc = entete_de_plantage(horodatage_local(), message, lieu, nom_du_fil()) + "\n" + pile_d_appels();
   for (const std::filesystem::path& fichier : fichiers) {
-    if (fichier.has_parent_path()) {
-      std::error_code ignoree;
-      std::filesystem::create_directories(fichier.parent_path(), ignoree);
-    }
-    const int fd = ::open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fichier.has_parent_path()) (void)coeur::creer_dossier_prive(fichier.parent_path());
+    const int fd = ::open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) continue;
     ecrire_tout(fd, bloc);
     ::close(fd);

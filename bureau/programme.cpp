@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <fmt/format.h>
+
 #include "bureau/application_sans_fenetre.hpp"
 #include "bureau/dossiers.hpp"
 #include "bureau/entrees_sorties.hpp"
@@ -41,6 +43,14 @@ int executer_orvath(std::span<const std::string> arguments) {
           journal().warn("Orvath est déjà ouverte sur ces données : la main lui est passée");
           return 0;
         }
+        if (passe.error() == texte_porte_d_un_autre) {
+          // Whoever holds that port gets neither the token nor the link.
+          journal().error("la porte de ces données appartient à un autre utilisateur : rien ne lui est envoyé, "
+                          "cette copie s'arrête");
+          ecrire_tout(2, "La porte d'Orvath sur ces données appartient à un autre utilisateur : rien ne lui est "
+                         "envoyé.\n");
+          return 3;
+        }
         journal().error("Orvath est déjà ouverte sur ces données, mais ne répond pas ({}) : cette copie s'arrête",
                         passe.error());
         ecrire_tout(2, "Orvath est déjà ouverte sur ces données, mais ne répond pas.\n");
@@ -50,19 +60,28 @@ int executer_orvath(std::span<const std::string> arguments) {
         verrou = std::move(issue.verrou);
         bloquer_signaux_de_fin();
         if (auto porte = ouvrir_porte(dossier->chemin, envoyeur); !porte) {
+          // An old door file would send later copies to a stale port.
+          retirer_fichier_de_porte(dossier->chemin);
           journal().warn("les copies suivantes ne pourront pas passer la main : {}", porte.error());
         }
         break;
       }
       case IssueDuVerrou::Genre::echec:
-        journal().warn("le verrou du dossier de données ne se prend pas ({}) : sans lui", issue.erreur);
-        break;
+        // Without the lock a second copy could open the same account beside
+        // this one.
+        journal().error("le verrou du dossier de données ne se prend pas ({}) : cette copie s'arrête", issue.erreur);
+        ecrire_tout(2, fmt::format("Orvath ne peut pas verrouiller son dossier de données ({}) : elle s'arrête.\n",
+                                   issue.erreur));
+        return 1;
     }
   }
   bloquer_signaux_de_fin();
   envoyeur.lacher();  // the door thread holds its own
 
   const int statut = lancer_sans_fenetre(options, std::move(recepteur));
+  // The door file goes while the lock is still held: it cannot be a later
+  // copy's.
+  if (verrou.valide()) retirer_fichier_de_porte(dossier->chemin);
   verrou.fermer();
   return statut;
 }

@@ -10,14 +10,19 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "bureau/descripteur.hpp"
 #include "bureau/entrees_sorties.hpp"
@@ -32,271 +37,466 @@ namespace {
 using Horloge = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr std::size_t pile_de_connexion = 1024u * 1024u;
-
-// One connection's answer channel: at most one answer, or closed without
-// one. The event descriptor wakes the waiting connection thread.
-class BoiteDeReponse {
- public:
-  BoiteDeReponse() : eveil_(::eventfd(0, EFD_CLOEXEC)) {}
-  bool valide() const { return eveil_.valide(); }
-  int fd() const { return eveil_.fd(); }
-
-  void deposer(std::string texte) {
-    {
-      std::lock_guard garde(verrou_);
-      if (fermee_) return;
-      reponse_ = std::move(texte);
-      fermee_ = true;
-    }
-    reveiller();
-  }
-  void fermer() {
-    {
-      std::lock_guard garde(verrou_);
-      if (fermee_) return;
-      fermee_ = true;
-    }
-    reveiller();
-  }
-  // The answer once the channel is closed (none when closed without), and
-  // whether it is closed.
-  std::pair<std::optional<std::string>, bool> prendre() {
-    std::lock_guard garde(verrou_);
-    return {std::move(reponse_), fermee_};
-  }
-
- private:
-  void reveiller() {
-    const std::uint64_t un = 1;
-    (void)!::write(eveil_.fd(), &un, sizeof un);
-  }
-  Descripteur eveil_;
-  std::mutex verrou_;
-  std::optional<std::string> reponse_;
-  bool fermee_ = false;
-};
-
-// The sending end kept in the table of waits; dropping it closes the
-// channel.
-class EnvoyeurDeReponse {
- public:
-  explicit EnvoyeurDeReponse(std::shared_ptr<BoiteDeReponse> boite) : boite_(std::move(boite)) {}
-  EnvoyeurDeReponse(EnvoyeurDeReponse&&) noexcept = default;
-  EnvoyeurDeReponse& operator=(EnvoyeurDeReponse&& autre) noexcept {
-    if (this != &autre) {
-      if (boite_) boite_->fermer();
-      boite_ = std::move(autre.boite_);
-    }
-    return *this;
-  }
-  ~EnvoyeurDeReponse() {
-    if (boite_) boite_->fermer();
-  }
-  void envoyer(std::string texte) {
-    if (boite_) std::exchange(boite_, nullptr)->deposer(std::move(texte));
-  }
-
- private:
-  std::shared_ptr<BoiteDeReponse> boite_;
-};
-
-struct Attente {
-  std::uint64_t numero = 0;
-  EnvoyeurDeReponse envoyeur;
-};
+constexpr std::size_t pile_du_crochet = 1024u * 1024u;
+constexpr milliseconds pause_apres_echec_d_accept{200};
 
 struct DecisionAnticipee {
   Horloge::time_point rangee;
   std::string texte;
 };
 
+// A request line for the receiver, and what it made of it.
+struct Travail {
+  std::uint64_t numero = 0;
+  std::string ligne;
+};
+struct Resultat {
+  std::uint64_t numero = 0;
+  std::expected<IssueCrochet, std::string> issue;
+};
+
+Horloge::time_point plus_tard(Horloge::time_point depuis, milliseconds delai) {
+  // A deadline that cannot be represented means no deadline.
+  if (delai >= std::chrono::duration_cast<milliseconds>(Horloge::time_point::max() - depuis)) {
+    return Horloge::time_point::max();
+  }
+  return depuis + delai;
+}
+
 }  // namespace
 
-// Shared by the accepting thread, every connection thread and the decision
-// delivery.
+// Shared by the server's thread, the receiver threads and the decision
+// delivery. Everything but the settings and the atomics is under `verrou`.
 class EtatCrochet {
  public:
-  explicit EtatCrochet(ReglagesDuCrochet r) : reglages(std::move(r)), reveil_de_l_ecoute(::eventfd(0, EFD_CLOEXEC)) {}
+  explicit EtatCrochet(ReglagesDuCrochet r) : reglages(std::move(r)), reveil(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
   const ReglagesDuCrochet reglages;
-  std::mutex verrou;  // over the two tables
-  std::unordered_map<std::string, Attente> en_attente;
+  std::mutex verrou;
+  // Wait key to the number of the connection that waits under it.
+  std::unordered_map<std::string, std::uint64_t> en_attente;
   std::unordered_map<std::string, DecisionAnticipee> decisions_anticipees;
+  // Answers for waiting connections, delivered here and written by the
+  // server's thread.
+  std::vector<std::pair<std::uint64_t, std::string>> livrees;
+  std::deque<Travail> travaux;
+  std::vector<Resultat> resultats;
+  std::condition_variable travail_pret;
+  std::size_t fils_lances = 0;
+  std::size_t fils_libres = 0;
   std::atomic<std::uint64_t> numero_suivant{0};
   std::atomic<bool> arret{false};
-  Descripteur reveil_de_l_ecoute;
+  // Wakes the server's thread.
+  Descripteur reveil;
+
+  void reveiller() {
+    const std::uint64_t un = 1;
+    (void)!::write(reveil.fd(), &un, sizeof un);
+  }
 
   void remettre(std::string_view cle, std::string texte) {
-    std::lock_guard garde(verrou);
-    if (auto attente = en_attente.find(std::string(cle)); attente != en_attente.end()) {
-      EnvoyeurDeReponse envoyeur = std::move(attente->second.envoyeur);
-      en_attente.erase(attente);
-      envoyeur.envoyer(std::move(texte));
-      return;
+    {
+      std::lock_guard garde(verrou);
+      if (auto attente = en_attente.find(std::string(cle)); attente != en_attente.end()) {
+        livrees.emplace_back(attente->second, std::move(texte));
+        en_attente.erase(attente);
+      } else {
+        const Horloge::time_point maintenant = reglages.horloge();
+        std::erase_if(decisions_anticipees, [&](const auto& entree) {
+          return maintenant - entree.second.rangee >= reglages.delai_d_attente;
+        });
+        decisions_anticipees.insert_or_assign(std::string(cle), DecisionAnticipee{maintenant, std::move(texte)});
+        return;
+      }
     }
-    const Horloge::time_point maintenant = reglages.horloge();
-    std::erase_if(decisions_anticipees,
-                  [&](const auto& entree) { return maintenant - entree.second.rangee >= reglages.delai_d_attente; });
-    decisions_anticipees.insert_or_assign(std::string(cle), DecisionAnticipee{maintenant, std::move(texte)});
+    reveiller();
   }
 };
 
 namespace {
 
-// The request line: 4,096-byte receives up to the first line feed, the end
-// of the stream, an error or time-out, or the limit; cut to the limit.
-std::string lire_requete(int fd, milliseconds delai, Horloge::time_point echeance) {
-  std::string ligne;
-  char morceau[4096];
-  while (ligne.size() < limite_de_requete_crochet) {
-    const auto reste = std::chrono::duration_cast<std::chrono::microseconds>(echeance - Horloge::now());
-    if (reste <= std::chrono::microseconds(0)) break;
-    regler_delai(fd, SO_RCVTIMEO, std::min<std::chrono::microseconds>(delai, reste));
-    const ssize_t n = ::recv(fd, morceau, sizeof morceau, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (n == 0) break;
-    const std::string_view recu(morceau, static_cast<std::size_t>(n));
-    if (const std::size_t saut = recu.find('\n'); saut != std::string_view::npos) {
-      ligne.append(recu.substr(0, saut));
-      break;
-    }
-    ligne.append(recu);
-  }
-  if (ligne.size() > limite_de_requete_crochet) ligne.resize(limite_de_requete_crochet);
-  return ligne;
-}
-
-// Waits for the decision until the deadline, or until the peer hangs up
-// (nothing to answer then).
-std::optional<std::string> attendre_decision(int connexion, BoiteDeReponse& boite, milliseconds delai) {
-  const Horloge::time_point echeance = Horloge::now() + delai;
+// Calls the receiver for one request after another until the server
+// stops and no request is left.
+void recevoir_les_demandes(std::shared_ptr<EtatCrochet> etat, std::shared_ptr<const RecepteurCrochet> recepteur) {
   for (;;) {
-    if (auto [reponse, fermee] = boite.prendre(); fermee) {
-      return reponse ? std::move(*reponse) : std::string(reponse_sans_decision);
-    }
-    const auto reste = std::chrono::ceil<milliseconds>(echeance - Horloge::now());
-    if (reste <= milliseconds(0)) return std::string(reponse_sans_decision);
-    // POLLHUP comes only when the peer has closed both ways: a peer that
-    // merely shut down its sending side still waits for its answer.
-    pollfd attentes[2] = {{boite.fd(), POLLIN, 0}, {connexion, 0, 0}};
-    const int pret = ::poll(attentes, 2, static_cast<int>(std::min<milliseconds::rep>(reste.count(), INT_MAX)));
-    if (pret < 0 && errno != EINTR) return std::string(reponse_sans_decision);
-    if (pret > 0 && (attentes[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      if (auto [reponse, fermee] = boite.prendre(); fermee && reponse) return std::move(*reponse);
-      return std::nullopt;
-    }
-    if (pret > 0 && (attentes[0].revents & POLLIN) != 0) {
-      std::uint64_t compte = 0;
-      (void)!::read(boite.fd(), &compte, sizeof compte);
-    }
-  }
-}
-
-void traiter_connexion_crochet(Descripteur connexion, const std::shared_ptr<EtatCrochet>& etat,
-                               const RecepteurCrochet& recepteur) {
-  ucred pair{};
-  socklen_t taille = sizeof pair;
-  if (::getsockopt(connexion.fd(), SOL_SOCKET, SO_PEERCRED, &pair, &taille) != 0 || taille != sizeof pair ||
-      pair.uid != ::getuid()) {
-    journal("orvath::crochet").info("crochet : connexion d'un autre utilisateur refusée");
-    return;
-  }
-  const ReglagesDuCrochet& reglages = etat->reglages;
-  regler_delai(connexion.fd(), SO_SNDTIMEO, reglages.delai_d_echange);
-  std::string ligne =
-      lire_requete(connexion.fd(), reglages.delai_d_echange, Horloge::now() + reglages.lecture_totale);
-  if (ligne.empty()) return;
-  journal("orvath::crochet").debug("crochet : une demande de {} octets", ligne.size());
-
-  auto issue = recepteur(std::move(ligne));
-  if (!issue) {
-    journal("orvath::crochet").warn("crochet : la demande reste sans réponse ({})", issue.error());
-    return;
-  }
-  std::string reponse;
-  switch (issue->genre) {
-    case IssueCrochet::Genre::silence:
-      return;
-    case IssueCrochet::Genre::repondre:
-      reponse = std::move(issue->texte);
-      break;
-    case IssueCrochet::Genre::attendre: {
-      const std::string& cle = issue->texte;
-      const std::uint64_t numero = etat->numero_suivant.fetch_add(1);
-      auto boite = std::make_shared<BoiteDeReponse>();
-      if (!boite->valide()) {
-        journal("orvath::crochet").warn("crochet : pas d'attente possible ({})", texte_systeme(errno));
+    Travail travail;
+    {
+      std::unique_lock garde(etat->verrou);
+      etat->travail_pret.wait(garde, [&] { return !etat->travaux.empty() || etat->arret.load(); });
+      if (etat->travaux.empty()) {
+        --etat->fils_libres;
+        --etat->fils_lances;
         return;
       }
-      std::optional<std::string> immediate;
-      {
-        std::unique_lock garde(etat->verrou);
-        if (auto anticipee = etat->decisions_anticipees.find(cle); anticipee != etat->decisions_anticipees.end()) {
-          immediate = std::move(anticipee->second.texte);
-          etat->decisions_anticipees.erase(anticipee);
-        } else if (etat->arret.load()) {
-          immediate = std::string(reponse_sans_decision);
-        } else {
-          // Replacing an earlier wait for the same key closes its channel:
-          // that connection answers "{}\n".
-          etat->en_attente.insert_or_assign(cle, Attente{numero, EnvoyeurDeReponse(boite)});
-        }
-      }
-      if (immediate) {
-        reponse = std::move(*immediate);
-        break;
-      }
-      auto attendue = attendre_decision(connexion.fd(), *boite, reglages.delai_d_attente);
-      {
-        std::lock_guard garde(etat->verrou);
-        if (auto attente = etat->en_attente.find(cle);
-            attente != etat->en_attente.end() && attente->second.numero == numero) {
-          etat->en_attente.erase(attente);
-        }
-      }
-      if (!attendue) return;  // the hook program is gone
-      reponse = std::move(*attendue);
-      break;
+      travail = std::move(etat->travaux.front());
+      etat->travaux.pop_front();
+      --etat->fils_libres;
     }
+    auto issue = (*recepteur)(std::move(travail.ligne));
+    {
+      std::lock_guard garde(etat->verrou);
+      etat->resultats.push_back({travail.numero, std::move(issue)});
+      ++etat->fils_libres;
+    }
+    etat->reveiller();
   }
-  if (!reponse.empty()) (void)envoyer_tout(connexion.fd(), reponse);
 }
 
-void ecouter_crochet(Descripteur ecoute, std::shared_ptr<EtatCrochet> etat, RecepteurCrochet recepteur) {
-  auto partage = std::make_shared<const RecepteurCrochet>(std::move(recepteur));
-  for (;;) {
-    pollfd attentes[2] = {{ecoute.fd(), POLLIN, 0}, {etat->reveil_de_l_ecoute.fd(), POLLIN, 0}};
-    if (::poll(attentes, 2, -1) < 0 && errno != EINTR) {
-      journal("orvath::crochet").warn("crochet : accept a échoué ({})", texte_systeme(errno));
-      std::this_thread::sleep_for(milliseconds(200));
+// One connection, from its acceptance to its close.
+struct Connexion {
+  enum class Phase : std::uint8_t { lecture, reception, attente, ecriture };
+  Descripteur socket;
+  Phase phase = Phase::lecture;
+  std::string tampon;  // the request line, then the answer
+  std::size_t ecrits = 0;
+  Horloge::time_point echeance;
+  Horloge::time_point fin_de_lecture;
+  std::string cle;  // while waiting
+};
+
+// The server's thread: accepts, reads the request lines, hands them to the
+// receiver threads, holds the waiting connections and writes the answers,
+// for every connection at once.
+class Serveur {
+ public:
+  Serveur(Descripteur ecoute, std::shared_ptr<EtatCrochet> etat, RecepteurCrochet recepteur)
+      : ecoute_(std::move(ecoute)),
+        etat_(std::move(etat)),
+        recepteur_(std::make_shared<const RecepteurCrochet>(std::move(recepteur))),
+        reglages_(etat_->reglages) {}
+
+  void servir() {
+    std::vector<pollfd> attentes;
+    std::vector<std::uint64_t> numeros;
+    for (;;) {
+      const bool arret = etat_->arret.load();
+      if (arret) arreter_l_ecoute();
+      if (arret && connexions_.empty()) return;
+
+      attentes.clear();
+      numeros.clear();
+      attentes.push_back({etat_->reveil.fd(), POLLIN, 0});
+      const auto maintenant = Horloge::now();
+      // While the receiver has its fill of requests, new connections wait
+      // in the system's queue.
+      const bool en_pause = maintenant < reprise_d_accept_;
+      const bool accepter = ecoute_.valide() && demandes_ < reglages_.demandes_max && !en_pause;
+      attentes.push_back({accepter ? ecoute_.fd() : -1, POLLIN, 0});
+      Horloge::time_point prochaine =
+          ecoute_.valide() && en_pause ? reprise_d_accept_ : Horloge::time_point::max();
+      for (auto& [numero, c] : connexions_) {
+        short evenements = 0;
+        if (c.phase == Connexion::Phase::lecture) evenements = POLLIN;
+        if (c.phase == Connexion::Phase::ecriture) evenements = POLLOUT;
+        if (c.phase == Connexion::Phase::reception) continue;
+        // While waiting, only a hang-up is watched: POLLHUP comes only when
+        // the peer has closed both ways, so a peer that merely shut down
+        // its sending side still gets its answer.
+        attentes.push_back({c.socket.fd(), evenements, 0});
+        numeros.push_back(numero);
+        prochaine = std::min(prochaine, c.echeance);
+      }
+      int delai_ms = -1;
+      if (prochaine != Horloge::time_point::max()) {
+        const auto reste = std::chrono::ceil<milliseconds>(prochaine - maintenant);
+        delai_ms = static_cast<int>(std::clamp<milliseconds::rep>(reste.count(), 0, INT_MAX));
+      }
+      if (::poll(attentes.data(), attentes.size(), delai_ms) < 0 && errno != EINTR) {
+        journal("orvath::crochet").warn("crochet : accept a échoué ({})", texte_systeme(errno));
+        std::this_thread::sleep_for(pause_apres_echec_d_accept);
+        continue;
+      }
+      if ((attentes[0].revents & POLLIN) != 0) {
+        std::uint64_t compte = 0;
+        (void)!::read(etat_->reveil.fd(), &compte, sizeof compte);
+      }
+      prendre_ce_qui_est_arrive();
+      for (std::size_t i = 0; i < numeros.size(); ++i) {
+        if (attentes[i + 2].revents != 0) avancer(numeros[i], attentes[i + 2].revents);
+      }
+      expirer(Horloge::now());
+      if ((attentes[1].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) != 0) accepter_les_connexions();
     }
-    if (etat->arret.load()) return;
-    if ((attentes[0].revents & POLLIN) == 0) continue;
-    Descripteur connexion(::accept4(ecoute.fd(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!connexion.valide()) {
-      const int erreur = errno;
-      if (etat->arret.load()) return;
-      if (erreur == ECONNABORTED || erreur == EINTR || erreur == EAGAIN || erreur == EWOULDBLOCK) continue;
-      journal("orvath::crochet").warn("crochet : accept a échoué ({})", texte_systeme(erreur));
-      std::this_thread::sleep_for(milliseconds(200));
-      continue;
-    }
-    if (etat->arret.load()) return;
-    auto fil = coeur::lancer_fil("orvath.crochet.connexion", pile_de_connexion,
-                                 [connexion = std::move(connexion), etat, partage]() mutable {
-                                   traiter_connexion_crochet(std::move(connexion), etat, *partage);
-                                 });
-    if (!fil) {
-      journal("orvath::crochet").warn("crochet : pas de fil pour une connexion ({})", fil.error().message());
-      continue;
-    }
-    fil->detacher();
   }
-}
+
+ private:
+  void arreter_l_ecoute() {
+    if (!ecoute_.valide()) return;
+    ecoute_.fermer();
+    // Requests still being read are dropped; those with the receiver end
+    // as it answers, and the waiting ones answer "{}\n".
+    std::erase_if(connexions_, [](const auto& entree) { return entree.second.phase == Connexion::Phase::lecture; });
+  }
+
+  std::size_t lectures() const {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        connexions_, [](const auto& entree) { return entree.second.phase == Connexion::Phase::lecture; }));
+  }
+
+  // Beyond the limit, the connection being read that has waited longest
+  // without sending a byte goes (else the oldest being read): a hook
+  // program sends its line as soon as it is connected, so a newcomer whose
+  // bytes are still on their way keeps its chance, and an idle peer cannot
+  // keep its place by opening more connections.
+  void retirer_une_lecture_de_trop() {
+    auto retiree = connexions_.end();
+    for (auto it = connexions_.begin(); it != connexions_.end(); ++it) {
+      if (it->second.phase != Connexion::Phase::lecture) continue;
+      if (retiree == connexions_.end()) retiree = it;
+      if (it->second.tampon.empty()) {
+        retiree = it;
+        break;
+      }
+    }
+    if (retiree != connexions_.end()) connexions_.erase(retiree);
+  }
+
+  void accepter_les_connexions() {
+    // A bounded batch, then back to reading what the newcomers sent.
+    for (std::size_t lot = 0; lot < std::max<std::size_t>(1, reglages_.lectures_max / 2) && ecoute_.valide() &&
+                              demandes_ < reglages_.demandes_max && !etat_->arret.load();
+         ++lot) {
+      Descripteur socket(::accept4(ecoute_.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+      if (!socket.valide()) {
+        const int erreur = errno;
+        if (erreur == ECONNABORTED || erreur == EINTR) continue;
+        if (erreur == EAGAIN || erreur == EWOULDBLOCK) return;
+        journal("orvath::crochet").warn("crochet : accept a échoué ({})", texte_systeme(erreur));
+        reprise_d_accept_ = Horloge::now() + pause_apres_echec_d_accept;
+        return;
+      }
+      ucred pair{};
+      socklen_t taille = sizeof pair;
+      if (::getsockopt(socket.fd(), SOL_SOCKET, SO_PEERCRED, &pair, &taille) != 0 || taille != sizeof pair ||
+          pair.uid != ::getuid()) {
+        journal("orvath::crochet").info("crochet : connexion d'un autre utilisateur refusée");
+        continue;
+      }
+      const auto maintenant = Horloge::now();
+      const std::uint64_t numero = etat_->numero_suivant.fetch_add(1);
+      Connexion nouvelle;
+      nouvelle.socket = std::move(socket);
+      nouvelle.fin_de_lecture = plus_tard(maintenant, reglages_.lecture_totale);
+      nouvelle.echeance = std::min(plus_tard(maintenant, reglages_.delai_d_echange), nouvelle.fin_de_lecture);
+      connexions_.emplace(numero, std::move(nouvelle));
+      // The hook program has written its line already, as a rule.
+      avancer(numero, POLLIN);
+      if (lectures() > reglages_.lectures_max) retirer_une_lecture_de_trop();
+    }
+  }
+
+  void avancer(std::uint64_t numero, short revenus) {
+    auto it = connexions_.find(numero);
+    if (it == connexions_.end()) return;
+    Connexion& c = it->second;
+    switch (c.phase) {
+      case Connexion::Phase::lecture:
+        lire(numero, c);
+        return;
+      case Connexion::Phase::ecriture:
+        ecrire(numero, c);
+        return;
+      case Connexion::Phase::attente:
+        if ((revenus & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+          // The hook program is gone: nothing to answer, and a decision
+          // that comes later is kept for the next connection of that key.
+          oublier_l_attente(numero, c.cle);
+          connexions_.erase(it);
+        }
+        return;
+      case Connexion::Phase::reception:
+        return;
+    }
+  }
+
+  // Receives what is there, up to the first line feed, the end of the
+  // stream or an error; the line then goes to the receiver.
+  void lire(std::uint64_t numero, Connexion& c) {
+    bool finie = false;
+    while (!finie && c.tampon.size() < limite_de_requete_crochet) {
+      char morceau[4096];
+      const ssize_t n = ::recv(c.socket.fd(), morceau, sizeof morceau, MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n <= 0) {
+        finie = true;
+        break;
+      }
+      const std::string_view recu(morceau, static_cast<std::size_t>(n));
+      if (const std::size_t saut = recu.find('\n'); saut != std::string_view::npos) {
+        c.tampon.append(recu.substr(0, saut));
+        finie = true;
+        break;
+      }
+      c.tampon.append(recu);
+      c.echeance = std::min(plus_tard(Horloge::now(), reglages_.delai_d_echange), c.fin_de_lecture);
+    }
+    if (finie || c.tampon.size() >= limite_de_requete_crochet) terminer_la_lecture(numero, c);
+  }
+
+  void terminer_la_lecture(std::uint64_t numero, Connexion& c) {
+    if (c.tampon.size() > limite_de_requete_crochet) c.tampon.resize(limite_de_requete_crochet);
+    if (c.tampon.empty()) {
+      connexions_.erase(numero);
+      return;
+    }
+    journal("orvath::crochet").debug("crochet : une demande de {} octets", c.tampon.size());
+    std::unique_lock garde(etat_->verrou);
+    if (etat_->travaux.size() + 1 > etat_->fils_libres && etat_->fils_lances < reglages_.fils_de_reception) {
+      auto fil = coeur::lancer_fil("orvath.crochet.reception", pile_du_crochet,
+                                   [etat = etat_, recepteur = recepteur_] { recevoir_les_demandes(etat, recepteur); });
+      if (fil) {
+        fil->detacher();
+        ++etat_->fils_lances;
+        ++etat_->fils_libres;
+      } else if (etat_->fils_lances == 0) {
+        garde.unlock();
+        journal("orvath::crochet").warn("crochet : pas de fil pour une connexion ({})", fil.error().message());
+        connexions_.erase(numero);
+        return;
+      }
+    }
+    c.phase = Connexion::Phase::reception;
+    ++demandes_;
+    etat_->travaux.push_back({numero, std::exchange(c.tampon, {})});
+    garde.unlock();
+    etat_->travail_pret.notify_one();
+  }
+
+  void ecrire(std::uint64_t numero, Connexion& c) {
+    while (c.ecrits < c.tampon.size()) {
+      const ssize_t n = ::send(c.socket.fd(), c.tampon.data() + c.ecrits, c.tampon.size() - c.ecrits,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n <= 0) break;  // the hook program has gone
+      c.ecrits += static_cast<std::size_t>(n);
+    }
+    connexions_.erase(numero);
+  }
+
+  void repondre(std::uint64_t numero, Connexion& c, std::string texte) {
+    if (texte.empty()) {
+      connexions_.erase(numero);
+      return;
+    }
+    c.phase = Connexion::Phase::ecriture;
+    c.tampon = std::move(texte);
+    c.ecrits = 0;
+    c.echeance = plus_tard(Horloge::now(), reglages_.delai_d_echange);
+    ecrire(numero, c);
+  }
+
+  void oublier_l_attente(std::uint64_t numero, const std::string& cle) {
+    std::lock_guard garde(etat_->verrou);
+    if (auto attente = etat_->en_attente.find(cle); attente != etat_->en_attente.end() && attente->second == numero) {
+      etat_->en_attente.erase(attente);
+    }
+  }
+
+  void attendre(std::uint64_t numero, Connexion& c, std::string cle) {
+    std::optional<std::string> immediate;
+    std::optional<std::uint64_t> remplacee;
+    {
+      std::lock_guard garde(etat_->verrou);
+      if (auto anticipee = etat_->decisions_anticipees.find(cle); anticipee != etat_->decisions_anticipees.end()) {
+        immediate = std::move(anticipee->second.texte);
+        etat_->decisions_anticipees.erase(anticipee);
+      } else if (etat_->arret.load()) {
+        immediate = std::string(reponse_sans_decision);
+      } else {
+        auto [entree, nouvelle] = etat_->en_attente.try_emplace(cle, numero);
+        if (!nouvelle) remplacee = std::exchange(entree->second, numero);
+      }
+    }
+    if (remplacee) {
+      // The earlier wait on this key ends without decision.
+      if (auto autre = connexions_.find(*remplacee);
+          autre != connexions_.end() && autre->second.phase == Connexion::Phase::attente) {
+        repondre(*remplacee, autre->second, std::string(reponse_sans_decision));
+      }
+    }
+    if (immediate) {
+      repondre(numero, c, std::move(*immediate));
+      return;
+    }
+    c.phase = Connexion::Phase::attente;
+    c.cle = std::move(cle);
+    c.echeance = plus_tard(Horloge::now(), reglages_.delai_d_attente);
+  }
+
+  void prendre_ce_qui_est_arrive() {
+    std::vector<Resultat> resultats;
+    std::vector<std::pair<std::uint64_t, std::string>> livrees;
+    {
+      std::lock_guard garde(etat_->verrou);
+      resultats.swap(etat_->resultats);
+      livrees.swap(etat_->livrees);
+    }
+    for (Resultat& r : resultats) {
+      --demandes_;
+      auto it = connexions_.find(r.numero);
+      if (it == connexions_.end()) continue;
+      if (!r.issue) {
+        journal("orvath::crochet").warn("crochet : la demande reste sans réponse ({})", r.issue.error());
+        connexions_.erase(it);
+        continue;
+      }
+      switch (r.issue->genre) {
+        case IssueCrochet::Genre::silence:
+          connexions_.erase(it);
+          break;
+        case IssueCrochet::Genre::repondre:
+          repondre(r.numero, it->second, std::move(r.issue->texte));
+          break;
+        case IssueCrochet::Genre::attendre:
+          attendre(r.numero, it->second, std::move(r.issue->texte));
+          break;
+      }
+    }
+    for (auto& [numero, texte] : livrees) {
+      auto it = connexions_.find(numero);
+      if (it != connexions_.end() && it->second.phase == Connexion::Phase::attente) {
+        repondre(numero, it->second, std::move(texte));
+      }
+    }
+  }
+
+  void expirer(Horloge::time_point maintenant) {
+    std::vector<std::uint64_t> echues;
+    for (const auto& [numero, c] : connexions_) {
+      if (c.phase != Connexion::Phase::reception && c.echeance <= maintenant) echues.push_back(numero);
+    }
+    for (const std::uint64_t numero : echues) {
+      auto it = connexions_.find(numero);
+      Connexion& c = it->second;
+      switch (c.phase) {
+        case Connexion::Phase::lecture:
+          // What came in time is the request.
+          terminer_la_lecture(numero, c);
+          break;
+        case Connexion::Phase::attente:
+          oublier_l_attente(numero, c.cle);
+          repondre(numero, c, std::string(reponse_sans_decision));
+          break;
+        case Connexion::Phase::ecriture:
+          connexions_.erase(it);
+          break;
+        case Connexion::Phase::reception:
+          break;
+      }
+    }
+  }
+
+  Descripteur ecoute_;
+  std::shared_ptr<EtatCrochet> etat_;
+  std::shared_ptr<const RecepteurCrochet> recepteur_;
+  const ReglagesDuCrochet& reglages_;
+  std::map<std::uint64_t, Connexion> connexions_;
+  // Requests with the receiver or waiting for it.
+  std::size_t demandes_ = 0;
+  Horloge::time_point reprise_d_accept_{};
+};
 
 // Creates the missing folders of `dossier`, each with permissions 0700.
 std::expected<void, std::string> creer_dossiers_prives(const std::filesystem::path& dossier) {
@@ -333,15 +533,15 @@ ServeurCrochet::~ServeurCrochet() { arreter(); }
 void ServeurCrochet::arreter() {
   if (!etat_) return;
   std::shared_ptr<EtatCrochet> etat = std::move(etat_);
-  etat->arret.store(true);
-  std::unordered_map<std::string, Attente> retirees;
   {
     std::lock_guard garde(etat->verrou);
-    retirees.swap(etat->en_attente);
+    etat->arret.store(true);
+    // Every waiting connection answers "{}\n" at once.
+    for (auto& [cle, numero] : etat->en_attente) etat->livrees.emplace_back(numero, std::string(reponse_sans_decision));
+    etat->en_attente.clear();
   }
-  retirees.clear();  // closes the channels: the waiting connections answer "{}\n"
-  const std::uint64_t un = 1;
-  (void)!::write(etat->reveil_de_l_ecoute.fd(), &un, sizeof un);
+  etat->travail_pret.notify_all();
+  etat->reveiller();
   ::unlink(chemin_.c_str());
 }
 
@@ -393,14 +593,14 @@ std::expected<ServeurCrochet, std::string> lancer_serveur_crochet(const std::fil
   }
 
   auto etat = std::make_shared<EtatCrochet>(std::move(reglages));
-  if (!etat->reveil_de_l_ecoute.valide()) {
+  if (!etat->reveil.valide()) {
     const int erreur = errno;
     ::unlink(chemin.c_str());
     return std::unexpected(texte_systeme(erreur));
   }
-  auto fil = coeur::lancer_fil("orvath.crochet", pile_de_connexion,
+  auto fil = coeur::lancer_fil("orvath.crochet", pile_du_crochet,
                                [ecoute = std::move(ecoute), etat, recepteur = std::move(recepteur)]() mutable {
-                                 ecouter_crochet(std::move(ecoute), std::move(etat), std::move(recepteur));
+                                 Serveur(std::move(ecoute), std::move(etat), std::move(recepteur)).servir();
                                });
   if (!fil) return std::unexpected(fil.error().message());
   fil->detacher();

@@ -11,11 +11,21 @@
 // Safety: the socket's folder is 0700 and the socket 0600; a peer whose
 // user id is not this program's real user id is closed without a byte
 // read or written. Request lines carry file contents and are never logged.
-// Every wait of a connection thread is bounded: the whole request line must
-// arrive within `lecture_totale`, the receiver is the desktop's own and
-// bounds its wait on the master thread, and the wait for a decision ends at
-// `delai_d_attente` or as soon as the peer hangs up, so that connection
-// threads never outlive the hook program that opened them.
+//
+// Threads and limits: one thread ("orvath.crochet") accepts, reads the
+// request lines as their bytes come, holds the waiting connections and
+// writes the answers, for all connections at once; the receiver is called
+// on at most `fils_de_reception` threads ("orvath.crochet.reception"). So
+// idle or slow peers cost no thread. At most `lectures_max` connections are
+// being read at once (beyond, the one that has waited longest without
+// sending a byte is closed without answer), and
+// while `demandes_max` whole requests wait for the receiver no connection is
+// accepted (they wait in the system's queue). Every wait is bounded: a
+// request line must come within `delai_d_echange` of the previous bytes and
+// whole within `lecture_totale`, the receiver is the desktop's own and
+// bounds its wait on the master thread, the wait for a decision ends at
+// `delai_d_attente` or as soon as the peer hangs up, and an answer must be
+// written within `delai_d_echange`.
 
 #include <chrono>
 #include <cstdint>
@@ -52,10 +62,16 @@ using RecepteurCrochet = std::function<std::expected<IssueCrochet, std::string>(
 
 struct ReglagesDuCrochet {
   std::chrono::milliseconds delai_d_attente{70'000};
-  // Each receive and send on a connection.
+  // The wait for each part of a request line, and for the whole answer.
   std::chrono::milliseconds delai_d_echange{2'000};
   // The whole request line.
   std::chrono::milliseconds lecture_totale{10'000};
+  // Connections whose request line is being read.
+  std::size_t lectures_max = 64;
+  // Whole requests given to or waiting for the receiver.
+  std::size_t demandes_max = 64;
+  // Threads that call the receiver.
+  std::size_t fils_de_reception = 4;
   // The monotonic clock of the early decisions' ages.
   std::function<std::chrono::steady_clock::time_point()> horloge = [] { return std::chrono::steady_clock::now(); };
 };

@@ -98,15 +98,20 @@ function(orvath_essai_choisi resultat cible)
   endif()
 endfunction()
 
+# orvath_programme_d_essai(<cible> [DELAI <seconds>])
 # Makes <cible> a test program: links the shared test helpers and
-# GoogleTest, registers its tests with CTest, and adds it to the target
-# `essais`.
+# GoogleTest, registers its tests with CTest (each limited to DELAI seconds,
+# 600 by default), and adds it to the target `essais`.
 function(orvath_programme_d_essai cible)
+  cmake_parse_arguments(A "" "DELAI" "" ${ARGN})
+  if(NOT A_DELAI)
+    set(A_DELAI 600)
+  endif()
   target_link_libraries(${cible} PRIVATE orvath_essais GTest::gtest GTest::gmock GTest::gtest_main)
   orvath_avertissements(${cible})
   gtest_discover_tests(${cible} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES TIMEOUT 600)
+                       PROPERTIES TIMEOUT ${A_DELAI})
   add_dependencies(essais ${cible})
 endfunction()
 

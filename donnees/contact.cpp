@@ -22,6 +22,23 @@ std::expected<std::optional<Octets>, ErreurJson> octets_optionnels(AccesObjet& a
   return std::optional<Octets>(std::move(*o));
 }
 
+// An optional 16-byte identifier written as its UUID text.
+std::expected<std::optional<Octets>, ErreurJson> uuid_optionnel(AccesObjet& acces) {
+  auto v = acces.prendre_en_attente();
+  if (!v) return std::unexpected(v.error());
+  if (v->est_nul()) return std::optional<Octets>{};
+  auto id = uuid_de_valeur(std::move(*v), acces.strategie());
+  if (!id) return std::unexpected(id.error());
+  return std::optional<Octets>(Octets(id->begin(), id->end()));
+}
+
+void ecrire_uuid_optionnel(ObjetEnConstruction& o, std::string_view cle, const std::optional<Octets>& id) {
+  if (!id || id->size() != 16) return;
+  OctetsUuid u;
+  std::copy(id->begin(), id->end(), u.begin());
+  ecrire_champ_texte(o, cle, uuid_en_texte(u));
+}
+
 template <typename T>
 std::expected<void, ErreurJson> dans(T& cible, std::expected<T, ErreurJson> lu) {
   if (!lu) return std::unexpected(lu.error());
@@ -74,8 +91,8 @@ std::expected<Contact, ErreurJson> lire_contact(Valeur valeur, StrategieDate str
       case 11: lu = dans(c.myConfirmation, champ_texte_optionnel(*acces)); break;
       case 12: lu = dans(c.theirConfirmation, champ_texte_optionnel(*acces)); break;
       case 13: lu = dans(c.added, champ_date(*acces)); break;
-      case 14: lu = dans(c.legacyUser, octets_optionnels(*acces)); break;
-      case 15: lu = dans(c.legacyConversation, octets_optionnels(*acces)); break;
+      case 14: lu = dans(c.legacyUser, uuid_optionnel(*acces)); break;
+      case 15: lu = dans(c.legacyConversation, uuid_optionnel(*acces)); break;
       case 16: lu = dans(c.communityPerson, octets_optionnels(*acces)); break;
       default: lu = dans(c.hidesMyName, champ_booleen_optionnel(*acces)); break;
     }
@@ -104,8 +121,8 @@ std::expected<Valeur, ErreurJson> ecrire_contact(const Contact& c, StrategieDate
   ecrire_champ_texte_optionnel(o, "myConfirmation", c.myConfirmation);
   ecrire_champ_texte_optionnel(o, "theirConfirmation", c.theirConfirmation);
   if (auto d = ecrire_champ_date(o, "added", c.added); !d) return std::unexpected(d.error());
-  ecrire_champ_octets_optionnel(o, "legacyUser", c.legacyUser);
-  ecrire_champ_octets_optionnel(o, "legacyConversation", c.legacyConversation);
+  ecrire_uuid_optionnel(o, "legacyUser", c.legacyUser);
+  ecrire_uuid_optionnel(o, "legacyConversation", c.legacyConversation);
   ecrire_champ_octets_optionnel(o, "communityPerson", c.communityPerson);
   ecrire_champ_booleen_optionnel(o, "hidesMyName", c.hidesMyName);
   return terminer_variante_structure(std::move(o));

@@ -4,8 +4,8 @@
 //   identity (Base64, the 2657-byte identity blob), devices (public keys
 //   record), name, company?, nickname?, tokenToThem, tokenFromThem (Base64),
 //   verified, checkCode?, checkExchange? (Base64), checkSecret? (Base64),
-//   myConfirmation?, theirConfirmation?, added (date), legacyUser? (Base64),
-//   legacyConversation? (Base64), communityPerson? (Base64), hidesMyName?
+//   myConfirmation?, theirConfirmation?, added (date), legacyUser? and
+//   legacyConversation? (16-byte identifiers as upper-case UUID texts), communityPerson? (Base64), hidesMyName?
 #pragma once
 
 #include <cstdint>
@@ -37,8 +37,8 @@ struct Contact {
   std::optional<std::string> myConfirmation;
   std::optional<std::string> theirConfirmation;
   double added = 0;  // by the document's date strategy
-  std::optional<Octets> legacyUser;
-  std::optional<Octets> legacyConversation;
+  std::optional<Octets> legacyUser;          // 16 bytes
+  std::optional<Octets> legacyConversation;  // 16 bytes
   std::optional<Octets> communityPerson;
   std::optional<bool> hidesMyName;
 

@@ -4,6 +4,13 @@
 // socket and, for a permission request, print the decision that comes
 // back. Every failure ends the run silently: nothing on standard output or
 // standard error, and the program exits with status 0.
+//
+// Every wait is bounded: standard input is read (at most 20,000,001 bytes,
+// a larger input drained) within `delai_d_entree`, and the exchange with
+// the desktop program ends at `delai_de_decision` after it starts, however
+// slowly the other side reads or writes. A reply counts only when it is one
+// whole line (ended by a line feed or the end of the stream) of at most
+// 64,000 bytes.
 
 #include <chrono>
 #include <cstddef>
@@ -25,10 +32,15 @@ struct ContexteDuCrochet {
   EnvironnementDuChemin environnement;
   std::int32_t pid_de_depart = 0;  // where the host walk starts
   std::string_view racine_proc = "/proc";
-  // Receive time-out: the wait for the decision of a permission request,
-  // and the time-out set on the socket of every other event.
+  // Standard input, drained included, must come to its end within this.
+  std::chrono::milliseconds delai_d_entree{10'000};
+  // The whole exchange with the desktop program (connection, request and,
+  // for a permission request, the decision) ends this long after the
+  // connection starts at the latest.
   std::chrono::milliseconds delai_de_decision{65'000};
+  // The receive time-out set on the socket of every other event.
   std::chrono::milliseconds delai_ordinaire{1'000};
+  // The connection and each send wait at most this long for room.
   std::chrono::milliseconds delai_d_envoi{1'000};
 };
 

@@ -166,6 +166,51 @@ void ecrire_json_trie(const Valeur& valeur, std::string& sortie) {
       valeur.contenu);
 }
 
+std::size_t taille_texte_json(std::string_view texte) {
+  std::size_t taille = 2;
+  for (const char octet : texte) {
+    const auto c = static_cast<unsigned char>(octet);
+    if (c >= 0x20 && c != '"' && c != '\\' && c != '/') {
+      taille += 1;
+    } else if (c == '"' || c == '\\' || c == '/' || c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D) {
+      taille += 2;
+    } else {
+      taille += 6;
+    }
+  }
+  return taille;
+}
+
+std::size_t taille_json_triee(const Valeur& valeur) {
+  return std::visit(
+      [](const auto& v) -> std::size_t {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::nullptr_t>) {
+          return 4;
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return v ? 4 : 5;
+        } else if constexpr (std::is_same_v<T, std::uint64_t> || std::is_same_v<T, std::int64_t>) {
+          char tampon[24];
+          return static_cast<std::size_t>(std::to_chars(tampon, tampon + sizeof tampon, v).ptr - tampon);
+        } else if constexpr (std::is_same_v<T, double>) {
+          std::string texte;
+          ecrire_reel(v, texte);
+          return texte.size();
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return taille_texte_json(v);
+        } else if constexpr (std::is_same_v<T, Tableau>) {
+          std::size_t taille = 2 + (v.empty() ? 0 : v.size() - 1);
+          for (const Valeur& element : v) taille += taille_json_triee(element);
+          return taille;
+        } else {
+          std::size_t taille = 2 + (v.empty() ? 0 : v.size() - 1);
+          for (const Membre& m : v) taille += taille_texte_json(m.cle) + 1 + taille_json_triee(m.valeur);
+          return taille;
+        }
+      },
+      valeur.contenu);
+}
+
 FormeDeCle decouper_cle(std::string_view cle) {
   FormeDeCle forme;
   std::size_t i = 0;
@@ -214,9 +259,82 @@ std::strong_ordering comparer_formes(const FormeDeCle& fa, std::string_view a,
   return a.compare(b) <=> 0;
 }
 
+namespace {
+
+// The tokens of a key one at a time, as `decouper_cle` lists them, without
+// building the list.
+class CurseurDeCle {
+ public:
+  explicit CurseurDeCle(std::string_view cle) : cle_(cle) {}
+
+  struct Jeton {
+    JetonDeCle jeton;
+    std::uint32_t zeros = 0;  // digit runs
+    std::uint8_t casse = 0;   // letters: 1 upper, 0 lower
+  };
+
+  bool suivant(Jeton& j) {
+    while (i_ < cle_.size()) {
+      const char c = cle_[i_];
+      if (c >= '0' && c <= '9') {
+        std::size_t fin = i_;
+        while (fin < cle_.size() && cle_[fin] >= '0' && cle_[fin] <= '9') ++fin;
+        std::size_t significatif = i_;
+        while (significatif + 1 < fin && cle_[significatif] == '0') ++significatif;
+        j = {{JetonDeCle::Genre::chiffres, 0, cle_.substr(significatif, fin - significatif)},
+             static_cast<std::uint32_t>(significatif - i_), 0};
+        i_ = fin;
+        return true;
+      }
+      const char32_t scalaire = lire_scalaire(cle_, i_);
+      if (scalaire < 0x20 || scalaire == 0x7F) continue;
+      if (scalaire >= 0x80) {
+        j = {{JetonDeCle::Genre::autre, scalaire, {}}, 0, 0};
+      } else if (scalaire >= 'a' && scalaire <= 'z') {
+        j = {{JetonDeCle::Genre::lettre, scalaire, {}}, 0, 0};
+      } else if (scalaire >= 'A' && scalaire <= 'Z') {
+        j = {{JetonDeCle::Genre::lettre, scalaire - 'A' + 'a', {}}, 0, 1};
+      } else {
+        j = {{JetonDeCle::Genre::ponctuation, static_cast<char32_t>(rangs_de_ponctuation[scalaire]), {}}, 0, 0};
+      }
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string_view cle_;
+  std::size_t i_ = 0;
+};
+
+}  // namespace
+
 std::strong_ordering comparer_cles_naturel(std::string_view a, std::string_view b) {
   if (a == b) return std::strong_ordering::equal;
-  return comparer_formes(decouper_cle(a), a, decouper_cle(b), b);
+  // One walk over both keys: the tokens decide at their first difference
+  // (a list that ends first comes first); when they are all equal, the
+  // digit runs and letters pair up, and the first difference in leading
+  // zeros, then in case, decides; the bytes last.
+  CurseurDeCle ca(a);
+  CurseurDeCle cb(b);
+  std::strong_ordering zeros = std::strong_ordering::equal;
+  std::strong_ordering casse = std::strong_ordering::equal;
+  for (;;) {
+    CurseurDeCle::Jeton ja;
+    CurseurDeCle::Jeton jb;
+    const bool encore_a = ca.suivant(ja);
+    const bool encore_b = cb.suivant(jb);
+    if (!encore_a || !encore_b) {
+      if (encore_a != encore_b) return encore_a ? std::strong_ordering::greater : std::strong_ordering::less;
+      break;
+    }
+    if (const auto r = comparer_jetons(ja.jeton, jb.jeton); r != 0) return r;
+    if (zeros == 0) zeros = ja.zeros <=> jb.zeros;
+    if (casse == 0) casse = ja.casse <=> jb.casse;
+  }
+  if (zeros != 0) return zeros;
+  if (casse != 0) return casse;
+  return a.compare(b) <=> 0;
 }
 
 }  // namespace orvath::hook

@@ -5,6 +5,7 @@
 // significant digits. Equal values always give equal bytes.
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ void ecrire_json_trie(const Valeur& valeur, std::string& sortie);
 
 // Appends `texte` (UTF-8) as a quoted, escaped JSON string.
 void ecrire_texte_json(std::string_view texte, std::string& sortie);
+
+// The number of bytes `ecrire_json_trie` appends for `valeur`, and
+// `ecrire_texte_json` for `texte`, computed without writing or sorting
+// anything: the order of members does not change the length.
+std::size_t taille_json_triee(const Valeur& valeur);
+std::size_t taille_texte_json(std::string_view texte);
 
 // Appends the 17-significant-digit form of a float ("null" when it is NaN
 // or infinite, "0" and "-0" for the zeros).

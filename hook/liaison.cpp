@@ -1,10 +1,13 @@
 #include "hook/liaison.hpp"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace orvath::hook {
@@ -20,6 +23,20 @@ bool regler_delai(int fd, int option, std::chrono::milliseconds delai) {
 
 std::unexpected<ErreurDeLiaison> erreur(const char* message) {
   return std::unexpected(ErreurDeLiaison{message});
+}
+
+// Waits until `fd` is ready for `evenement` (or has an error or a hang-up
+// to report), at most until `echeance`. False once the time is up.
+bool attendre(int fd, short evenement, std::chrono::steady_clock::time_point echeance) {
+  for (;;) {
+    const auto reste =
+        std::chrono::ceil<std::chrono::milliseconds>(echeance - std::chrono::steady_clock::now()).count();
+    if (reste <= 0) return false;
+    pollfd attente{fd, evenement, 0};
+    const int pret = ::poll(&attente, 1, static_cast<int>(std::min<decltype(reste)>(reste, INT_MAX)));
+    if (pret > 0) return true;
+    if (pret < 0 && errno != EINTR) return true;  // the call that follows reports it
+  }
 }
 
 }  // namespace
@@ -65,26 +82,43 @@ bool envoyer_tout(int fd, std::string_view octets) {
   return true;
 }
 
-std::string lire_ligne_de_reponse(int fd, std::size_t limite) {
+bool envoyer_tout(int fd, std::string_view octets, std::chrono::milliseconds attente,
+                  std::chrono::steady_clock::time_point echeance) {
+  while (!octets.empty()) {
+    if (!attendre(fd, POLLOUT, std::min(echeance, std::chrono::steady_clock::now() + attente))) return false;
+    const ssize_t n = ::send(fd, octets.data(), octets.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    octets.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::optional<std::string> lire_ligne_de_reponse(int fd, std::chrono::steady_clock::time_point echeance,
+                                                 std::size_t limite) {
   std::string ligne;
   char morceau[4096];
   for (;;) {
-    const ssize_t n = ::recv(fd, morceau, sizeof morceau, 0);
+    if (!attendre(fd, POLLIN, echeance)) return std::nullopt;
+    const ssize_t n = ::recv(fd, morceau, sizeof morceau, MSG_DONTWAIT);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return std::nullopt;
     }
-    if (n == 0) break;
+    if (n == 0) {
+      if (ligne.empty()) return std::nullopt;
+      return ligne;
+    }
     const std::string_view recu(morceau, static_cast<std::size_t>(n));
-    if (const std::size_t saut = recu.find('\n'); saut != std::string_view::npos) {
-      ligne.append(recu.substr(0, saut));
-      break;
-    }
-    ligne.append(recu);
-    if (ligne.size() >= limite) break;
+    const std::size_t saut = recu.find('\n');
+    const std::string_view utile = recu.substr(0, saut);
+    if (ligne.size() + utile.size() > limite) return std::nullopt;
+    ligne.append(utile);
+    if (saut != std::string_view::npos) return ligne;
   }
-  if (ligne.size() > limite) ligne.resize(limite);
-  return ligne;
 }
 
 }  // namespace orvath::hook

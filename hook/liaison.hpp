@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,14 +35,20 @@ std::expected<Descripteur, ErreurDeLiaison> connecter_au_crochet(std::string_vie
 // partial sends. False when a send fails, times out or writes nothing.
 bool envoyer_tout(int fd, std::string_view octets);
 
-// Reply line limit of the hook program; the desktop program's server reads
-// request lines with the same reader and a limit of 1,100,000 bytes.
+// The same, each wait for room at most `attente`, and all of it ended at
+// `echeance`: a peer that reads a byte now and then cannot hold the sender.
+bool envoyer_tout(int fd, std::string_view octets, std::chrono::milliseconds attente,
+                  std::chrono::steady_clock::time_point echeance);
+
+// Reply line limit of the hook program.
 inline constexpr std::size_t limite_de_reponse = 64'000;
 
-// The bytes of one line: receives 4,096 bytes at a time (retrying
-// interruptions) until a line feed, the end of the stream, any other error
-// (a time-out included) or `limite` bytes gathered; the line feed and what
-// follows it are dropped, and the result is cut to `limite` bytes.
-std::string lire_ligne_de_reponse(int fd, std::size_t limite = limite_de_reponse);
+// The bytes of one reply line, received 4,096 bytes at a time until a line
+// feed (dropped with what follows it) or the end of the stream. Nothing
+// when the line is not whole by `echeance`, is longer than `limite` bytes,
+// or a receive fails, and nothing when the stream ends before any byte: a
+// line cut anywhere is never taken for a reply.
+std::optional<std::string> lire_ligne_de_reponse(int fd, std::chrono::steady_clock::time_point echeance,
+                                                 std::size_t limite = limite_de_reponse);
 
 }  // namespace orvath::hook

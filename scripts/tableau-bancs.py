@@ -4,7 +4,9 @@
 Each input file is Google Benchmark's JSON output (the node peers write the
 same shape). A benchmark is named "group/operation/implementation"; rows of
 the same "group/operation" are printed together, and every row other than
-"orvath" shows how many times faster our row is than it.
+"orvath" shows how many times faster our row is than it. A benchmark that
+carries a "charge" counter (the machine's one-minute load when it ran) has
+it printed at the end of its row.
 """
 import json
 import sys
@@ -55,7 +57,8 @@ def main(fichiers):
             rapport = ""
             if nous is not None and impl != "orvath":
                 rapport = f"orvath {t / temps_ns(nous):.2f}× plus rapide"
-            print(f"{groupe:<{largeur}}  {impl:<14} {t:>11,.0f} ns {texte_debit:>16}  {rapport}")
+            charge = f"  (charge {b['charge']:.1f})" if "charge" in b else ""
+            print(f"{groupe:<{largeur}}  {impl:<14} {t:>11,.0f} ns {texte_debit:>16}  {rapport}{charge}")
 
 
 if __name__ == "__main__":

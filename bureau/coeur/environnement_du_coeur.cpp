@@ -3,6 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 
 #include <exception>
 #include <memory>
@@ -39,7 +40,11 @@ Environnement& environnement() {
 }  // namespace
 
 void lancer_dans_l_environnement(boost::asio::awaitable<void> tache) {
-  boost::asio::co_spawn(environnement().contexte, std::move(tache), [](std::exception_ptr erreur) {
+  // Two threads run the environment: each task gets its own strand, so that
+  // no two steps of one task (a wait and the wake-up posted to it) ever run
+  // at once, while different tasks still run side by side.
+  auto brin = boost::asio::make_strand(environnement().contexte);
+  boost::asio::co_spawn(std::move(brin), std::move(tache), [](std::exception_ptr erreur) {
     if (!erreur) return;
     try {
       std::rethrow_exception(erreur);

@@ -11,8 +11,9 @@
 
 namespace orvath::bureau {
 
-// Places `tache` on the core environment (created on the first call) and
-// returns at once. An exception escaping the task is a fatal error. The
+// Places `tache` on the core environment (created on the first call), on a
+// strand of its own, and returns at once. What the task spawns on its own
+// executor shares that strand. An exception escaping the task is a fatal error. The
 // environment that cannot be created stops the program ("l'environnement
 // du cœur").
 void lancer_dans_l_environnement(boost::asio::awaitable<void> tache);

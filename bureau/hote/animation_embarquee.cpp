@@ -2,31 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "embarques/fichiers_d_apparence.hpp"
+
 namespace orvath::bureau {
-
-using donnees::ValeurRequete;
-
-namespace {
-
-double nombre(const ValeurRequete& o, std::string_view cle) {
-  const auto* m = o.trouver(cle);
-  return m ? m->comme_f64().value_or(0) : 0;
-}
-
-}  // namespace
-
-std::optional<CalqueLottie> lire_calque_lottie(const ValeurRequete& calque) {
-  if (!calque.est_objet()) return std::nullopt;
-  const auto* ty = calque.trouver("ty");
-  if (!ty || !ty->est_nombre() || ty->comme_f64() != 4.0) return std::nullopt;
-  CalqueLottie c;
-  c.ip = nombre(calque, "ip");
-  c.op = nombre(calque, "op");
-  c.st = nombre(calque, "st");
-  if (const auto* ks = calque.trouver("ks")) c.ks = *ks;
-  if (const auto* shapes = calque.trouver("shapes")) c.shapes = *shapes;
-  return c;
-}
 
 std::shared_ptr<const AnimationLottie> lire_animation_lottie(std::string_view json) {
   auto valeur = donnees::lire_json_general(json);
@@ -34,28 +12,39 @@ std::shared_ptr<const AnimationLottie> lire_animation_lottie(std::string_view js
   const auto* calques = valeur->trouver("layers");
   const auto* w = valeur->trouver("w");
   const auto* h = valeur->trouver("h");
-  if (!calques || !calques->est_tableau() || !w || !w->est_nombre() || !h || !h->est_nombre()) {
-    return nullptr;
-  }
+  if (!calques || !calques->est_tableau() || !w || !w->est_nombre() || !h || !h->est_nombre()) return nullptr;
   auto a = std::make_shared<AnimationLottie>();
-  for (const auto& c : calques->elements()) {
-    if (auto calque = lire_calque_lottie(c)) a->calques.push_back(std::move(*calque));
-  }
-  a->largeur_de_scene = static_cast<float>(*w->comme_f64());
-  a->hauteur_de_scene = static_cast<float>(*h->comme_f64());
-  a->derniere_image = static_cast<float>(nombre(*valeur, "op"));
+  a->calques = apparence::lottie::lire_calques(*calques);
+  a->largeur = static_cast<float>(*w->comme_f64());
+  a->hauteur = static_cast<float>(*h->comme_f64());
+  const auto* op = valeur->trouver("op");
+  a->derniere_image = op && op->est_nombre() ? static_cast<float>(*op->comme_f64()) : 0;
   return a;
 }
 
-std::shared_ptr<const AnimationLottie> CacheDAnimations::animation_embarquee(
-    std::string_view famille, std::string_view nom) {
-  std::string chemin = fmt::format("{}/{}.json", famille, nom);
+std::shared_ptr<const AnimationLottie> CacheDAnimations::animation_embarquee(std::string_view dossier,
+                                                                             std::string_view nom) {
+  std::string chemin = fmt::format("{}/{}.json", dossier, nom);
   std::lock_guard garde(verrou_);
   if (auto it = cache_.find(chemin); it != cache_.end()) return it->second;
   std::shared_ptr<const AnimationLottie> animation;
   if (auto texte = paquet_(chemin)) animation = lire_animation_lottie(*texte);
   cache_.emplace(std::move(chemin), animation);
   return animation;
+}
+
+std::span<const FichierEmbarque> fichiers_d_apparence() { return embarques::fichiers_d_apparence(); }
+
+std::optional<std::string_view> fichier_d_apparence(std::string_view nom) {
+  for (const auto& f : fichiers_d_apparence()) {
+    if (f.nom == nom) return std::string_view(reinterpret_cast<const char*>(f.octets.data()), f.octets.size());
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<const AnimationLottie> charger_animation(std::string_view dossier, std::string_view nom) {
+  static CacheDAnimations cache(fichier_d_apparence);
+  return cache.animation_embarquee(dossier, nom);
 }
 
 }  // namespace orvath::bureau

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -35,10 +36,13 @@ class CrochetContreLeServeur : public ::testing::Test {
     ReglagesDuCrochet reglages;
     reglages.delai_d_attente = 800ms;
     // The supervision's part, played here: a permission request waits under
-    // its session's key, any other event gets no answer.
-    auto serveur = lancer_serveur_crochet(dossier / "run/orvath/crochet.sock", [this](std::string ligne) {
-      std::lock_guard garde(verrou_);
-      lignes_.push_back(ligne);
+    // its session's key, any other event gets no answer. The server's
+    // receiver threads may still be on their way out after the server is
+    // stopped: the receiver shares the lines it keeps, as the program's own
+    // receiver shares what it uses.
+    auto serveur = lancer_serveur_crochet(dossier / "run/orvath/crochet.sock", [recues = recues_](std::string ligne) {
+      std::lock_guard garde(recues->verrou);
+      recues->lignes.push_back(ligne);
       if (ligne.find("\"PermissionRequest\"") == std::string::npos) return IssueCrochet::silence();
       return IssueCrochet::attendre("s1");
     }, reglages);
@@ -68,8 +72,8 @@ class CrochetContreLeServeur : public ::testing::Test {
   }
 
   std::vector<std::string> lignes() {
-    std::lock_guard garde(verrou_);
-    return lignes_;
+    std::lock_guard garde(recues_->verrou);
+    return recues_->lignes;
   }
 
   // The lines, once at least `combien` have come: an event that needs no
@@ -88,8 +92,11 @@ class CrochetContreLeServeur : public ::testing::Test {
 
   essai::DossierTemporaire dossier;
   std::optional<ServeurCrochet> serveur_;
-  std::mutex verrou_;
-  std::vector<std::string> lignes_;
+  struct Recues {
+    std::mutex verrou;
+    std::vector<std::string> lignes;
+  };
+  std::shared_ptr<Recues> recues_ = std::make_shared<Recues>();
 };
 
 TEST_F(CrochetContreLeServeur, DecisionsImprimees) {

@@ -68,12 +68,12 @@ TEST_F(PreparationDuCompteTest, SecretDuCompte) {
   essai::ecrire_fichier(secrets() / "entropy", std::string(27, 'x'));
   const PreparationDuCompte court = preparer_le_compte(options(), {});
   EXPECT_EQ(court.presence.genre, PresenceDuCompte::Genre::illisible);
-  EXPECT_NE(court.presence.erreur.find("« entropy »"), std::string::npos) << court.presence.erreur;
+  EXPECT_EQ(court.presence.erreur, "le secret entropy ne s'ouvre pas");
 
   essai::ecrire_fichier(secrets() / "entropy", std::string(60, 'x'));
   const PreparationDuCompte faux = preparer_le_compte(options(), {});
   EXPECT_EQ(faux.presence.genre, PresenceDuCompte::Genre::illisible);
-  EXPECT_EQ(faux.presence.erreur, "le secret « entropy » ne s'ouvre pas avec la clé de cet appareil");
+  EXPECT_EQ(faux.presence.erreur, "le secret entropy ne s'ouvre pas");
   EXPECT_FALSE(faux.erreur) << "the start itself went through; the account stays closed";
 }
 
@@ -120,11 +120,21 @@ TEST(RelaisDEssai, Verification) {
   const Cas cas[] = {
       {"http://127.0.0.1:8080", "QUFB", std::nullopt},
       {"https://localhost:8443/r", " QUFB\n", std::nullopt},
-      {"http://http://https://https://localhost", "QUFB", std::nullopt},
       {"localhost/x", "QUFB", std::nullopt},
       {"127.0.0.1", "", std::nullopt},
+      {"http://127.0.0.1:8080/", "QUFB", std::nullopt},
+      {"http://u:p@localhost:8080", "QUFB", std::nullopt},
       {"https://http://localhost", "QUFB", pas_local},
       {"http://127.0.0.2:8080", "QUFB", pas_local},
+      // The host that requests would reach, not the text's start.
+      {"http://localhost:1@127.0.0.2:8080", "QUFB", pas_local},
+      {"http://127.0.0.1@relais.example", "QUFB", pas_local},
+      {"http://http://https://https://localhost", "QUFB", pas_local},
+      {"localhost@relais.example/x", "QUFB", pas_local},
+      {"ftp://localhost", "QUFB", pas_local},
+      {"file:///localhost", "QUFB", pas_local},
+      {"http://local host", "QUFB", pas_local},
+      {"", "QUFB", pas_local},
       {"http://LOCALHOST", "QUFB", pas_local},
       {"http://[::1]:8080", "QUFB", pas_local},
       {"http://localhost.example", "QUFB", pas_local},
@@ -145,6 +155,8 @@ TEST(RelaisDEssai, Verification) {
       EXPECT_EQ((*verifie)->adresse, c.adresse);
     }
   }
+  EXPECT_EQ(hote_du_relais("http://localhost:1@127.0.0.2:8080"), "127.0.0.2");
+  EXPECT_EQ(hote_du_relais("127.0.0.1:9"), "127.0.0.1");
   EXPECT_EQ((*verifier_relais_d_essai(std::pair{std::string("http://localhost"), std::string(" QUFB ")}))->cle,
             (std::vector<std::uint8_t>{'A', 'A', 'A'}));
   const auto absent = verifier_relais_d_essai(std::nullopt);

@@ -9,13 +9,18 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "bureau/entrees_sorties.hpp"
 #include "bureau/instance.hpp"
+#include "bureau/tests/autre_utilisateur.hpp"
 #include "bureau/tests/outils_essai.hpp"
 
 namespace orvath::bureau {
@@ -115,6 +120,70 @@ TEST(VerrouDInstance, DossierPriveVerifie) {
     EXPECT_EQ(autre.genre, IssueDuVerrou::Genre::echec);
     EXPECT_NE(autre.erreur.find("appartient à un autre utilisateur"), std::string::npos);
   }
+}
+
+// The process's file-creation mask for the life of one test.
+class Masque {
+ public:
+  explicit Masque(mode_t masque) : ancien_(::umask(masque)) {}
+  ~Masque() { ::umask(ancien_); }
+
+ private:
+  mode_t ancien_;
+};
+
+TEST(VerrouDInstance, ModesQuelQueSoitLeMasque) {
+  for (const mode_t masque : {mode_t{000}, mode_t{077}}) {
+    DossierTemporaire dossier;
+    Masque m(masque);
+    IssueDuVerrou issue = prendre_le_verrou({dossier / "a/b", false});
+    ASSERT_EQ(issue.genre, IssueDuVerrou::Genre::pris) << issue.erreur;
+    EXPECT_EQ(essai::mode_de(dossier / "a"), 0700u) << masque;
+    EXPECT_EQ(essai::mode_de(dossier / "a/b"), 0700u) << masque;
+    EXPECT_EQ(essai::mode_de(dossier / "a/b/orvath-bureau.verrou"), 0600u) << masque;
+    auto porte = preparer_porte(dossier / "a/b");
+    ASSERT_TRUE(porte) << porte.error();
+    EXPECT_EQ(essai::mode_de(dossier / "a/b/orvath-bureau.porte"), 0600u) << masque;
+  }
+}
+
+TEST(VerrouDInstance, FichierDuVerrouQuiNEstPasLeNotre) {
+  DossierTemporaire dossier;
+  const auto verrou = [&](std::string_view nom) { return dossier / nom / "orvath-bureau.verrou"; };
+  for (const char* nom : {"lien", "dossier", "tube", "ancien", "autre"}) std::filesystem::create_directory(dossier / nom);
+  essai::ecrire_fichier(dossier / "cible", "");
+  std::filesystem::create_symlink(dossier / "cible", verrou("lien"));
+  std::filesystem::create_directory(verrou("dossier"));
+  ASSERT_EQ(::mkfifo(verrou("tube").c_str(), 0600), 0);
+  essai::ecrire_fichier(verrou("ancien"), "");
+  std::filesystem::permissions(verrou("ancien"), std::filesystem::perms(0644));
+
+  // Whatever is in the way, the lock is not taken and the reason is said;
+  // nothing blocks on a pipe.
+  const std::pair<const char*, std::string_view> refus[] = {
+      {"lien", "est un lien : il n'est pas suivi"},
+      {"dossier", "Is a directory"},
+      {"tube", "n'est pas un fichier ordinaire"},
+  };
+  for (const auto& [nom, raison] : refus) {
+    const IssueDuVerrou issue = prendre_le_verrou({dossier / nom, false});
+    EXPECT_EQ(issue.genre, IssueDuVerrou::Genre::echec) << nom;
+    EXPECT_NE(issue.erreur.find(raison), std::string::npos) << issue.erreur;
+  }
+  EXPECT_EQ(essai::lire_fichier(dossier / "cible"), "");
+
+  // A lock file that an earlier version left readable by all: closed, then
+  // taken.
+  const IssueDuVerrou ancien = prendre_le_verrou({dossier / "ancien", false});
+  EXPECT_EQ(ancien.genre, IssueDuVerrou::Genre::pris) << ancien.erreur;
+  EXPECT_EQ(essai::mode_de(verrou("ancien")), 0600u);
+
+  if (::getuid() != 0) GTEST_SKIP() << "un fichier d'un autre utilisateur demande les droits de root";
+  essai::ecrire_fichier(verrou("autre"), "");
+  ASSERT_EQ(::chown(verrou("autre").c_str(), essai::uid_de_nobody, essai::uid_de_nobody), 0);
+  const IssueDuVerrou autre = prendre_le_verrou({dossier / "autre", false});
+  EXPECT_EQ(autre.genre, IssueDuVerrou::Genre::echec);
+  EXPECT_NE(autre.erreur.find("appartient à un autre utilisateur"), std::string::npos) << autre.erreur;
 }
 
 TEST(FichierDePorte, Lecture) {
@@ -276,6 +345,107 @@ TEST_F(PorteDEssai, ClientMuetCoupeParLaPorte) {
   ASSERT_EQ(::connect(muet, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse), 0);
   EXPECT_EQ(echanger(jeton_ + "\nmontrer\n"), "ok\n");
   ::close(muet);
+}
+
+TEST_F(PorteDEssai, VisiteursLentsOuMuetsNeRetiennentPersonne) {
+  const auto connecter = [&] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(port_);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse), 0);
+    return fd;
+  };
+  // One visitor sends the right token a byte at a time, forever; more
+  // silent ones than the door reads at once wait beside it.
+  const int lent = connecter();
+  std::atomic<bool> fin = false;
+  std::thread goutte([&] {
+    for (std::size_t i = 0; !fin && envoyer_tout(lent, jeton_.substr(i % jeton_.size(), 1)); ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+  });
+  std::vector<int> muets;
+  for (std::size_t i = 0; i < visites_de_porte_max + 20; ++i) muets.push_back(connecter());
+
+  ASSERT_TRUE(passer_la_main(dossier.chemin(), "orvath://c/7"));
+  EXPECT_EQ(message_suivant(), MessageDePorte::vers("orvath://c/7"));
+
+  // The slow visitor's time ran out: closed without an answer.
+  regler_delai(lent, SO_RCVTIMEO, 10s);
+  char octet = 0;
+  EXPECT_LE(::recv(lent, &octet, 1, 0), 0);
+  fin = true;
+  goutte.join();
+  ::close(lent);
+  for (const int fd : muets) ::close(fd);
+  EXPECT_FALSE(message_suivant(100ms));
+}
+
+TEST(FichierDePorte, UidsALEcoute) {
+  // As /proc/net/tcp and /proc/net/tcp6 print them on this machine: each
+  // 32-bit word of the address as it lies in memory.
+  const auto mot = [](std::uint32_t ordre_reseau) {
+    return fmt::format("{:08X}", ordre_reseau);
+  };
+  const std::string boucle = mot(htonl(INADDR_LOOPBACK));
+  const std::string tcp = fmt::format(
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "   0: {0}:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1 0\n"
+      "   1: 00000000:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000    42        0 2 1 0\n"
+      "   2: {1}:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000     7        0 3 1 0\n"
+      "   3: {0}:1F90 {0}:D431 01 00000000:00000000 00:00000000 00000000     9        0 4 1 0\n"
+      "   4: {0}:1F91 00000000:0000 0A 00000000:00000000 00:00000000 00000000     5        0 5 1 0\n",
+      boucle, mot(htonl(0x0A000001)));
+  EXPECT_EQ(uids_a_l_ecoute(tcp, 0x1F90), (std::vector<uid_t>{1000, 42}));
+  EXPECT_EQ(uids_a_l_ecoute(tcp, 0x1F91), (std::vector<uid_t>{5}));
+  EXPECT_TRUE(uids_a_l_ecoute(tcp, 80).empty());
+  const std::string tcp6 = fmt::format(
+      "  sl  local_address                         remote_address                        st ... uid\n"
+      "   0: 00000000000000000000000000000000:1F90 00000000000000000000000000000000:0000 0A "
+      "00000000:00000000 00:00000000 00000000    11        0 6 1 0\n"
+      "   1: 0000000000000000{0}{1}:1F90 00000000000000000000000000000000:0000 0A "
+      "00000000:00000000 00:00000000 00000000    12        0 7 1 0\n"
+      "   2: 00000000000000000000000001000000:1F90 00000000000000000000000000000000:0000 0A "
+      "00000000:00000000 00:00000000 00000000    13        0 8 1 0\n",
+      mot(htonl(0xFFFF)), boucle);
+  EXPECT_EQ(uids_a_l_ecoute(tcp6, 0x1F90), (std::vector<uid_t>{11, 12}));
+  EXPECT_TRUE(uids_a_l_ecoute("", 0x1F90).empty());
+  EXPECT_TRUE(uids_a_l_ecoute("entête seule\n   0: n'importe quoi\n", 0x1F90).empty());
+}
+
+TEST(PasserLaMain, RienPourLaPorteDUnAutreUtilisateur) {
+  if (::getuid() != 0) GTEST_SKIP() << "écouter sous un autre utilisateur demande les droits de root";
+  DossierTemporaire dossier;
+  // The door file of an earlier run names a port that another user holds
+  // now.
+  essai::EcouteDUnAutre autre;
+  ASSERT_TRUE(autre.port());
+  essai::ecrire_fichier(dossier / "orvath-bureau.porte", fmt::format("{}\n{}\n", *autre.port(), std::string(64, 'e')));
+  EXPECT_EQ(verifier_ecoute_de_la_porte(*autre.port(), ::getuid()).error(), texte_porte_d_un_autre);
+  EXPECT_TRUE(verifier_ecoute_de_la_porte(*autre.port(), essai::uid_de_nobody));
+  const DelaisDeLaPorte courts{400ms, 50ms, 200ms, 150ms};
+  auto passe = passer_la_main(dossier.chemin(), "orvath://invitation/X", courts);
+  ASSERT_FALSE(passe);
+  EXPECT_EQ(passe.error(), texte_porte_d_un_autre);
+  EXPECT_EQ(autre.terminer(), 0u) << "neither the token nor the link left";
+
+  // Nobody listens there any more: the check says so too.
+  EXPECT_EQ(verifier_ecoute_de_la_porte(*autre.port(), ::getuid()).error(), texte_porte_inverifiable);
+}
+
+TEST(PasserLaMain, FichierDePorteQuiNEstPasLeNotre) {
+  DossierTemporaire dossier;
+  essai::ecrire_fichier(dossier / "ailleurs", "4242\n" + std::string(64, 'e') + "\n");
+  std::filesystem::create_symlink(dossier / "ailleurs", dossier / "orvath-bureau.porte");
+  const DelaisDeLaPorte courts{100ms, 50ms, 100ms, 100ms};
+  EXPECT_EQ(passer_la_main(dossier.chemin(), std::nullopt, courts).error(), texte_porte_lien);
+  if (::getuid() != 0) return;
+  std::filesystem::remove(dossier / "orvath-bureau.porte");
+  std::filesystem::copy_file(dossier / "ailleurs", dossier / "orvath-bureau.porte");
+  ASSERT_EQ(::chown((dossier / "orvath-bureau.porte").c_str(), essai::uid_de_nobody, essai::uid_de_nobody), 0);
+  EXPECT_EQ(passer_la_main(dossier.chemin(), std::nullopt, courts).error(), texte_porte_d_un_autre);
 }
 
 TEST(PasserLaMain, SansPorteOuPorteGelee) {

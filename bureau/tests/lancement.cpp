@@ -40,7 +40,8 @@ std::vector<char*> pointeurs(std::vector<std::string>& textes) {
   return p;
 }
 
-pid_t lancer(std::vector<std::string> argv, std::vector<std::string> env, int entree, int sortie, int erreurs) {
+pid_t lancer(std::vector<std::string> argv, std::vector<std::string> env, int entree, int sortie, int erreurs,
+             bool nouvelle_session = false) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (entree >= 0) {
@@ -64,7 +65,9 @@ pid_t lancer(std::vector<std::string> argv, std::vector<std::string> env, int en
   sigfillset(&tous);
   posix_spawnattr_setsigmask(&attributs, &vide);
   posix_spawnattr_setsigdefault(&attributs, &tous);
-  posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short drapeaux = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (nouvelle_session) drapeaux |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attributs, drapeaux);
   auto argv_c = pointeurs(argv);
   auto env_c = pointeurs(env);
   pid_t pid = -1;
@@ -104,6 +107,23 @@ void Processus::signaler(int signal) const {
   if (pid_ > 0 && !fini_) ::kill(pid_, signal);
 }
 
+bool Processus::geler(std::chrono::milliseconds delai) {
+  if (pid_ <= 0 || fini_ || ::kill(pid_, SIGSTOP) != 0) return false;
+  const auto limite = Horloge::now() + delai;
+  for (;;) {
+    int statut = 0;
+    const pid_t p = ::waitpid(pid_, &statut, WUNTRACED | WNOHANG);
+    if (p == pid_ && WIFSTOPPED(statut)) return true;
+    if (p == pid_) {
+      fini_ = true;  // it ended instead
+      return false;
+    }
+    if (p < 0 && errno != EINTR) return false;
+    if (Horloge::now() >= limite) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 std::optional<int> Processus::attendre(std::chrono::milliseconds delai) {
   const auto limite = Horloge::now() + delai;
   for (;;) {
@@ -134,7 +154,11 @@ Processus lancer_orvath(const std::vector<std::string>& arguments, const std::ve
   const int fd_erreurs = ouvrir_sortie(erreurs);
   std::vector<std::string> argv{programme_orvath()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const pid_t pid = lancer(std::move(argv), environnement_complet(variables), -1, fd_sortie, fd_erreurs);
+  // In a session of its own: a copy that a test stops is never resumed by
+  // the job control of the test runner's process group (the system sends
+  // SIGHUP and SIGCONT to a process group that becomes orphaned while one
+  // of its members is stopped).
+  const pid_t pid = lancer(std::move(argv), environnement_complet(variables), -1, fd_sortie, fd_erreurs, true);
   ::close(fd_sortie);
   ::close(fd_erreurs);
   return Processus(pid, sortie, erreurs);

@@ -29,6 +29,12 @@ class Processus {
 
   pid_t pid() const { return pid_; }
   void signaler(int signal) const;
+  // Stops it with SIGSTOP and returns once every thread of it is stopped
+  // (the system reports the stop to its parent); false when that is not
+  // seen within `delai`. kill() only queues the signal: the stop takes
+  // effect when a thread of the program next runs, which on a loaded
+  // machine can come after another process has already been served.
+  bool geler(std::chrono::milliseconds delai = std::chrono::seconds(10));
   // The raw wait status once it ends within `delai`; nothing otherwise.
   std::optional<int> attendre(std::chrono::milliseconds delai);
   // Waits until its standard error holds `texte`.

@@ -193,11 +193,17 @@ constexpr std::string_view compte_ouvert = "[INFO  orvath::coeur] compte : ouver
 
 // The paths the relay served since the last call, waiting up to 10 s for
 // `attendu` to be among them `fois` times.
-std::vector<std::string> chemins_servis(const RelaisLocal& relais, std::string_view attendu = {}, long fois = 1) {
+// The messaging's own requests ("/v1/boite/…": its token registration and
+// mailbox collection at each opening) interleave with the device's; the
+// device's alone, in order, unless `tous`.
+std::vector<std::string> chemins_servis(const RelaisLocal& relais, std::string_view attendu = {}, long fois = 1,
+                                        bool tous = false) {
   std::vector<std::string> chemins;
   const auto fin = std::chrono::steady_clock::now() + 10s;
   for (;;) {
-    for (auto& chemin : relais.chemins_du_journal()) chemins.push_back(std::move(chemin));
+    for (auto& chemin : relais.chemins_du_journal()) {
+      if (tous || !chemin.starts_with("/v1/boite/")) chemins.push_back(std::move(chemin));
+    }
     if (attendu.empty() || std::count(chemins.begin(), chemins.end(), attendu) >= fois ||
         std::chrono::steady_clock::now() > fin) {
       return chemins;
@@ -244,12 +250,18 @@ TEST_F(ProgrammeAvecCompte, LeCompteSOuvreContreLeRelaisLocal) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(donnees() / "Zerval/recus"));
 
-  // A second start: registered already, pre-keys fresh: no relay request.
+  // A second start: registered already, pre-keys fresh: no request of the
+  // device's, only the messaging's token registration and collection.
+  (void)relais.journal();
   {
     essai::Processus p = demarrer("seconde", avec_relais);
     EXPECT_NE(p.erreurs().find(compte_ouvert), std::string::npos) << p.erreurs();
+    const auto chemins = chemins_servis(relais, "/v1/boite/releve", 1, true);
     std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(std::count(chemins.begin(), chemins.end(), "/v1/boite/jetons"), 1) << p.erreurs();
+    EXPECT_GE(std::count(chemins.begin(), chemins.end(), "/v1/boite/releve"), 1) << p.erreurs();
     EXPECT_EQ(chemins_servis(relais), std::vector<std::string>{}) << p.erreurs();
+    for (const auto& chemin : chemins) EXPECT_TRUE(chemin.starts_with("/v1/boite/")) << chemin;
     arreter(p);
   }
   // Without the command line's relay, the one the identity record keeps.
@@ -282,6 +294,53 @@ TEST_F(ProgrammeAvecCompte, UnCompteQuiNeSOuvrePasLeDit) {
   EXPECT_EQ(p.erreurs().find(compte_ouvert), std::string::npos) << p.erreurs();
   EXPECT_EQ(p.erreurs().find("cœur : compte ouvert"), std::string::npos) << p.erreurs();
   EXPECT_FALSE(std::filesystem::exists(socket())) << p.erreurs();
+  arreter(p);
+}
+
+// Random bytes in place of the device card: a warning names the file and
+// the problem, the card is set aside, the account state says it (the start
+// reports it as the reason the account does not open), and the next start
+// registers the device again.
+TEST_F(ProgrammeAvecCompte, UneCarteAbimeeEstMiseDeCoteEtDite) {
+  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) ORVATH_ABSENT() << absent;
+  RelaisLocal relais;
+  ASSERT_TRUE(relais.pret());
+  const std::vector<std::string> avec_relais{"--relais", relais.adresse(), "--relais-cle",
+                                             donnees::encoder_base64(relais.cle())};
+  {
+    essai::Processus premier = demarrer("premier");
+    arreter(premier);
+  }
+  creer_le_compte();
+  std::string hasard(400, '\0');
+  for (std::size_t i = 0; i < hasard.size(); ++i) hasard[i] = static_cast<char>((i * 131 + 7) % 251);
+  essai::ecrire_fichier(donnees() / "secrets/device", hasard);
+
+  const std::string carte = (donnees() / "secrets/device").string();
+  const std::string probleme = "la carte de cet appareil est abîmée (" + carte +
+                               " : le secret device ne s'ouvre pas) : elle est mise de "
+                               "côté sous " + carte + ".illisible, et l'appareil s'inscrira de nouveau au prochain "
+                               "démarrage";
+  {
+    essai::Processus p = demarrer("abimee", avec_relais);
+    EXPECT_NE(p.erreurs().find("[WARN  orvath::coeur] " + probleme + "\n"), std::string::npos) << p.erreurs();
+    EXPECT_NE(p.erreurs().find("[WARN  orvath] Le compte de cet ordinateur ne s'ouvre pas : " + probleme + "\n"),
+              std::string::npos)
+        << p.erreurs();
+    EXPECT_EQ(p.erreurs().find(compte_ouvert), std::string::npos) << p.erreurs();
+    EXPECT_NE(essai::lire_fichier(donnees() / "orvath.log").find(probleme), std::string::npos);
+    arreter(p);
+  }
+  EXPECT_FALSE(std::filesystem::exists(donnees() / "secrets/device"));
+  EXPECT_EQ(essai::lire_fichier(donnees() / "secrets/device.illisible"), hasard);
+
+  (void)relais.journal();
+  essai::Processus p = demarrer("reinscription", avec_relais);
+  EXPECT_NE(p.erreurs().find(compte_ouvert), std::string::npos) << p.erreurs();
+  const auto chemins = chemins_servis(relais, "/v1/appareils");
+  ASSERT_GE(chemins.size(), 2u);
+  EXPECT_EQ(chemins[0], "/v1/defi");
+  EXPECT_EQ(chemins[1], "/v1/appareils");
   arreter(p);
 }
 

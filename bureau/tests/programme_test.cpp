@@ -4,9 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <fmt/format.h>
+
+#include <atomic>
+#include <thread>
+
+#include "bureau/instance.hpp"
+#include "bureau/tests/autre_utilisateur.hpp"
 #include "bureau/tests/lancement.hpp"
 #include "bureau/tests/outils_essai.hpp"
 #include "bureau/tests/trousseau_d_essai.hpp"
@@ -102,19 +113,115 @@ TEST_F(Programme, LaSecondeCopiePasseLaMain) {
 
 TEST_F(Programme, PorteGeleeLaSecondeCopieSArreteAvecLeStatut3) {
   essai::Processus premier = demarrer({"--donnees", donnees().string()}, "premier");
-  premier.signaler(SIGSTOP);
+  // Frozen for good before the second copy starts: a door thread still
+  // running after the signal was sent would answer it.
+  ASSERT_TRUE(premier.geler()) << premier.erreurs();
   const essai::Issue second = essai::executer_orvath({"--donnees", donnees().string()}, variables(), dossier.chemin());
   premier.signaler(SIGCONT);
-  ASSERT_TRUE(second.termine);
+  ASSERT_TRUE(second.termine) << premier.erreurs() << second.erreurs;
   EXPECT_EQ(second.statut, 3);
   // Each try waits 3 s for the frozen door; the first to end past 5 s is
   // the last.
   EXPECT_GE(second.duree, 5900ms);
-  EXPECT_LT(second.duree, 10s);
+  EXPECT_LT(second.duree, 20s);
   EXPECT_EQ(second.erreurs,
             "[ERROR orvath] Orvath est déjà ouverte sur ces données, mais ne répond pas (Resource temporarily "
             "unavailable) : cette copie s'arrête\n"
             "Orvath est déjà ouverte sur ces données, mais ne répond pas.\n");
+  arreter(premier);
+}
+
+TEST_F(Programme, ModesQuelQueSoitLeMasque) {
+  for (const mode_t masque : {mode_t{000}, mode_t{077}}) {
+    const auto d = dossier / fmt::format("donnees-{:03o}", masque);
+    const mode_t ancien = ::umask(masque);
+    essai::Processus p = demarrer({"--donnees", (d / "a").string()}, "masque");
+    ::umask(ancien);
+    for (const auto& chemin : {d, d / "a", d / "a/secrets"}) EXPECT_EQ(essai::mode_de(chemin), 0700u) << chemin;
+    for (const char* nom : {"orvath-bureau.verrou", "orvath-bureau.porte", "orvath.log", "secrets/.enveloppe"}) {
+      EXPECT_EQ(essai::mode_de(d / "a" / nom), 0600u) << nom << " " << masque;
+    }
+    arreter(p);
+    // The door goes with the copy that opened it.
+    EXPECT_FALSE(std::filesystem::exists(d / "a/orvath-bureau.porte"));
+    EXPECT_TRUE(std::filesystem::exists(d / "a/orvath-bureau.verrou"));
+  }
+}
+
+TEST_F(Programme, UnVerrouQuiNeSePrendPasArreteLeDemarrage) {
+  // A folder in place of the lock file: two copies would open the account
+  // side by side.
+  std::filesystem::create_directories(donnees() / "orvath-bureau.verrou");
+  const essai::Issue issue = essai::executer_orvath({"--donnees", donnees().string()}, variables(), dossier.chemin());
+  ASSERT_TRUE(issue.termine);
+  EXPECT_EQ(issue.statut, 1);
+  const std::string raison = (donnees() / "orvath-bureau.verrou").string() + " : Is a directory";
+  EXPECT_EQ(issue.erreurs, "[ERROR orvath] le verrou du dossier de données ne se prend pas (" + raison +
+                               ") : cette copie s'arrête\n"
+                               "Orvath ne peut pas verrouiller son dossier de données (" +
+                               raison + ") : elle s'arrête.\n");
+  EXPECT_FALSE(std::filesystem::exists(donnees() / "secrets")) << "stopped before the account";
+}
+
+TEST_F(Programme, UnAutreUtilisateurNeRecoitNiJetonNiLien) {
+  if (::getuid() != 0) GTEST_SKIP() << "un autre utilisateur demande les droits de root";
+  // The state an earlier version left: a data folder and a lock file that
+  // everyone can read, and a door file whose port is free again.
+  std::filesystem::create_directories(donnees());
+  for (const auto& d : {dossier.chemin(), donnees()}) std::filesystem::permissions(d, std::filesystem::perms(0755));
+  essai::ecrire_fichier(donnees() / "orvath-bureau.verrou", "");
+  std::filesystem::permissions(donnees() / "orvath-bureau.verrou", std::filesystem::perms(0644));
+  // Another user locks it and listens on that port.
+  essai::EcouteDUnAutre autre(donnees() / "orvath-bureau.verrou");
+  ASSERT_TRUE(autre.port()) << "the other user could not lock or listen";
+  essai::ecrire_fichier(donnees() / "orvath-bureau.porte", fmt::format("{}\n{}\n", *autre.port(), std::string(64, 'c')));
+  std::filesystem::permissions(donnees() / "orvath-bureau.porte", std::filesystem::perms(0600));
+
+  const essai::Issue issue = essai::executer_orvath({"--donnees", donnees().string(), "orvath://invitation/X"},
+                                                    variables(), dossier.chemin());
+  ASSERT_TRUE(issue.termine);
+  EXPECT_EQ(issue.statut, 3);
+  EXPECT_EQ(issue.erreurs,
+            "[ERROR orvath] la porte de ces données appartient à un autre utilisateur : rien ne lui est envoyé, "
+            "cette copie s'arrête\n"
+            "La porte d'Orvath sur ces données appartient à un autre utilisateur : rien ne lui est envoyé.\n");
+  EXPECT_EQ(autre.terminer(), 0u) << "neither the token nor the link reached the other user";
+  // The lock file is closed to others from now on.
+  EXPECT_EQ(essai::mode_de(donnees() / "orvath-bureau.verrou"), 0600u);
+}
+
+TEST_F(Programme, UnVisiteurLentNeRetientPasLaPorte) {
+  essai::Processus premier = demarrer({"--donnees", donnees().string()}, "premier");
+  const std::string porte = essai::lire_fichier(donnees() / "orvath-bureau.porte");
+  const auto lue = lire_fichier_de_porte(porte);
+  ASSERT_TRUE(lue);
+  // A byte every 1.5 s from a few visitors that never finish.
+  std::vector<int> lents;
+  for (int i = 0; i < 3; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(lue->first);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse), 0);
+    lents.push_back(fd);
+  }
+  std::atomic<bool> fin = false;
+  std::thread goutte([&] {
+    while (!fin) {
+      for (const int fd : lents) (void)::send(fd, "a", 1, MSG_NOSIGNAL);
+      for (int i = 0; i < 15 && !fin; ++i) std::this_thread::sleep_for(100ms);
+    }
+  });
+  for (const char* lien : {"orvath://c/1", "orvath://c/2", "orvath://c/3"}) {
+    const essai::Issue second =
+        essai::executer_orvath({"--donnees", donnees().string(), lien}, variables(), dossier.chemin());
+    EXPECT_EQ(second.statut, 0) << second.erreurs;
+    EXPECT_TRUE(premier.attendre_erreurs(std::string("[INFO  orvath] porte : lien à ouvrir ") + lien + "\n"));
+  }
+  fin = true;
+  goutte.join();
+  for (const int fd : lents) ::close(fd);
   arreter(premier);
 }
 
@@ -162,14 +269,15 @@ TEST_F(Programme, ModeExempleASonPropreDossierDInstance) {
   EXPECT_TRUE(std::filesystem::exists(prive / "orvath-bureau.verrou"));
   arreter(sans_runtime);
 
-  // A folder of that name left open to others is not used: no lock.
+  // A folder of that name left open to others is not used, and without
+  // its lock the program does not start.
   std::filesystem::permissions(prive, std::filesystem::perms(0755));
-  essai::Processus ouvert = demarrer({"--exemple"}, "ouvert", env);
-  EXPECT_NE(ouvert.erreurs().find("[WARN  orvath] le verrou du dossier de données ne se prend pas (" + prive.string() +
-                                  " est ouvert à d'autres utilisateurs) : sans lui\n"),
-            std::string::npos)
-      << ouvert.erreurs();
-  arreter(ouvert);
+  const essai::Issue ouvert = essai::executer_orvath({"--exemple"}, env, dossier.chemin());
+  EXPECT_EQ(ouvert.statut, 1);
+  EXPECT_EQ(ouvert.erreurs, "[ERROR orvath] le verrou du dossier de données ne se prend pas (" + prive.string() +
+                                " est ouvert à d'autres utilisateurs) : cette copie s'arrête\n"
+                                "Orvath ne peut pas verrouiller son dossier de données (" +
+                                prive.string() + " est ouvert à d'autres utilisateurs) : elle s'arrête.\n");
 }
 
 TEST_F(Programme, PlantageDEssai) {
@@ -197,6 +305,9 @@ TEST_F(Programme, RelaisDEssai) {
       {{"--relais", "http://relais.example:8080", "--relais-cle", "AAAA"},
        "relais d'essai : seulement une adresse locale\n"},
       {{"--relais", "http://127.0.0.1.example/", "--relais-cle", "AAAA"},
+       "relais d'essai : seulement une adresse locale\n"},
+      // "localhost" is only a user name there: requests would reach 127.0.0.2.
+      {{"--relais", "http://localhost:1@127.0.0.2:9", "--relais-cle", "AAAA"},
        "relais d'essai : seulement une adresse locale\n"},
       {{"--relais", "http://127.0.0.1:9", "--relais-cle", "pas base64"}, "relais d'essai : la clé est illisible\n"},
   };

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -11,6 +13,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -45,27 +49,34 @@ std::string lire_jusqu_a_la_fin(int fd) {
   return texte;
 }
 
-// A receiver that records the lines and answers from a table.
+// A receiver that records the lines and answers from a table. What it
+// records is shared with the function it hands out: the server's receiver
+// threads may still be on their way out after the server has stopped.
 class Recepteur {
  public:
   explicit Recepteur(std::function<std::expected<IssueCrochet, std::string>(const std::string&)> reponse)
-      : reponse_(std::move(reponse)) {}
+      : etat_(std::make_shared<Etat>(std::move(reponse))) {}
   RecepteurCrochet fonction() {
-    return [this](std::string ligne) {
-      std::lock_guard garde(verrou_);
-      lignes_.push_back(ligne);
-      return reponse_(ligne);
+    return [etat = etat_](std::string ligne) {
+      std::lock_guard garde(etat->verrou);
+      etat->lignes.push_back(ligne);
+      return etat->reponse(ligne);
     };
   }
   std::vector<std::string> lignes() {
-    std::lock_guard garde(verrou_);
-    return lignes_;
+    std::lock_guard garde(etat_->verrou);
+    return etat_->lignes;
   }
 
  private:
-  std::function<std::expected<IssueCrochet, std::string>(const std::string&)> reponse_;
-  std::mutex verrou_;
-  std::vector<std::string> lignes_;
+  struct Etat {
+    explicit Etat(std::function<std::expected<IssueCrochet, std::string>(const std::string&)> r)
+        : reponse(std::move(r)) {}
+    std::function<std::expected<IssueCrochet, std::string>(const std::string&)> reponse;
+    std::mutex verrou;
+    std::vector<std::string> lignes;
+  };
+  std::shared_ptr<Etat> etat_;
 };
 
 class ServeurCrochetTest : public ::testing::Test {
@@ -411,13 +422,117 @@ TEST_F(ServeurCrochetTest, PairDUnAutreUtilisateurRefuse) {
   EXPECT_EQ(echanger("demande\n"), "jamais\n");
 }
 
+// The threads of this process whose name begins with `prefixe`.
+std::size_t fils_nommes(std::string_view prefixe) {
+  std::size_t n = 0;
+  std::error_code erreur;
+  for (const auto& tache : std::filesystem::directory_iterator("/proc/self/task", erreur)) {
+    std::ifstream flux(tache.path() / "comm");
+    std::string nom;
+    std::getline(flux, nom);
+    if (nom.starts_with(prefixe)) ++n;
+  }
+  return n;
+}
+
+// Whether the server closed `fd` (end of stream or reset) within `delai`.
+bool fermee_par_le_serveur(int fd, std::chrono::milliseconds delai) {
+  pollfd attente{fd, POLLIN, 0};
+  if (::poll(&attente, 1, static_cast<int>(delai.count())) <= 0) return false;
+  char octet = 0;
+  return ::recv(fd, &octet, 1, MSG_DONTWAIT) <= 0;
+}
+
+TEST_F(ServeurCrochetTest, AuDelaDeLaLimiteLePlusAncienMuetPart) {
+  Recepteur recepteur([](const std::string& ligne) { return IssueCrochet::repondre(ligne + "\n"); });
+  ReglagesDuCrochet reglages;
+  reglages.lectures_max = 3;
+  reglages.delai_d_echange = 30s;
+  reglages.lecture_totale = 30s;
+  ServeurCrochet serveur = demarrer(recepteur.fonction(), reglages);
+  std::vector<int> muets;
+  for (int i = 0; i < 4; ++i) muets.push_back(connecter(chemin()));
+  // The one that has waited longest without a byte went; the others keep
+  // their time, and the newest keeps its chance to send.
+  EXPECT_TRUE(fermee_par_le_serveur(muets[0], 10s));
+  for (int i = 1; i < 4; ++i) EXPECT_FALSE(fermee_par_le_serveur(muets[i], 100ms)) << i;
+  envoyer_tout(muets[3], "enfin\n");
+  EXPECT_EQ(lire_jusqu_a_la_fin(muets[3]), "enfin\n");
+  // A request that comes whole is served beside them.
+  EXPECT_EQ(echanger("servie\n"), "servie\n");
+  for (const int fd : muets) ::close(fd);
+}
+
+TEST_F(ServeurCrochetTest, CinqCentsDemandesServiesParmiDesMilliersDeConnexionsMuettes) {
+  // Each side of every connection is a descriptor of this process.
+  rlimit limite{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limite), 0);
+  limite.rlim_cur = std::min<rlim_t>(limite.rlim_max, 8192);
+  ::setrlimit(RLIMIT_NOFILE, &limite);
+  // The server's side stays under a few hundred descriptors.
+  ASSERT_GE(limite.rlim_cur, 1000u);
+  const std::size_t budget = limite.rlim_cur - 300;
+  const std::size_t demandes = std::min<std::size_t>(500, budget / 7);
+  const std::size_t muettes = std::min<std::size_t>(3000, budget - demandes);
+
+  Recepteur recepteur([](const std::string& ligne) { return IssueCrochet::repondre("vu " + ligne + "\n"); });
+  ServeurCrochet serveur = demarrer(recepteur.fonction());
+  std::atomic<std::size_t> fils_max = 0;
+  struct Releve {
+    std::atomic<std::size_t>& max;
+    std::atomic<bool> fin = false;
+    std::thread fil{[this] {
+      while (!fin) {
+        max = std::max(max.load(), fils_nommes("orvath.crochet"));
+        std::this_thread::sleep_for(2ms);
+      }
+    }};
+    ~Releve() {
+      fin = true;
+      fil.join();
+    }
+  };
+  std::optional<Releve> releve(std::in_place, fils_max);
+
+  // Silent connections first, then between the requests (one request, four
+  // silent ones), as an idle peer keeps opening them.
+  std::vector<int> muets;
+  std::vector<int> clients;
+  const std::size_t en_tete = muettes - 4 * demandes;
+  for (std::size_t i = 0; i < muettes + demandes; ++i) {
+    const int fd = connecter(chemin());
+    ASSERT_GE(fd, 0) << i;
+    if (i >= en_tete && (i - en_tete) % 5 == 0) {
+      envoyer_tout(fd, "demande " + std::to_string(clients.size()) + "\n");
+      clients.push_back(fd);
+    } else {
+      muets.push_back(fd);
+    }
+  }
+  ASSERT_EQ(clients.size(), demandes);
+
+  // Every request is answered.
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    EXPECT_EQ(lire_jusqu_a_la_fin(clients[i]), "vu demande " + std::to_string(i) + "\n");
+    ::close(clients[i]);
+  }
+  // Every silent connection is closed, without a byte, by the limit or by
+  // its time-out.
+  std::size_t fermees = 0;
+  for (const int fd : muets) {
+    if (fermee_par_le_serveur(fd, 20s)) ++fermees;
+    ::close(fd);
+  }
+  releve.reset();
+  EXPECT_EQ(fermees, muets.size());
+  // The accepting thread and the receiver threads, never one a connection.
+  EXPECT_LE(fils_max.load(), 1 + ReglagesDuCrochet{}.fils_de_reception);
+  EXPECT_EQ(recepteur.lignes().size(), demandes);
+}
+
 TEST(EmplacementDuServeur, RempliUneFois) {
   essai::DossierTemporaire dossier;
-  std::atomic<int> appels = 0;
-  RecepteurCrochet recepteur = [&](std::string ligne) {
-    ++appels;
-    return IssueCrochet::attendre(std::move(ligne));
-  };
+  RecepteurCrochet recepteur = [](std::string ligne) { return IssueCrochet::attendre(std::move(ligne)); };
   // Nothing to deliver to yet: dropped without harm.
   remettre_decision("avant", "x\n");
   EXPECT_FALSE(serveur_crochet_installe());

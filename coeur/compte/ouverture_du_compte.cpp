@@ -96,11 +96,13 @@ boost::asio::awaitable<void> ouvrir(HoteDeLOuverture hote, ContexteDuMaitre cont
     co_return;
   }
   protocole::Octets identite;
+  protocole::Octets cle_publique;
   {
     const std::string& texte = **entropie;
     const auto paire = protocole::paire_d_identite(
         protocole::VueOctets(reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size()));
     identite.assign(paire.empreinte_publique().begin(), paire.empreinte_publique().end());
+    cle_publique.assign(paire.publique().begin(), paire.publique().end());
     protocole::effacer({reinterpret_cast<std::uint8_t*>((**entropie).data()), (**entropie).size()});
   }
 
@@ -110,6 +112,12 @@ boost::asio::awaitable<void> ouvrir(HoteDeLOuverture hote, ContexteDuMaitre cont
       messagerie::inscrire_appareil(hote.nom_de_l_appareil, hote.hote, client_du_relais, contexte.reserve);
   auto carte = co_await std::move(inscription);
   if (!carte) {
+    // A damaged card was set aside and a warning said so: the account
+    // stays closed for this start, with that problem for the screens.
+    if (const auto* abimee = std::get_if<messagerie::ErreurDeMessagerie::Abimee>(&carte.error().genre)) {
+      suivi.bloquer(abimee->texte);
+      co_return;
+    }
     const std::string erreur = std::string(erreur_d_inscription) + messagerie::texte_de_l_erreur(carte.error());
     hote.hote->journaliser("compte : " + erreur);
     suivi.ouvrir(erreur);
@@ -124,6 +132,7 @@ boost::asio::awaitable<void> ouvrir(HoteDeLOuverture hote, ContexteDuMaitre cont
   entrees.relais = {client_du_relais.adresse(), client_du_relais.cle()};
   entrees.magasin = contexte.etat->emprunter()->magasin;
   if (!entrees.magasin) entrees.magasin = std::make_shared<donnees::Magasin>();
+  const std::shared_ptr<donnees::Magasin> entrees_magasin = entrees.magasin;
   auto ouvert = ecrire_identite(PlateformeDuCompte{hote.hote, hote.annonces}, std::move(entrees));
   if (!ouvert) {
     const std::string probleme = std::string(probleme_d_identite) + messagerie::texte_de_l_erreur(ouvert.error());
@@ -145,7 +154,11 @@ boost::asio::awaitable<void> ouvrir(HoteDeLOuverture hote, ContexteDuMaitre cont
     moteur = std::make_shared<Moteur>(std::move(identite_du_moteur), client_du_relais, ouvert->registre,
                                                   ouvert->accord);
   }
-  contexte.etat->emprunter()->moteur = std::make_shared<CaseDuMoteur>(std::move(moteur));
+  contexte.etat->emprunter()->moteur = std::make_shared<CaseDuMoteur>(moteur);
+  if (hote.apres_ouverture) {
+    hote.apres_ouverture(contexte, MessagerieDuCompte{std::move(cle_publique), ouvert->appareil.numero, moteur, hote.hote,
+                                                hote.dossier, entrees_magasin});
+  }
   hote.hote->journaliser(std::string(texte_compte_ouvert));
   suivi.ouvrir();
 

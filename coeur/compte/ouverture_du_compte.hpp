@@ -10,7 +10,8 @@
 // line through the host; nothing is made up. The account state follows
 // the opening (etat_du_compte.hpp): "ouverture" while it runs; then
 // "absent" without account secret; "erreur" with the problem when the
-// vault does not read or the identity record does not go in place; else
+// vault does not read, the device card is damaged (it is then set aside,
+// inscription_appareil.hpp) or the identity record does not go in place; else
 // "pret", with the reason when the messaging stayed closed (no relay, the
 // registration failed).
 #pragma once
@@ -30,6 +31,7 @@
 #include "coeur/branchements_du_maitre.hpp"
 #include "coeur/compte/etat_du_compte.hpp"
 #include "coeur/messagerie/hote_de_l_appareil.hpp"
+#include "coeur/messagerie/moteur_du_maitre.hpp"
 
 namespace orvath::coeur::compte {
 
@@ -47,6 +49,17 @@ inline constexpr std::string_view texte_sans_entropie =
 inline constexpr std::string_view texte_compte_ouvert = "compte : ouvert, la messagerie est prête";
 // Written once the pre-keys are checked and their state is on disk.
 inline constexpr std::string_view texte_pre_cles_a_jour = "compte : pré-clés à jour";
+
+// The account as the opening leaves it, for the services built on the
+// engine (the messaging state).
+struct MessagerieDuCompte {
+  protocole::Octets identite;  // the identity's public key (2657 bytes)
+  protocole::Octets appareil;  // this device's number
+  std::shared_ptr<Moteur> moteur;
+  std::shared_ptr<messagerie::HoteDeLAppareil> hote;
+  std::filesystem::path dossier;
+  std::shared_ptr<donnees::Magasin> magasin;
+};
 
 // What the opening takes from the host.
 struct HoteDeLOuverture {
@@ -66,6 +79,9 @@ struct HoteDeLOuverture {
   // after a failed one.
   std::chrono::seconds intervalle_d_entretien{21600};
   std::chrono::seconds reprise_d_entretien{300};
+  // Called on the master thread once the engine is installed, before the
+  // account counts as open (empty: nothing more opens).
+  std::function<void(ContexteDuMaitre&, const MessagerieDuCompte&)> apres_ouverture;
 };
 
 using OuvertureDuCompte =

@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 
+#include "coeur/fil/executeur_sequentiel.hpp"
+
 namespace orvath::coeur::fil {
 
 // The meeting point between one waiting coroutine and any number of threads
@@ -25,8 +27,12 @@ namespace orvath::coeur::fil {
 // with it, and a waker never posts to a runtime whose waiter is gone: the
 // waiter unregisters under the lock before its runtime can go away.
 //
-// The waiter's executor must be single-threaded (each core thread runs its
-// own single-threaded runtime).
+// The waiter's executor must be sequential (a strand, or a runtime run by
+// one thread; see executeur_sequentiel.hpp): between registering under the
+// lock and parking on the timer, the waiter holds no lock, and only the
+// executor keeps the posted cancellation from running in that gap (where it
+// would find nothing to cancel and the waiter would park for ever). Checked
+// in debug and sanitizer builds.
 //
 // Note for every coroutine of the core, two faults of g++ 12:
 // - a `co_await` written inside an `if` condition traps when the coroutine
@@ -57,6 +63,7 @@ class PointDeReveil : public std::enable_shared_from_this<PointDeReveil> {
   boost::asio::awaitable<void> attendre_que(Condition condition) {
     // No lock is ever held across a suspension point or a co_return.
     auto executeur = co_await boost::asio::this_coro::executor;
+    exiger_un_executeur_sequentiel(executeur, "PointDeReveil::attendre_que");
     if (condition_sous_verrou(condition)) co_return;
     boost::asio::steady_timer minuterie(executeur, boost::asio::steady_timer::time_point::max());
     Inscription inscription{*this, minuterie};

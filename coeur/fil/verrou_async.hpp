@@ -14,6 +14,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "coeur/fil/executeur_sequentiel.hpp"
+
 namespace orvath::coeur::fil {
 
 // An asynchronous lock over a value: one holder at a time, waiters served in
@@ -21,8 +23,9 @@ namespace orvath::coeur::fil {
 // `essayer` made while others wait). A holder gives the lock back by dropping
 // its guard; the lock then passes straight to the first waiter.
 //
-// Every use happens on one single-threaded runtime (the master thread's):
-// the lock itself takes no mutex. Guards keep the lock's state alive.
+// Every use happens on one sequential executor (the master thread's): the
+// lock itself takes no mutex. Checked for waits in debug and sanitizer
+// builds. Guards keep the lock's state alive.
 template <class T>
 class VerrouAsync {
   struct Attente;
@@ -136,6 +139,7 @@ class VerrouAsync {
     auto etat = etat_;
     if (auto garde = essayer()) co_return garde;
     auto executeur = co_await boost::asio::this_coro::executor;
+    exiger_un_executeur_sequentiel(executeur, "VerrouAsync::verrouiller");
     Attente attente(*etat, executeur, limite);
     etat->inscrire(&attente);
     boost::system::error_code erreur;

@@ -84,6 +84,34 @@ void supprimer_enveloppes_recues(const RegistreDeReception& registre, std::span<
   for (std::int64_t r : rangs) fs::remove(registre.dossier() / chemin_du_journal(r), erreur);
 }
 
+namespace {
+
+// Deletes the journal files older than a day that no entry references.
+void balayer_le_journal(const RegistreDeReception& registre, const std::set<std::int64_t>& au_journal,
+                        double maintenant) {
+  double coupure = maintenant + protocole::ecart_2001 - age_du_balayage;
+  if (coupure < 0) coupure = 0;
+  std::error_code erreur;
+  for (fs::directory_iterator it(registre.dossier() / "recus", erreur), fin; !erreur && it != fin;
+       it.increment(erreur)) {
+    const std::string nom = it->path().filename().string();
+    std::int64_t rang = 0;
+    const auto [fin_lue, ec] = std::from_chars(nom.data(), nom.data() + nom.size(), rang);
+    if (ec == std::errc() && fin_lue == nom.data() + nom.size() && au_journal.contains(rang)) continue;
+    double modifie = maintenant + protocole::ecart_2001;
+    struct stat s {};
+    if (::stat(it->path().c_str(), &s) == 0) {
+      modifie = static_cast<double>(s.st_mtim.tv_sec) + static_cast<double>(s.st_mtim.tv_nsec) / 1e9;
+    }
+    if (modifie < coupure) {
+      std::error_code ignore;
+      fs::remove(it->path(), ignore);
+    }
+  }
+}
+
+}  // namespace
+
 boost::asio::awaitable<void> enregistrer_recus(ContexteDeReception& contexte) {
   if (contexte.rangs_appliques.empty()) co_return;
   const std::vector<std::int64_t> pris(contexte.rangs_appliques.begin(), contexte.rangs_appliques.end());
@@ -115,26 +143,21 @@ boost::asio::awaitable<void> enregistrer_recus(ContexteDeReception& contexte) {
     return e;
   });
   if (elague) {
-    const auto& registre = *contexte.registre();
-    supprimer_enveloppes_recues(registre, elague->liberes);
-    double coupure = maintenant + protocole::ecart_2001 - age_du_balayage;
-    if (coupure < 0) coupure = 0;
-    std::error_code erreur;
-    for (fs::directory_iterator it(registre.dossier() / "recus", erreur), fin; !erreur && it != fin;
-         it.increment(erreur)) {
-      const std::string nom = it->path().filename().string();
-      std::int64_t rang = 0;
-      const auto [fin_lue, ec] = std::from_chars(nom.data(), nom.data() + nom.size(), rang);
-      if (ec == std::errc() && fin_lue == nom.data() + nom.size() && elague->au_journal.contains(rang)) continue;
-      double modifie = maintenant + protocole::ecart_2001;
-      struct stat s {};
-      if (::stat(it->path().c_str(), &s) == 0) {
-        modifie = static_cast<double>(s.st_mtim.tv_sec) + static_cast<double>(s.st_mtim.tv_nsec) / 1e9;
-      }
-      if (modifie < coupure) {
-        std::error_code ignore;
-        fs::remove(it->path(), ignore);
-      }
+    // Deleting thousands of files can take seconds on some disks: on the
+    // reserve when the context has one, without waiting for it (a deleted
+    // rank is never written again, and a file written meanwhile is younger
+    // than the cut).
+    auto menage = [registre = contexte.registre(), liberes = std::move(elague->liberes),
+                   au_journal = std::move(elague->au_journal), maintenant] {
+      supprimer_enveloppes_recues(*registre, liberes);
+      balayer_le_journal(*registre, au_journal, maintenant);
+    };
+    if (contexte.reserve) {
+      // Dropping the operation does not cancel the job, which the reserve
+      // already holds.
+      (void)dans_la_reserve(*contexte.reserve, std::move(menage));
+    } else {
+      menage();
     }
   }
   retirer();

@@ -1,19 +1,28 @@
 #pragma once
 // What the reception asks of the messaging application that owns the
 // messaging state, and the apply step that every reception path ends with:
-// the opened contents waiting in the journal are read back and applied in
-// rank order, their announcements settled, the state saved, and only then
-// are their ranks recorded applied (which releases the journal files).
+// the opened contents waiting in the journal are read back (in batches of
+// 100, on the reserve) and applied in rank order, their announcements
+// settled, the state saved, and only then are their ranks recorded applied
+// (which releases the journal files).
 //
 // A crash before the ranks are recorded leaves them in the journal, and the
 // next apply step gives them to the application again; the application
 // recognises a message it already holds by its identifier.
+//
+// A record whose group is not known yet is kept aside and read again only
+// when the application's group list changed; it is dropped after 30 days,
+// or at once when its group was left. At most 200 records a sender and 500
+// in all are kept aside (the lowest ranks go first). A record that cannot
+// be read stays pending; at the third pass that fails to read it, it is
+// moved to "recus-illisibles" with a journal line and counts as done.
 
 // Boost 1.74 wants <utility> before its awaitable header.
 #include <utility>
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -29,7 +38,15 @@ struct ResultatDApplication {
   bool appliquee = false;
   // A new message the user is to be told about.
   bool a_annoncer = false;
+  // It cannot be applied yet: its group or its sender is not known.
+  bool differee = false;
 };
+
+inline constexpr std::size_t lot_d_application = 100;
+inline constexpr double attente_maximale_d_application = 2592000.0;  // 30 days
+inline constexpr std::size_t en_attente_par_expediteur_max = 200;
+inline constexpr std::size_t en_attente_max = 500;
+inline constexpr int lectures_manquees_max = 3;
 
 class ApplicationDeReception {
  public:
@@ -52,12 +69,28 @@ class ApplicationDeReception {
   virtual bool sans_demande(protocole::VueOctets identite) = 0;
   // Devices that a notice's deposit did not reach.
   virtual void noter_appareils_en_echec(std::span<const protocole::Octets> appareils) { (void)appareils; }
+  // Whether received contents may be applied now (the history loaded).
+  virtual bool est_pret() { return true; }
+  // The 16-byte ids of the account's groups (an undecodable one counts as
+  // empty); none when the application keeps no group list.
+  virtual std::optional<std::set<protocole::Octets>> groupes() { return std::nullopt; }
+  // A fingerprint of the group list: a change makes kept-aside records
+  // worth reading again.
+  virtual std::uint64_t empreinte_groupes() { return 0; }
 };
 
-// Applies the journal's contents not yet applied, in rank order, then
-// settles their announcements; when the state saves, records the applied
-// ranks. Never fails: what it cannot do waits in the journal for the next
-// run.
+// One application pass: the journal's contents not yet applied, in rank
+// order (ranks up to `rang_maximal`, or only `rang_exact`, when given), with
+// the keeping aside above. Answers the ranks it treated (applied, nothing
+// to apply, or dropped); the ranks it finished without announcement have
+// their announcement closed in the registry.
+boost::asio::awaitable<std::set<std::int64_t>> appliquer_enregistrements_recus(
+    ContexteDeReception& contexte, ApplicationDeReception& application,
+    std::optional<std::int64_t> rang_maximal = std::nullopt, std::optional<std::int64_t> rang_exact = std::nullopt);
+
+// A pass, then the announcements; when the state saves, records the
+// applied ranks. Never fails: what it cannot do waits in the journal for
+// the next run.
 boost::asio::awaitable<void> appliquer_donnees_recues(ContexteDeReception& contexte,
                                                       ApplicationDeReception& application);
 

@@ -33,6 +33,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "coeur/fil/reserve.hpp"
 #include "coeur/fil/verrou_async.hpp"
 #include "coeur/messagerie/erreur_de_session.hpp"
 #include "coeur/messagerie/moteur.hpp"
@@ -81,6 +82,28 @@ struct IssueDOuverture {
   std::variant<Ouverte, Ignoree, Sautee, EnEchec, NonEcrite> valeur;
 };
 
+// A received record that waits for its group: kept aside, and read again
+// only once the list of groups changed (`version`).
+struct EnregistrementEnAttente {
+  protocole::Octets expediteur;
+  protocole::Octets conversation;  // the group id
+  double date = 0;                 // seconds since 2001
+  std::uint64_t version = 0;
+  friend bool operator==(const EnregistrementEnAttente&, const EnregistrementEnAttente&) = default;
+};
+
+// The follow-up of the application passes: what they learnt of the groups,
+// the records kept aside, and the records that could not be read.
+struct SuiviDesReceptions {
+  std::optional<std::set<protocole::Octets>> groupes_connus;
+  std::map<std::int64_t, EnregistrementEnAttente> en_attente;
+  std::set<protocole::Octets> groupes_vus;
+  std::uint64_t derniere_empreinte = 0;
+  std::uint64_t version = 0;
+  // Passes that could not read a rank's record: it is set aside at the third.
+  std::map<std::int64_t, int> lectures_manquees;
+};
+
 class ContexteDeReception;
 
 // The failure hook: answers true when it took the failed envelope in
@@ -117,6 +140,14 @@ class ContexteDeReception {
 
   // Ranks whose content the application has applied and not yet recorded.
   std::set<std::int64_t> rangs_appliques;
+  SuiviDesReceptions suivi;
+  // Where the record files are read (none: on the calling thread).
+  std::optional<ExpediteurReserve> reserve;
+  // The program's log (none: nowhere).
+  std::function<void(std::string)> journal;
+  // Called once the application saved its state, before the applied ranks
+  // are recorded (the test driver stops there).
+  std::function<void()> apres_enregistrement;
   // Messages whose announcement is not done yet.
   std::set<protocole::Identifiant16> messages_en_suspens;
 

@@ -20,6 +20,7 @@ std::string texte_de_l_erreur(const ErreurDeMessagerie& erreur) {
           [](const ErreurDeMessagerie::Verrouillee&) {
             return std::string("Le coffre des secrets n'a pas pu être lu.");
           },
+          [](const ErreurDeMessagerie::Abimee& a) { return a.texte; },
       },
       erreur.genre);
 }

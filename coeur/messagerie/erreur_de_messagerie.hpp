@@ -33,7 +33,13 @@ struct ErreurDeMessagerie {
   struct Verrouillee {
     friend bool operator==(const Verrouillee&, const Verrouillee&) = default;
   };
-  std::variant<Relais, Moteur, Plateforme, Identite, Introuvable, Verrouillee> genre;
+  // A record of the vault was damaged and has been set aside; the text
+  // says which and what follows.
+  struct Abimee {
+    std::string texte;
+    friend bool operator==(const Abimee&, const Abimee&) = default;
+  };
+  std::variant<Relais, Moteur, Plateforme, Identite, Introuvable, Verrouillee, Abimee> genre;
 
   static ErreurDeMessagerie relais(relais::ErreurDuRelais e) { return {Relais{std::move(e)}}; }
   static ErreurDeMessagerie plateforme(std::string t) { return {Plateforme{std::move(t)}}; }

@@ -357,6 +357,14 @@ void Executeur::appliquer_bilan(const Tentative& tentative, const BilanDEnvoi& b
 
 void Executeur::ajouter(EnvoiEnAttente entree) { file_.push_back(std::move(entree)); }
 
+boost::asio::awaitable<void> Executeur::ecriture_faite() {
+  if (!ecriture_en_cours_ && !a_reecrire_) co_return;
+  auto [envoyeur, recepteur] = fil::Signal::creer();
+  attentes_.push_back(std::move(envoyeur));
+  auto attente = recepteur.recevoir();
+  co_await std::move(attente);
+}
+
 bool mettre_en_file_d_envoi(const std::shared_ptr<Executeur>& executeur, const Envoi& envoi,
                             std::optional<Identifiant16> message, const Identifiant16& conversation) {
   if (!executeur) return false;

@@ -108,6 +108,11 @@ class Executeur : public std::enable_shared_from_this<Executeur> {
   // Appends a new entry (see `mettre_en_file_d_envoi`).
   void ajouter(EnvoiEnAttente entree);
 
+  // Completes once the queue as it stands is written (at once when no
+  // write is pending or due): a caller that answers "queued" waits for it,
+  // so that a crash after its answer never loses the entry.
+  boost::asio::awaitable<void> ecriture_faite();
+
   const std::vector<EnvoiEnAttente>& file() const noexcept { return file_; }
   const std::optional<PleinesDepuis>& pleines_depuis() const noexcept { return pleines_depuis_; }
   const std::set<protocole::Identifiant16>& en_cours() const noexcept { return en_cours_; }

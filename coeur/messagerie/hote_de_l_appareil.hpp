@@ -37,6 +37,26 @@ class HoteDeLAppareil {
   // host's text when the vault cannot be read.
   virtual std::expected<std::optional<std::string>, std::string> lire_secret(std::string_view nom) = 0;
   virtual std::expected<void, std::string> ecrire_secret(std::string_view nom, std::string_view texte) = 0;
+  // After `lire_secret` failed: the problem, in plain French naming the
+  // entry, when the entry is there but damaged (it does not open with this
+  // device's key, or is too short to be sealed); nothing when it failed for
+  // another reason. The caller knows the key is right (another entry opened
+  // with it). A host without such entries has nothing to say.
+  virtual std::optional<std::string> secret_abime(std::string_view nom) {
+    (void)nom;
+    return std::nullopt;
+  }
+  // Sets the entry `nom` aside, its bytes kept under another name that no
+  // read meets again; that name (as the host shows it), or the host's error.
+  virtual std::expected<std::string, std::string> mettre_de_cote(std::string_view nom) {
+    (void)nom;
+    return std::unexpected(std::string("ce coffre ne met rien de côté"));
+  }
+  // Removes the entry `nom`; an absent entry is no error.
+  virtual std::expected<void, std::string> effacer_secret(std::string_view nom) {
+    (void)nom;
+    return std::unexpected(std::string("ce coffre n'efface rien"));
+  }
   // Creates the device's two signing keys: the signing blob, then the
   // quantum blob.
   virtual std::expected<std::pair<protocole::OctetsSecrets, protocole::OctetsSecrets>, std::string>
@@ -44,6 +64,8 @@ class HoteDeLAppareil {
   virtual std::expected<ClesDeLAppareil, std::string> ouvrir_cles_appareil(protocole::VueOctets blob_signature,
                                                                          protocole::VueOctets blob_quantique) = 0;
   virtual void journaliser(std::string ligne) = 0;
+  // A line that the user must see: a warning of the host's log.
+  virtual void avertir(std::string ligne) { journaliser(std::move(ligne)); }
 };
 
 }  // namespace orvath::coeur::messagerie

@@ -3,6 +3,7 @@
 #include <stop_token>
 
 #include "donnees/foundation_json/base64.hpp"
+#include "donnees/requete/valeur_requete.hpp"
 #include "protocole/accord_hybride.hpp"
 #include "protocole/aleatoire.hpp"
 #include "protocole/transport.hpp"
@@ -34,6 +35,40 @@ struct ArretALaSortie {
   ~ArretALaSortie() { source.request_stop(); }
 };
 
+// The device card does not open: it is set aside (a later start registers
+// the device again) and the user is told, by a warning and by the error.
+ErreurDeMessagerie carte_abimee(HoteDeLAppareil& hote, const std::string& probleme) {
+  auto ecartee = hote.mettre_de_cote(nom_du_secret_d_appareil);
+  const std::string texte =
+      ecartee ? "la carte de cet appareil est abîmée (" + probleme + ") : elle est mise de côté sous " + *ecartee +
+                    ", et l'appareil s'inscrira de nouveau au prochain démarrage"
+              : "la carte de cet appareil est abîmée (" + probleme + ") et n'a pas pu être mise de côté : " +
+                    ecartee.error();
+  hote.avertir(texte);
+  return ErreurDeMessagerie{ErreurDeMessagerie::Abimee{texte}};
+}
+
+// The signing keys of a registration under way, recorded before the relay
+// hears of them: a registration cut short (the program killed between the
+// relay's answer and the card's write) goes on with the same keys, which the
+// relay knows, instead of registering a second device.
+std::string texte_de_l_inscription(protocole::VueOctets signature, protocole::VueOctets quantique) {
+  return donnees::ecrire_json_compact(ValeurRequete::objet({
+      {"signingBlob", donnees::encoder_base64(signature)},
+      {"quantumBlob", donnees::encoder_base64(quantique)},
+  }));
+}
+
+std::optional<std::pair<protocole::OctetsSecrets, protocole::OctetsSecrets>> lire_l_inscription(
+    std::string_view texte) {
+  auto lue = donnees::lire_json_general(texte);
+  if (!lue) return std::nullopt;
+  auto signature = base64_de(*lue, "signingBlob");
+  auto quantique = base64_de(*lue, "quantumBlob");
+  if (!signature || !quantique) return std::nullopt;
+  return std::pair{protocole::secret_depuis(*signature), protocole::secret_depuis(*quantique)};
+}
+
 }  // namespace
 
 protocole::Octets message_inscription(protocole::VueOctets defi) {
@@ -44,7 +79,11 @@ protocole::Octets message_inscription(protocole::VueOctets defi) {
 boost::asio::awaitable<std::expected<CarteAppareil, ErreurDeMessagerie>> inscrire_appareil(
     std::string nom, std::shared_ptr<HoteDeLAppareil> hote, relais::ClientRelais client, ExpediteurReserve reserve) {
   auto stocke = hote->lire_secret(nom_du_secret_d_appareil);
-  if (!stocke) co_return std::unexpected(ErreurDeMessagerie{ErreurDeMessagerie::Verrouillee{}});
+  if (!stocke) {
+    if (auto probleme = hote->secret_abime(nom_du_secret_d_appareil)) co_return std::unexpected(carte_abimee(*hote, *probleme));
+    hote->journaliser(std::string(nom_du_secret_d_appareil) + " ne se lit pas : " + stocke.error());
+    co_return std::unexpected(ErreurDeMessagerie{ErreurDeMessagerie::Verrouillee{}});
+  }
   if (*stocke) {
     auto carte = lire_carte_appareil(**stocke);
     if (!carte) {
@@ -54,8 +93,31 @@ boost::asio::awaitable<std::expected<CarteAppareil, ErreurDeMessagerie>> inscrir
     co_return std::move(*carte);
   }
 
-  auto blobs = hote->creer_cles_appareil();
-  if (!blobs) co_return std::unexpected(ErreurDeMessagerie::plateforme(blobs.error()));
+  // The keys of a registration cut short, else new ones, recorded before
+  // anything reaches the relay.
+  std::optional<std::pair<protocole::OctetsSecrets, protocole::OctetsSecrets>> blobs;
+  if (auto en_cours = hote->lire_secret(nom_de_l_inscription_en_cours); en_cours && *en_cours) {
+    blobs = lire_l_inscription(**en_cours);
+    if (blobs && hote->ouvrir_cles_appareil(blobs->first, blobs->second)) {
+      hote->journaliser("inscription : reprise avec les clés déjà annoncées au relais");
+    } else {
+      // Keys that no longer open cannot go on: new ones replace the note.
+      blobs.reset();
+    }
+  }
+  if (!blobs) {
+    auto nouvelles = hote->creer_cles_appareil();
+    if (!nouvelles) co_return std::unexpected(ErreurDeMessagerie::plateforme(nouvelles.error()));
+    auto texte = texte_de_l_inscription(nouvelles->first, nouvelles->second);
+    auto note = hote->ecrire_secret(nom_de_l_inscription_en_cours, texte);
+    protocole::effacer({reinterpret_cast<std::uint8_t*>(texte.data()), texte.size()});
+    if (!note) {
+      hote->journaliser(std::string(nom_de_l_inscription_en_cours) + " n'a pas pu être écrit dans le coffre : " +
+                        note.error());
+      co_return std::unexpected(ErreurDeMessagerie::plateforme(note.error()));
+    }
+    blobs = std::move(*nouvelles);
+  }
   auto cles = hote->ouvrir_cles_appareil(blobs->first, blobs->second);
   if (!cles) co_return std::unexpected(ErreurDeMessagerie::plateforme(cles.error()));
 
@@ -124,6 +186,11 @@ boost::asio::awaitable<std::expected<CarteAppareil, ErreurDeMessagerie>> inscrir
   if (!ecrit) {
     hote->journaliser(std::string(nom_du_secret_d_appareil) + " n'a pas pu être écrit dans le coffre : " + ecrit.error());
     co_return std::unexpected(ErreurDeMessagerie::plateforme(ecrit.error()));
+  }
+  // The card holds the same keys; a note left behind is harmless (the card
+  // is read first), only untidy.
+  if (auto efface = hote->effacer_secret(nom_de_l_inscription_en_cours); !efface) {
+    hote->journaliser(std::string(nom_de_l_inscription_en_cours) + " n'a pas pu être effacé : " + efface.error());
   }
   co_return carte;
 }

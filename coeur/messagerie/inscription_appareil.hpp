@@ -8,6 +8,17 @@
 // The proof runs on the blocking reserve, never on the master thread. A
 // demand above 32 bits is refused as a relay error (its search could run
 // for ever), and the search stops when the registration is abandoned.
+//
+// A registration is recorded in the vault ("inscription-en-cours": the two
+// key blobs) before the relay hears of it, and removed once the card is
+// stored; a registration cut short goes on with the recorded keys and a new
+// challenge, so that the relay, which gives the mailbox of keys it already
+// knows, is not left with a second device.
+//
+// A card that is there but damaged (it does not open: the caller has
+// checked that the vault's key is right) is set aside by the host, a
+// warning names it, and the error `Abimee` carries the same text; the next
+// call registers the device again.
 
 // Boost 1.74 wants <utility> before its awaitable header.
 #include <utility>
@@ -25,6 +36,8 @@
 #include "coeur/relais/client.hpp"
 
 namespace orvath::coeur::messagerie {
+
+inline constexpr std::string_view nom_de_l_inscription_en_cours = "inscription-en-cours";
 
 // canonical ("zerval1-inscription", defi)
 protocole::Octets message_inscription(protocole::VueOctets defi);

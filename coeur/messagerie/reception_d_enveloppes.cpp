@@ -102,8 +102,7 @@ void appliquer_changement_de_session(protocole::EnveloppeOuverte& ouverte, EtatD
   }
 }
 
-std::expected<std::string, std::string> texte_du_journal(std::int64_t rang, const protocole::EnveloppeOuverte& o,
-                                                         double date) {
+std::expected<std::string, std::string> texte_du_journal(std::int64_t rang, const EnveloppeOuverte& o, double date) {
   Valeur::Objet objet;
   objet.push_back({"rank", Valeur::entier(rang)});
   objet.push_back({"senderIdentity", Valeur(donnees::encoder_base64(o.identite))});
@@ -164,20 +163,10 @@ IssueDOuverture ouvrir_enveloppe_recue(EtatDeReception& registre, const Contexte
 
   // The journal file first: the registry must never record a rank whose
   // content is not on disk.
-  auto texte = texte_du_journal(r, *ouverte, d);
-  if (!texte) return {IssueDOuverture::NonEcrite{texte.error()}};
-  // Sealed like every registry record, its relative path as associated
-  // data; the atomic write flushes the file, and the batch flushes the
-  // folder once for all its files.
-  const auto& handle = *contexte.registre();
-  const std::string nom = chemin_du_journal(r);
-  const Octets scelle = protocole::sceller_reception(handle.cle(), protocole::octets_du_texte(nom),
-                                                     protocole::octets_du_texte(*texte), protocole::nonce_aleatoire());
-  protocole::effacer({reinterpret_cast<std::uint8_t*>(texte->data()), texte->size()});
-  auto ecrit = donnees::ecrire_octets_fichier(handle.dossier() / nom, scelle);
-  if (!ecrit) return {IssueDOuverture::NonEcrite{ecrit.error().texte}};
-
   EnveloppeOuverte resultat{ouverte->identite, ouverte->appareil, ouverte->session, ouverte->contenu};
+  auto ecrit = ecrire_enveloppe_recue(*contexte.registre(), r, resultat, d);
+  if (!ecrit) return {IssueDOuverture::NonEcrite{ecrit.error()}};
+
   appliquer_changement_de_session(*ouverte, registre.moteur, d);
 
   EntreeTraitee e;
@@ -315,6 +304,22 @@ boost::asio::awaitable<std::expected<std::optional<EnveloppeOuverte>, ErreurDEph
     contexte.noter_session_perdue({IssueDOuverture::EnEchec{*fait->error().erreur}});
   }
   co_return std::move(*fait);
+}
+
+std::expected<void, std::string> ecrire_enveloppe_recue(const RegistreDeReception& registre, std::int64_t rang,
+                                                       const EnveloppeOuverte& enveloppe, double date) {
+  auto texte = texte_du_journal(rang, enveloppe, date);
+  if (!texte) return std::unexpected(texte.error());
+  // Sealed like every registry record, its relative path as associated
+  // data; the atomic write flushes the file, and the batch flushes the
+  // folder once for all its files.
+  const std::string nom = chemin_du_journal(rang);
+  const Octets scelle = protocole::sceller_reception(registre.cle(), protocole::octets_du_texte(nom),
+                                                     protocole::octets_du_texte(*texte), protocole::nonce_aleatoire());
+  protocole::effacer({reinterpret_cast<std::uint8_t*>(texte->data()), texte->size()});
+  auto ecrit = donnees::ecrire_octets_fichier(registre.dossier() / nom, scelle);
+  if (!ecrit) return std::unexpected(ecrit.error().texte);
+  return {};
 }
 
 std::optional<EnveloppeOuverte> lire_enveloppe_recue(const RegistreDeReception& registre, std::int64_t rang) {

@@ -80,6 +80,11 @@ struct ErreurDEphemere {
 boost::asio::awaitable<std::expected<std::optional<EnveloppeOuverte>, ErreurDEphemere>> ouvrir_enveloppe_seule(
     ContexteDeReception& contexte, CourrierPousse courrier, const VerificateurDEnvoyeur& expediteurs);
 
+// Writes the journal record of a rank (sealed, atomically and durably);
+// the registry must record the rank only after it. Blocking.
+std::expected<void, std::string> ecrire_enveloppe_recue(const RegistreDeReception& registre, std::int64_t rang,
+                                                       const EnveloppeOuverte& enveloppe, double date);
+
 // The journal record of a rank, or nothing when it is missing or does not
 // open or read. Blocking: reads one file.
 std::optional<EnveloppeOuverte> lire_enveloppe_recue(const RegistreDeReception& registre, std::int64_t rang);

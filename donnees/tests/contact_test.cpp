@@ -52,6 +52,19 @@ TEST(Contact, AllerRetour) {
             R"("tokenToThem":"","tokenFromThem":"","verified":false,"added":1})");
 }
 
+// The identifiers kept from an older account are UUID texts, as the
+// account's other devices write them.
+TEST(Contact, IdentifiantsAnciensEnUuid) {
+  const std::string t = texte(complet());
+  EXPECT_NE(t.find(R"("legacyUser":"0E0E0E0E-0E0E-0E0E-0E0E-0E0E0E0E0E0E")"), std::string::npos) << t;
+  EXPECT_NE(t.find(R"("legacyConversation":"0F0F0F0F-0F0F-0F0F-0F0F-0F0F0F0F0F0F")"), std::string::npos) << t;
+  auto lu = lire_contact(*lire_valeur_octets(std::string_view(
+      R"({"identity":"AQ==","devices":{"list":"","classical":"","quantum":""},"name":"","tokenToThem":"",)"
+      R"("tokenFromThem":"","verified":false,"added":1,"legacyUser":"DQ=="})")));
+  ASSERT_FALSE(lu.has_value());
+  EXPECT_EQ(lu.error().message(), "UUID invalide : DQ==");
+}
+
 TEST(Contact, LectureTableDeCas) {
   struct Cas {
     const char* texte;

@@ -216,6 +216,43 @@ TEST(EcrivainTrie, OrdreTotal) {
   }
 }
 
+// The direct comparison walks both keys without building their forms; it
+// must agree with the forms on every pair, ties broken by leading zeros,
+// case and bytes included.
+TEST(EcrivainTrie, ComparaisonDirecteCommeLesFormes) {
+  std::mt19937 tirage(20240611);
+  const std::string_view morceaux[] = {"0", "00", "1", "01", "9", "10", "a", "A", "b", "Z", "_", "-", " ", ".",
+                                       "\x01", "\x7f", "\xc3\xa9", "\xf0\x9f\x98\x80", "\xff", "\\", "/"};
+  std::vector<std::string> cles;
+  for (int i = 0; i < 600; ++i) {
+    std::string cle;
+    const int n = static_cast<int>(tirage() % 6);
+    for (int k = 0; k < n; ++k) cle += morceaux[tirage() % std::size(morceaux)];
+    cles.push_back(std::move(cle));
+  }
+  for (const auto& a : cles) {
+    const FormeDeCle fa = decouper_cle(a);
+    for (std::size_t j = 0; j < 60; ++j) {
+      const std::string& b = cles[tirage() % cles.size()];
+      EXPECT_EQ(comparer_cles_naturel(a, b), comparer_formes(fa, a, decouper_cle(b), b)) << a << " / " << b;
+    }
+  }
+}
+
+// The lengths counted without writing are the lengths written.
+TEST(EcrivainTrie, TailleSansEcrire) {
+  for (const std::string_view texte :
+       {"null", "true", "false", "0", "-0", "18446744073709551615", "-9223372036854775808", "0.1", "1e300", "-2.5e-7",
+        R"("")", R"("a/b\"c\\ \u0001\u001f\t\n\r\b\f é 😀")", "[]", "[1,[2,{}],\"x\"]",
+        R"({"z":{"b":[1.5,null],"a":"\/"},"a10":1,"a9":2,"A":true})"}) {
+    const auto valeur = lire_json(texte);
+    ASSERT_TRUE(valeur) << texte;
+    std::string ecrit;
+    ecrire_json_trie(*valeur, ecrit);
+    EXPECT_EQ(taille_json_triee(*valeur), ecrit.size()) << texte;
+  }
+}
+
 TEST(EcrivainTrie, FormeDeCle) {
   const FormeDeCle forme = decouper_cle("aB007-\x01" "000\xc3\xa9");
   ASSERT_EQ(forme.jetons.size(), 6u);

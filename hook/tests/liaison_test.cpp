@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -29,12 +30,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // Sends the pieces one by one into one end of a socket pair, optionally
-// closing it, and reads a line from the other end.
+// closing it, and reads a line from the other end within 300 ms (or "<rien>").
 std::string lire_apres(const std::vector<std::string>& morceaux, bool fermer, std::size_t limite = limite_de_reponse) {
   int paire[2];
   EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire), 0);
-  timeval delai{0, 300'000};
-  ::setsockopt(paire[0], SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
   std::thread ecrivain([&] {
     for (const auto& m : morceaux) {
       envoyer_tout(paire[1], m);
@@ -42,7 +41,8 @@ std::string lire_apres(const std::vector<std::string>& morceaux, bool fermer, st
     }
     if (fermer) ::shutdown(paire[1], SHUT_WR);
   });
-  std::string ligne = lire_ligne_de_reponse(paire[0], limite);
+  std::string ligne =
+      lire_ligne_de_reponse(paire[0], std::chrono::steady_clock::now() + 300ms, limite).value_or("<rien>");
   // Closing the reading end ends a writer that still has bytes to send.
   ::close(paire[0]);
   ecrivain.join();
@@ -56,23 +56,63 @@ TEST(LigneDeReponse, ArretAuPremierSautDeLigne) {
   EXPECT_EQ(lire_apres({"\n"}, false), "");
 }
 
-TEST(LigneDeReponse, FinDuFluxOuDelaiSansSautDeLigne) {
+TEST(LigneDeReponse, LigneEntiereOuRien) {
+  // The end of the stream ends a line; with nothing before it there is no
+  // reply.
   EXPECT_EQ(lire_apres({"{}"}, true), "{}");
-  EXPECT_EQ(lire_apres({}, true), "");
-  // Nothing more arrives and the stream stays open: the receive time-out
-  // ends the reading with what was gathered.
-  const auto debut = std::chrono::steady_clock::now();
-  EXPECT_EQ(lire_apres({"{\"behavior\""}, false), "{\"behavior\"");
-  EXPECT_LT(std::chrono::steady_clock::now() - debut, 5s);
+  EXPECT_EQ(lire_apres({}, true), "<rien>");
+  // A line still open at the deadline is cut: no reply, whatever came.
+  EXPECT_EQ(lire_apres({"{\"behavior\":\"allow\"}"}, false), "<rien>");
 }
 
-TEST(LigneDeReponse, CoupeeALaLimite) {
-  const std::string longue(70'000, 'a');
-  EXPECT_EQ(lire_apres({longue}, false), std::string(64'000, 'a'));
+TEST(LigneDeReponse, RienAuDelaDeLaLimite) {
+  // A reply that would parse once cut (white space may follow a value)
+  // is no reply.
+  EXPECT_EQ(lire_apres({"{\"behavior\":\"allow\"}" + std::string(70'000, ' ') + "x\n"}, false), "<rien>");
+  EXPECT_EQ(lire_apres({std::string(70'000, 'a')}, true), "<rien>");
+  EXPECT_EQ(lire_apres({std::string(64'001, 'a') + "\n"}, false), "<rien>");
   EXPECT_EQ(lire_apres({std::string(64'000, 'b') + "\n"}, false), std::string(64'000, 'b'));
   EXPECT_EQ(lire_apres({std::string(63'999, 'c') + "\n"}, false), std::string(63'999, 'c'));
-  // The server's limit, with the same reader.
-  EXPECT_EQ(lire_apres({std::string(1'200'000, 'd') + "\n"}, false, 1'100'000).size(), 1'100'000u);
+}
+
+// A peer that sends a byte every so often never holds the reader past its
+// deadline, nor a sender when it reads a byte every so often.
+TEST(LigneDeReponse, PairQuiDistilleArreteALEcheance) {
+  int paire[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire), 0);
+  std::atomic<bool> fin = false;
+  std::thread goutte([&] {
+    while (!fin && envoyer_tout(paire[1], " ")) std::this_thread::sleep_for(20ms);
+  });
+  auto lecture = std::async(std::launch::async, [&] {
+    return lire_ligne_de_reponse(paire[0], std::chrono::steady_clock::now() + 300ms);
+  });
+  const bool finie = lecture.wait_for(30s) == std::future_status::ready;
+  fin = true;
+  ::shutdown(paire[0], SHUT_RDWR);
+  goutte.join();
+  ASSERT_TRUE(finie) << "la lecture attend tant que le pair envoie";
+  EXPECT_FALSE(lecture.get());
+  ::close(paire[0]);
+  ::close(paire[1]);
+
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire), 0);
+  fin = false;
+  std::thread lecteur([&] {
+    char octet;
+    while (!fin && ::recv(paire[1], &octet, 1, 0) == 1) std::this_thread::sleep_for(20ms);
+  });
+  auto envoi = std::async(std::launch::async, [&] {
+    return envoyer_tout(paire[0], std::string(4'000'000, 'e'), 10s, std::chrono::steady_clock::now() + 300ms);
+  });
+  const bool envoye = envoi.wait_for(30s) == std::future_status::ready;
+  fin = true;
+  ::shutdown(paire[1], SHUT_RDWR);
+  lecteur.join();
+  ASSERT_TRUE(envoye) << "l'envoi attend tant que le pair lit";
+  EXPECT_FALSE(envoi.get());
+  ::close(paire[0]);
+  ::close(paire[1]);
 }
 
 TEST(ConnexionAuCrochet, CheminsRefuses) {

@@ -9,9 +9,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -101,7 +105,7 @@ TEST_F(ProgrammeCrochet, EvenementsTransmisOctetPourOctet) {
 }
 
 TEST_F(ProgrammeCrochet, DecisionImprimee) {
-  const std::pair<std::string_view, std::string_view> cas[] = {
+  const std::pair<std::string, std::string_view> cas[] = {
       {R"({"behavior":"deny"})" "\n", refus},
       {R"({"behavior":"allow"})" "\n", accord},
       {R"({"behavior":"allow","updatedPermissions":[{"type":"addRules","destination":"session","rules":[{"toolName":"Bash","ruleContent":"rm -r /tmp/x"}],"behavior":"allow"}]})" "\n",
@@ -115,6 +119,9 @@ TEST_F(ProgrammeCrochet, DecisionImprimee) {
       {R"({"behavior":"deny"})" "\n" R"({"behavior":"allow"})" "\n", refus},
       // A line without line feed, then the end of the stream.
       {R"({"behavior":"allow"})", accord},
+      // A line longer than the reply limit is no reply, even when its first
+      // 64,000 bytes would read as one.
+      {R"({"behavior":"allow"})" + std::string(70'000, ' ') + "x\n", ""},
       // No answer at all: the connection closes.
       {"", ""},
   };
@@ -306,6 +313,130 @@ TEST_F(ProgrammeCrochet, DecisionQuiNArrivePas) {
   EXPECT_TRUE(std::string_view(tampon, static_cast<std::size_t>(n)).starts_with(R"({"event":{"cwd":"\/p",)"));
   ::close(connexion);
   ::close(ecoute);
+}
+
+// A million members in "tool_input" (about 17 MB): the bulkiest go until
+// the line fits the server's limit, in one pass, and the request is sent.
+TEST_F(ProgrammeCrochet, UnMillionDeMembresDansToolInput) {
+  std::string entree = R"({"hook_event_name":"PreToolUse","session_id":"s","tool_name":"Edit","tool_input":{)";
+  for (int i = 0; i < 1'000'000; ++i) {
+    if (i != 0) entree += ',';
+    entree += "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  }
+  entree += "}}";
+  ServeurDeTest serveur(chemin_du_socket());
+  const Issue issue = essai::lancer_crochet(lancement(std::move(entree)));
+  verifier_fin_silencieuse(issue);
+  const auto lignes = serveur.lignes(1, 30s);
+  ASSERT_EQ(lignes.size(), 1u);
+  EXPECT_LE(lignes[0].size(), 1'100'000u);
+  EXPECT_GT(lignes[0].size(), 1'000'000u) << "only what had to go";
+  EXPECT_TRUE(lignes[0].starts_with(R"({"event":{"hook_event_name":"PreToolUse","session_id":"s","tool_input":{)"));
+  // The longest members went first; among those of one length, the first
+  // in key order.
+  EXPECT_EQ(lignes[0].find(R"("k999999":)"), std::string::npos);
+  EXPECT_NE(lignes[0].find(R"({"k0":0,"k1":1,)"), std::string::npos);
+}
+
+// Runs the hook in this process with short limits; what it printed. When
+// it has not ended after 30 s, the test fails and `debloquer` ends what it
+// waits for.
+std::optional<std::string> executer_avec_garde(const ContexteDuCrochet& contexte, int sortie_lue,
+                                               const std::function<void()>& debloquer) {
+  auto run = std::async(std::launch::async, [&] { executer_crochet(contexte); });
+  if (run.wait_for(30s) != std::future_status::ready) {
+    ADD_FAILURE() << "le crochet attend sans fin";
+    debloquer();
+    run.wait();
+    return std::nullopt;
+  }
+  ::close(contexte.sortie);
+  std::string sortie;
+  char tampon[256];
+  for (ssize_t n; (n = ::read(sortie_lue, tampon, sizeof tampon)) > 0;) sortie.append(tampon, static_cast<std::size_t>(n));
+  return sortie;
+}
+
+// A desktop side that drips its answer cannot hold the hook past its
+// deadline, and the part that came is not taken for a reply.
+TEST_F(ProgrammeCrochet, ServeurQuiDistilleSaReponse) {
+  const int ecoute = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un adresse{};
+  adresse.sun_family = AF_UNIX;
+  std::strncpy(adresse.sun_path, chemin_du_socket().c_str(), sizeof adresse.sun_path - 1);
+  ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse), 0);
+  ASSERT_EQ(::listen(ecoute, 4), 0);
+  std::atomic<bool> fin = false;
+  std::atomic<int> connexion_du_serveur = -1;
+  std::thread serveur([&] {
+    const int connexion = ::accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC);
+    connexion_du_serveur = connexion;
+    const std::string reponse = R"({"behavior":"allow"})";
+    for (std::size_t i = 0; !fin && connexion >= 0; ++i) {
+      if (::send(connexion, i < reponse.size() ? &reponse[i] : " ", 1, MSG_NOSIGNAL) != 1) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    if (connexion >= 0) ::close(connexion);
+  });
+  int entree[2], sortie[2];
+  ASSERT_EQ(::pipe2(entree, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(sortie, O_CLOEXEC), 0);
+  ASSERT_EQ(::write(entree[1], demande.data(), demande.size()), static_cast<ssize_t>(demande.size()));
+  ::close(entree[1]);
+  ContexteDuCrochet contexte;
+  contexte.entree = entree[0];
+  contexte.sortie = sortie[1];
+  const std::string runtime = dossier.chemin().string();
+  contexte.environnement = {runtime, std::nullopt, std::nullopt, nullptr};
+  contexte.pid_de_depart = ::getpid();
+  contexte.delai_de_decision = 800ms;
+  const auto imprime = executer_avec_garde(contexte, sortie[0], [&] {
+    fin = true;
+    if (connexion_du_serveur >= 0) ::shutdown(connexion_du_serveur, SHUT_RDWR);
+  });
+  fin = true;
+  ::shutdown(ecoute, SHUT_RDWR);
+  serveur.join();
+  EXPECT_EQ(imprime, "");
+  ::close(ecoute);
+  ::close(entree[0]);
+  ::close(sortie[0]);
+}
+
+// Standard input that never ends, below or above the size limit, ends the
+// run at its deadline: nothing is sent.
+TEST_F(ProgrammeCrochet, EntreeQuiNeFinitPas) {
+  ServeurDeTest serveur(chemin_du_socket(), R"({"behavior":"allow"})" "\n");
+  const std::string runtime = dossier.chemin().string();
+  for (const std::size_t taille : {std::size_t{20}, limite_d_entree + 10}) {
+    int entree[2], sortie[2];
+    ASSERT_EQ(::pipe2(entree, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(sortie, O_CLOEXEC), 0);
+    const std::string debut = std::string(demande).substr(0, std::min(taille, demande.size()));
+    std::thread ecrivain([&, fd = entree[1]] {
+      // Written, then the pipe stays open until the run is over.
+      (void)!::write(fd, debut.data(), debut.size());
+      std::string reste(taille - debut.size(), ' ');
+      for (std::string_view r = reste; !r.empty();) {
+        const ssize_t n = ::write(fd, r.data(), r.size());
+        if (n <= 0) break;
+        r.remove_prefix(static_cast<std::size_t>(n));
+      }
+    });
+    ContexteDuCrochet contexte;
+    contexte.entree = entree[0];
+    contexte.sortie = sortie[1];
+    contexte.environnement = {runtime, std::nullopt, std::nullopt, nullptr};
+    contexte.pid_de_depart = ::getpid();
+    contexte.delai_d_entree = 500ms;
+    EXPECT_EQ(executer_avec_garde(contexte, sortie[0], [&] { ::close(entree[1]); entree[1] = -1; }), "") << taille;
+    ::close(entree[0]);  // ends a writer still blocked on a full pipe
+    ecrivain.join();
+    if (entree[1] >= 0) ::close(entree[1]);
+    ::close(sortie[0]);
+  }
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(serveur.connexions(), 0u);
 }
 
 }  // namespace

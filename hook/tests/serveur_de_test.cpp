@@ -5,12 +5,37 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
 #include "hook/liaison.hpp"
 
 namespace orvath::hook::essai {
+
+namespace {
+
+// As the desktop program's server reads a request line: 4,096-byte
+// receives up to the first line feed, the end of the stream or an error (its
+// time-out included), cut to 1,100,000 bytes.
+std::string lire_requete(int fd) {
+  constexpr std::size_t limite = 1'100'000;
+  std::string ligne;
+  char morceau[4096];
+  while (ligne.size() < limite) {
+    const ssize_t n = ::recv(fd, morceau, sizeof morceau, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const std::string_view recu(morceau, static_cast<std::size_t>(n));
+    const std::size_t saut = recu.find('\n');
+    ligne.append(recu.substr(0, saut));
+    if (saut != std::string_view::npos) break;
+  }
+  if (ligne.size() > limite) ligne.resize(limite);
+  return ligne;
+}
+
+}  // namespace
 
 ServeurDeTest::ServeurDeTest(std::string chemin, std::string reponse, int backlog)
     : chemin_(std::move(chemin)), reponse_(std::move(reponse)) {
@@ -74,7 +99,7 @@ void ServeurDeTest::servir() {
     timeval deux_secondes{2, 0};
     ::setsockopt(connexion, SOL_SOCKET, SO_RCVTIMEO, &deux_secondes, sizeof deux_secondes);
     ::setsockopt(connexion, SOL_SOCKET, SO_SNDTIMEO, &deux_secondes, sizeof deux_secondes);
-    std::string ligne = lire_ligne_de_reponse(connexion, 1'100'000);
+    std::string ligne = lire_requete(connexion);
     {
       std::lock_guard garde(verrou_);
       ++connexions_;

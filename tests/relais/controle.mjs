@@ -126,6 +126,8 @@ function executer(contexte, demande) {
       return { reglages: Object.fromEntries(Object.entries(etat.reglages).map(([k, v]) => [k, BigInt(v)])) };
     case 'boite':
       return etat_de_boite(etat, boite_nommee());
+    case 'boites':
+      return { nombre: BigInt(etat.boites.size) };
     case 'perdre': {
       const boite = boite_nommee();
       const n = Math.min(demande.has('nombre') ? entier_de_commande(demande, 'nombre') : 1, boite.enveloppes.length);

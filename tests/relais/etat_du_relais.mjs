@@ -99,7 +99,7 @@ export class EtatDuRelais {
 export class Boite {
   constructor(id, cles) {
     this.id = id; // 32 bytes
-    this.cles = cles; // { p256: KeyObject, mldsa: 2592 bytes }
+    this.cles = cles; // { p256: KeyObject, mldsa: 2592 bytes, point: the P-256 key's 65 bytes }
     this.jetons = new Set(); // base64 of the deposit tokens
     this.enveloppes = []; // { rang, octets, depose_le, sonne }, ascending ranks
     this.prochain_rang = 0;

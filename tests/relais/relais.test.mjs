@@ -411,6 +411,19 @@ async function suites() {
         ...(options.appel !== undefined ? { appel: options.appel } : {}),
       });
 
+    test('inscription : les mêmes clés retrouvent leur boîte', async () => {
+      const avant = (await r.controler({ commande: 'boites' })).nombre;
+      const appareil = await client.inscrire();
+      const boite = Buffer.from(appareil.boite);
+      // A device whose program stopped before keeping the answer registers
+      // again with the same keys and a new challenge.
+      const encore = await client.inscrire(appareil);
+      assert.deepEqual(Buffer.from(encore.boite), boite);
+      const autre = await client.inscrire();
+      assert.notDeepEqual(Buffer.from(autre.boite), boite);
+      assert.equal((await r.controler({ commande: 'boites' })).nombre, avant + 2);
+    });
+
     test('inscription : défi à usage unique, preuve recalculée, signatures et tailles', async () => {
       await r.controler({ commande: 'regler', difficulte: 6 });
       const nouveau = nouvel_appareil();

@@ -118,8 +118,15 @@ const routes = {
       if (!preuve_valide(defi, entree.difficulte, preuve)) throw refuse('preuve de travail invalide');
       const message = encoder_canonique(['zerval1-inscription', defi]);
       if (!verifier_les_deux({ p256, mldsa }, message, s1, s2)) throw refuse('signature d\'inscription invalide');
+      // Keys that own a mailbox already get it again: a device whose
+      // program stopped before it kept the answer registers once.
+      for (const boite of etat.boites.values()) {
+        if (boite.cles.point && egaux(boite.cles.point, point) && egaux(boite.cles.mldsa, mldsa)) {
+          return { boite: en_base64(boite.id) };
+        }
+      }
       const id = crypto.randomBytes(TAILLE_BOITE);
-      etat.boites.set(en_base64(id), new Boite(id, { p256, mldsa }));
+      etat.boites.set(en_base64(id), new Boite(id, { p256, mldsa, point }));
       return { boite: en_base64(id) };
     },
   },

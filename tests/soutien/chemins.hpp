@@ -25,5 +25,7 @@ const std::string& construction();
 // The built programs.
 const std::string& programme_orvath();
 const std::string& programme_crochet();
+// The test driver (tests/pilote).
+const std::string& programme_pilote();
 
 }  // namespace orvath::essais

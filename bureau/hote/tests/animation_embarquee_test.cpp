@@ -25,18 +25,18 @@ struct Paquet {
 TEST(AnimationEmbarquee, UneLectureParFichier) {
   Paquet p;
   p.fichiers["decorations/ciel.json"] =
-      R"({"w":512,"h":256.5,"op":90,"layers":[{"ty":4,"ip":0,"op":90,"st":0,"ks":{},"shapes":[1]},)"
-      R"({"ty":0,"ip":1},{"ty":4.0,"ip":2}]})";
+      R"({"w":512,"h":256.5,"op":90,"layers":[{"ty":4,"ip":0,"op":90,"st":0,"ks":{},"shapes":[1,{"ty":"el"}]},)"
+      R"({"ty":0,"ip":1},{"ty":4.0,"ip":2},{"ty":4,"ip":2}]})";
   CacheDAnimations cache(p.lecteur());
   auto a = cache.animation_embarquee("decorations", "ciel");
   ASSERT_TRUE(a);
   EXPECT_EQ(a, cache.animation_embarquee("decorations", "ciel"));
   EXPECT_EQ(p.lectures["decorations/ciel.json"], 1);
   ASSERT_EQ(a->calques.size(), 2u);
-  EXPECT_EQ(a->calques[1].ip, 2.0);
-  EXPECT_EQ(a->calques[0].shapes, donnees::ValeurRequete::tableau({1}));
-  EXPECT_EQ(a->largeur_de_scene, 512.0f);
-  EXPECT_EQ(a->hauteur_de_scene, 256.5f);
+  EXPECT_EQ(a->calques[1].entree, 2.0f);
+  EXPECT_EQ(a->calques[0].formes.size(), 1u);
+  EXPECT_EQ(a->largeur, 512.0f);
+  EXPECT_EQ(a->hauteur, 256.5f);
   EXPECT_EQ(a->derniere_image, 90.0f);
 
   EXPECT_FALSE(cache.animation_embarquee("plaques", "absente"));

@@ -118,6 +118,21 @@ void Application::vider_les_effets() {
   en_vidage_ = false;
 }
 
+Abonnement Application::inscrire_fenetre(std::function<void()> redessiner) {
+  const auto cle = prochaine_cle_++;
+  fenetres_.emplace_back(cle, std::move(redessiner));
+  std::weak_ptr<bool> vivante = vivante_;
+  return Abonnement([this, vivante, cle] {
+    if (vivante.expired()) return;
+    std::erase_if(fenetres_, [cle](const auto& f) { return f.first == cle; });
+  });
+}
+
+void Application::redessiner_les_fenetres() {
+  const auto copie = fenetres_;
+  for (const auto& [cle, redessiner] : copie) redessiner();
+}
+
 Tache Application::lancer(std::function<void(Application&)> f) {
   auto annulee = std::make_shared<bool>(false);
   std::weak_ptr<bool> vivante = vivante_;

@@ -20,6 +20,8 @@
 namespace orvath::cadriciel::cadre {
 
 using plateforme::Erreur;
+class RegistreDePolices;
+class SourceDActifs;
 using IdEntite = std::uint64_t;
 
 class Application;
@@ -129,6 +131,20 @@ class Application {
   Application& operator=(const Application&) = delete;
 
   plateforme::Plateforme& plateforme() { return plateforme_; }
+
+  // The text system's font registry and the asset source the program
+  // hands the application at start (both outlive it); none in tests that
+  // draw no text or no picture.
+  void fixer_registre_de_polices(RegistreDePolices* r) { polices_ = r; }
+  RegistreDePolices* registre_de_polices() const { return polices_; }
+  void fixer_source_d_actifs(SourceDActifs* s) { actifs_ = s; }
+  SourceDActifs* source_d_actifs() const { return actifs_; }
+
+  // The open windows: each registers the way to ask it for a frame while it
+  // lives; `redessiner_les_fenetres` asks all of them.
+  Abonnement inscrire_fenetre(std::function<void()> redessiner);
+  void redessiner_les_fenetres();
+  std::size_t nombre_de_fenetres() const { return fenetres_.size(); }
 
   template <class T, class... A>
   Entite<T> nouvelle_entite(A&&... args) {
@@ -243,6 +259,9 @@ class Application {
   Abonnement retirer_plus_tard(std::map<IdEntite, std::vector<Rappel>>& table, IdEntite cle_table, std::uint64_t cle);
 
   plateforme::Plateforme& plateforme_;
+  RegistreDePolices* polices_ = nullptr;
+  SourceDActifs* actifs_ = nullptr;
+  std::vector<std::pair<std::uint64_t, std::function<void()>>> fenetres_;
   std::shared_ptr<bool> vivante_ = std::make_shared<bool>(true);
   IdEntite prochain_id_ = 1;
   std::uint64_t prochaine_cle_ = 1;

@@ -1,5 +1,7 @@
 #include "cadriciel/cadre/app/fenetre_du_cadre.hpp"
 
+#include <algorithm>
+
 namespace orvath::cadriciel::cadre {
 
 std::expected<std::unique_ptr<FenetreDuCadre>, Erreur> FenetreDuCadre::ouvrir(
@@ -10,6 +12,23 @@ std::expected<std::unique_ptr<FenetreDuCadre>, Erreur> FenetreDuCadre::ouvrir(
   auto* brut = w.get();
   w->fenetre_->sur_dessin = [brut] { brut->dessiner(); };
   w->fenetre_->sur_entree = [brut](const plateforme::EvenementDEntree& e) { return brut->entree(e); };
+  w->fenetre_->sur_changement_d_apparence = [brut](plateforme::Apparence a) {
+    brut->app_.executer([&] {
+      auto observateurs = std::move(brut->observateurs_d_apparence_);
+      brut->observateurs_d_apparence_.clear();
+      std::vector<std::function<bool(plateforme::Apparence, Application&)>> gardes;
+      for (auto& o : observateurs)
+        if (o(a, brut->app_)) gardes.push_back(std::move(o));
+      // Observers added meanwhile come after the kept ones.
+      for (auto& o : brut->observateurs_d_apparence_) gardes.push_back(std::move(o));
+      brut->observateurs_d_apparence_ = std::move(gardes);
+    });
+  };
+  w->inscription_ = app.inscrire_fenetre([brut] { brut->redessiner(); });
+  w->contexte_.fixer_application(&app);
+  w->contexte_.fixer_fenetre(w->fenetre_.get());
+  auto& boucle = app.plateforme().boucle();
+  w->contexte_.fixer_horloge([&boucle] { return boucle.maintenant(); });
   return w;
 }
 
@@ -18,8 +37,14 @@ FenetreDuCadre::FenetreDuCadre(Application& app, const CarteDesTouches& carte, s
 
 FenetreDuCadre::~FenetreDuCadre() {
   if (attente_) app_.plateforme().boucle().annuler(*attente_);
+  if (echeance_) app_.plateforme().boucle().annuler(*echeance_);
   fenetre_->sur_dessin = {};
   fenetre_->sur_entree = {};
+  fenetre_->sur_changement_d_apparence = {};
+}
+
+void FenetreDuCadre::observer_l_apparence(std::function<bool(plateforme::Apparence, Application&)> observateur) {
+  observateurs_d_apparence_.push_back(std::move(observateur));
 }
 
 void FenetreDuCadre::dessiner() {
@@ -32,6 +57,8 @@ void FenetreDuCadre::dessiner() {
   const plateforme::Taille taille = fenetre_->taille();
   const float largeur = static_cast<float>(taille.largeur), hauteur = static_cast<float>(taille.hauteur);
   if (!contexte_.pointeur()) contexte_.fixer_pointeur(fenetre_->position_du_pointeur());
+  contexte_.fixer_echelle(static_cast<float>(fenetre_->echelle()));
+  contexte_.fixer_instant(app_.plateforme().boucle().maintenant());
   app_.executer([&] {
     ElementBoite racine = vue();
     if (racine) contexte_.dessiner(*racine, largeur, hauteur);
@@ -46,6 +73,20 @@ void FenetreDuCadre::dessiner() {
     contexte_.oublier_la_demande();
     redessiner();
   }
+  armer_l_echeance_d_image();
+}
+
+void FenetreDuCadre::armer_l_echeance_d_image() {
+  const auto t = contexte_.echeance_d_image();
+  if (!t) return;
+  contexte_.oublier_l_echeance();
+  auto& boucle = app_.plateforme().boucle();
+  if (echeance_) boucle.annuler(*echeance_);
+  const auto delai = std::max(*t - boucle.maintenant(), plateforme::Instant::duration::zero());
+  echeance_ = boucle.minuterie(delai, [this] {
+    echeance_.reset();
+    redessiner();
+  });
 }
 
 void FenetreDuCadre::focaliser(IdFocus id) {
@@ -79,6 +120,7 @@ bool FenetreDuCadre::entree(const plateforme::EvenementDEntree& e) {
       contexte_.oublier_la_demande();
       redessiner();
     }
+    armer_l_echeance_d_image();
     return prise;
   }
   const bool prise = app_.executer([&] { return arbre_.frappe(touche->frappe, app_.plateforme().boucle().maintenant()); });

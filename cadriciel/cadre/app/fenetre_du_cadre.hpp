@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "cadriciel/cadre/actions/arbre_de_dispatch.hpp"
 #include "cadriciel/cadre/app/application.hpp"
@@ -38,6 +39,12 @@ class FenetreDuCadre {
   ContexteDeFenetre& contexte() { return contexte_; }
 
   plateforme::Fenetre& fenetre() { return *fenetre_; }
+  Application& application() { return app_; }
+
+  // Observers of the window's appearance (light, dark and their vibrant
+  // forms), called on the GUI thread as one update when it changes; an
+  // observer that answers false is dropped.
+  void observer_l_apparence(std::function<bool(plateforme::Apparence, Application&)> observateur);
   ArbreDeDispatch& dispatch() { return arbre_; }
   // Moves the focus and asks for a frame.
   void focaliser(IdFocus id);
@@ -49,6 +56,8 @@ class FenetreDuCadre {
   FenetreDuCadre(Application& app, const CarteDesTouches& carte, std::unique_ptr<plateforme::Fenetre> f);
   bool entree(const plateforme::EvenementDEntree& e);
   void armer_l_attente();
+  // A frame the painting asked for at a later time (a tooltip's delay).
+  void armer_l_echeance_d_image();
 
   Application& app_;
   ArbreDeDispatch arbre_;
@@ -58,6 +67,9 @@ class FenetreDuCadre {
   std::unique_ptr<plateforme::Fenetre> fenetre_;
   bool construit_ = false;
   std::optional<plateforme::IdMinuterie> attente_;
+  std::optional<plateforme::IdMinuterie> echeance_;
+  std::vector<std::function<bool(plateforme::Apparence, Application&)>> observateurs_d_apparence_;
+  Abonnement inscription_;
 };
 
 }  // namespace orvath::cadriciel::cadre

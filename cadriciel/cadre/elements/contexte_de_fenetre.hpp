@@ -10,15 +10,19 @@
 #include <vector>
 
 #include "cadriciel/cadre/actions/arbre_de_dispatch.hpp"
+#include "cadriciel/cadre/elements/accessibilite.hpp"
 #include "cadriciel/cadre/elements/element.hpp"
+#include "cadriciel/cadre/elements/superposition.hpp"
 #include "cadriciel/cadre/mise_en_page/arbre_de_mise_en_page.hpp"
 #include "cadriciel/cadre/scene/rendu.hpp"
 #include "cadriciel/cadre/scene/scene.hpp"
+#include "cadriciel/plateforme/boucle.hpp"
 #include "cadriciel/plateforme/evenements.hpp"
 #include "cadriciel/plateforme/fenetre.hpp"
 
 namespace orvath::cadriciel::cadre {
 
+class Application;
 using IdZone = std::uint32_t;
 
 // How a hit-test zone treats the zones painted before it (below it).
@@ -61,6 +65,44 @@ class ContexteDeFenetre {
   void demander_image() { image_demandee_ = true; }
   void oublier_la_demande() { image_demandee_ = false; }
 
+  // The application the window belongs to (none for a bare frame in
+  // tests), the device pixels per logical pixel, and the frame's time: the
+  // platform loop's clock when the window starts the frame, so that a test
+  // that drives the clock drives every animation.
+  Application* application() const { return application_; }
+  void fixer_application(Application* app) { application_ = app; }
+  float echelle() const { return echelle_; }
+  void fixer_echelle(float e) { echelle_ = e; }
+  plateforme::Instant instant() const { return instant_; }
+  void fixer_instant(plateforme::Instant t) { instant_ = t; }
+  // The size of the window being drawn.
+  float largeur() const { return largeur_; }
+  float hauteur() const { return hauteur_; }
+  // The time now, between frames too (the loop's clock when the window
+  // gives it; the frame's time otherwise).
+  plateforme::Instant maintenant() const { return horloge_ ? horloge_() : instant_; }
+  void fixer_horloge(plateforme::Horloge h) { horloge_ = std::move(h); }
+  // A frame at that time (a tooltip's delay): the earliest asked wins.
+  void demander_image_a(plateforme::Instant t) {
+    if (!echeance_ || t < *echeance_) echeance_ = t;
+  }
+  std::optional<plateforme::Instant> echeance_d_image() const { return echeance_; }
+  void oublier_l_echeance() { echeance_.reset(); }
+
+  // The platform window drawn into (none for a bare frame in tests): its
+  // operations (move, minimise, maximise, close) and its decorations.
+  plateforme::Fenetre* fenetre() const { return fenetre_; }
+  void fixer_fenetre(plateforme::Fenetre* f) { fenetre_ = f; }
+
+  // The accessibility tree of the last frame painted.
+  ArbreAccessible& accessibilite() { return accessibilite_; }
+  const ArbreAccessible& accessibilite() const { return accessibilite_; }
+
+  // Hands an overlay to the frame while preparing: it is laid out alone
+  // once the tree is prepared, placed by its anchor (`parent`: the box it
+  // was declared in), prepared, and painted after the tree, by priority.
+  void differer(ElementBoite element, const Ancrage& ancrage, int priorite, const Bornes& parent);
+
   // For elements.
   ArbreDeMiseEnPage& mise_en_page() { return arbre_; }
   ArbreDeDispatch& dispatch() { return dispatch_; }
@@ -101,10 +143,14 @@ class ContexteDeFenetre {
   // The zone holds the point (within its mask).
   bool zone_contient(IdZone zone, plateforme::Point p) const;
 
-  // Groups: a named ancestor's zone, for group-hover styles.
-  void pousser_groupe(std::string nom, IdZone zone) { groupes_.emplace_back(std::move(nom), zone); }
+  // Groups: a named ancestor's zone and whether it is pressed, for
+  // group-hover and group-active styles.
+  void pousser_groupe(std::string nom, IdZone zone, std::shared_ptr<bool> enfonce = {}) {
+    groupes_.push_back({std::move(nom), zone, std::move(enfonce)});
+  }
   void retirer_groupe() { groupes_.pop_back(); }
   std::optional<IdZone> zone_du_groupe(const std::string& nom) const;
+  bool groupe_enfonce(const std::string& nom) const;
 
   // Asks for a cursor while the zone is hovered; the last painted wins.
   void demander_curseur(plateforme::Curseur c, IdZone zone);
@@ -136,10 +182,31 @@ class ContexteDeFenetre {
     Bornes bornes;
     Occultation occultation;
   };
+  struct Groupe {
+    std::string nom;
+    IdZone zone;
+    std::shared_ptr<bool> enfonce;
+  };
+  struct Differe {
+    ElementBoite element;
+    Ancrage ancrage;
+    int priorite = 1;
+    Bornes parent;
+    std::string chemin;
+    StyleDeTexte style;
+    Bornes bornes;
+  };
   void calculer_survol();
+  void preparer_les_differes();
+  void peindre_les_differes();
 
   ArbreDeDispatch& dispatch_;
   SystemeDeTexte* texte_;
+  Application* application_ = nullptr;
+  float echelle_ = 1;
+  plateforme::Instant instant_{};
+  float largeur_ = 0;
+  float hauteur_ = 0;
   ArbreDeMiseEnPage arbre_;
   std::vector<IdNoeud> noeuds_des_enfants_;
   Scene scene_;
@@ -150,12 +217,17 @@ class ContexteDeFenetre {
   std::vector<float> opacites_{1.0f};
   std::vector<Zone> zones_;
   std::vector<bool> survolees_;
-  std::vector<std::pair<std::string, IdZone>> groupes_;
+  std::vector<Groupe> groupes_;
   std::vector<EcouteurDeSouris> ecouteurs_;
   std::vector<std::pair<plateforme::Curseur, IdZone>> curseurs_;
   plateforme::Curseur curseur_ = plateforme::Curseur::fleche;
   std::optional<plateforme::Point> pointeur_;
   bool image_demandee_ = false;
+  plateforme::Horloge horloge_;
+  std::optional<plateforme::Instant> echeance_;
+  plateforme::Fenetre* fenetre_ = nullptr;
+  ArbreAccessible accessibilite_;
+  std::vector<Differe> differes_;
   std::string chemin_;
   std::vector<std::size_t> longueurs_du_chemin_;
   std::unordered_map<std::string, std::any> courant_;

@@ -41,25 +41,28 @@ struct Dimension {
   friend constexpr bool operator==(const Dimension&, const Dimension&) = default;
 };
 
-// A box shadow: offset, blur radius and spread, as CSS draws them.
+// A box shadow: offset, blur radius and spread, as CSS draws them; an
+// inset one lies inside the box, over its background and under its
+// children.
 struct OmbreDeBoite {
   Couleur couleur;
   float decalage_x = 0;
   float decalage_y = 0;
   float flou = 0;
   float etalement = 0;
+  bool interieure = false;
   friend bool operator==(const OmbreDeBoite&, const OmbreDeBoite&) = default;
 };
 
 // The text properties an element changes for its subtree; the rest is
 // inherited.
 struct RaffinementDeTexte {
-  std::optional<std::string> famille;
-  std::optional<Dimension> taille;
-  std::optional<float> hauteur_de_ligne;
-  std::optional<std::uint16_t> graisse;
-  std::optional<bool> italique;
-  std::optional<Couleur> couleur;
+  std::optional<std::string> famille{};
+  std::optional<Dimension> taille{};
+  std::optional<float> hauteur_de_ligne{};
+  std::optional<std::uint16_t> graisse{};
+  std::optional<bool> italique{};
+  std::optional<Couleur> couleur{};
   bool est_vide() const { return !famille && !taille && !hauteur_de_ligne && !graisse && !italique && !couleur; }
   void appliquer(StyleDeTexte& s, float taille_rem) const;
 };
@@ -96,6 +99,8 @@ struct Style {
   Dimension ecart_lignes = Dimension::px(0);
 
   std::optional<Couleur> fond;
+  // When present, fills the box in place of `fond`.
+  std::optional<Degrade> degrade;
   Couleur couleur_de_bordure;
   Coins rayons;
   std::vector<OmbreDeBoite> ombres;

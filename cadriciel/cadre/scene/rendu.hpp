@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <expected>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "cadriciel/plateforme/erreur.hpp"
 
 #include "cadriciel/cadre/scene/scene.hpp"
 #include "cadriciel/cadre/scene/style_de_texte.hpp"
@@ -29,6 +34,24 @@ class SystemeDeTexte {
   // empty line.
   virtual std::vector<Coupure> couper(std::string_view texte, const StyleDeTexte& style,
                                       std::optional<float> largeur_max) = 0;
+  // The advance width of the text set on one line (hard breaks count as
+  // nothing); the widest line of an unbounded breaking unless the system
+  // knows better.
+  virtual float largeur(std::string_view texte, const StyleDeTexte& style) {
+    float l = 0;
+    for (const Coupure& c : couper(texte, style, std::nullopt)) l = l < c.largeur ? c.largeur : l;
+    return l;
+  }
+};
+
+// Where the program's embedded fonts go: the text system the program hands
+// the application. The bytes outlive the text system (constant data of the
+// program); the batch is refused when one file holds no face.
+class RegistreDePolices {
+ public:
+  virtual ~RegistreDePolices() = default;
+  virtual std::expected<void, plateforme::Erreur> enregistrer_polices(
+      std::span<const std::span<const std::uint8_t>> fichiers) = 0;
 };
 
 // The renderer the program hands the framework: it draws a frame's scene

@@ -2,6 +2,9 @@
 // the sequence delay, then on a private X server driven with xdotool.
 #include "cadriciel/cadre/app/fenetre_du_cadre.hpp"
 
+#include "cadriciel/cadre/elements/animation.hpp"
+#include "cadriciel/cadre/elements/div.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +96,51 @@ TEST(FenetreDuCadre, UneSequenceEnAttenteSeResoutASonEcheanceSurLaBoucle) {
   ASSERT_TRUE(fe.simuler_frappe("ctrl-s").has_value());
   plateforme->avancer(2s);
   EXPECT_EQ(scene.journal, (std::vector<std::string>{"editeur::CouperLaLigne", "raccourcis"}));
+}
+
+// The frame's time is the loop's clock: a test that moves the clock moves
+// the animations, and a running animation asks for the frames it needs.
+TEST(FenetreDuCadre, LesAnimationsSuiventLHorlogeDeLaBoucle) {
+  auto plateforme = plateforme::essai::PlateformeEssai::creer().value();
+  Application app(*plateforme);
+  CarteDesTouches carte;
+  auto f = FenetreDuCadre::ouvrir(app, carte, essais::options_de_fenetre("essai", {100, 100})).value();
+  f->vue = [] {
+    auto carre = div();
+    carre->style([](Style& s) {
+      s.largeur = Dimension::px(10);
+      s.hauteur = Dimension::px(10);
+      s.fond = Couleur::rgb(0xffffff);
+    });
+    return anime({"apparition", 1}, {{200ms, lineaire}}, std::move(carre),
+                 [](std::size_t, float t) { return EffetDAnimation{t, 0, 0}; });
+  };
+  auto opacite = [&]() -> float {
+    for (const auto& p : f->contexte().scene().primitives())
+      if (const auto* q = std::get_if<Quadrilatere>(&p)) return q->fond.a;
+    return 0;
+  };
+  auto& fe = static_cast<plateforme::essai::FenetreEssai&>(f->fenetre());
+  // One turn of the loop: the frame asked before it (a running animation
+  // asks for the next one at each frame, so the loop is never idle).
+  auto tour = [&] { plateforme->boucle().tourner_sans_attendre(); };
+  f->redessiner();
+  tour();
+  EXPECT_EQ(opacite(), 0);
+  const int avant = fe.images_dessinees();
+  plateforme->deplacer_l_horloge(50ms);
+  tour();
+  EXPECT_FLOAT_EQ(opacite(), 0.25f);
+  EXPECT_EQ(fe.images_dessinees(), avant + 1);
+  plateforme->deplacer_l_horloge(500ms);
+  tour();
+  EXPECT_EQ(opacite(), 1);
+  // Once over, no more frames are asked.
+  const int fin = fe.images_dessinees();
+  plateforme->deplacer_l_horloge(500ms);
+  tour();
+  tour();
+  EXPECT_EQ(fe.images_dessinees(), fin);
 }
 
 TEST(FenetreDuCadre, SousXvfbLesToucheDeXdotoolAtteignentLesActionsDuFocus) {

@@ -36,6 +36,10 @@ class PlateformeEssai final : public Plateforme {
   // Moves the clock on, running the timers in deadline order as each comes
   // due, with the clock at that timer's deadline.
   void avancer(std::chrono::nanoseconds duree);
+  // Moves the clock on without running anything: a test that paces frames
+  // itself (an animation asks for a frame at every frame, so the loop is
+  // never idle) turns the loop once after each move.
+  void deplacer_l_horloge(std::chrono::nanoseconds duree) { maintenant_ += duree; }
   Instant maintenant() const { return maintenant_; }
 
   // The window system's part.

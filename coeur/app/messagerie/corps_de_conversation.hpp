@@ -10,10 +10,29 @@
 #include <string>
 #include <string_view>
 
-#include "coeur/app/messagerie/historique.hpp"
 #include "protocole/canon.hpp"
 
 namespace orvath::coeur::messagerie {
+
+using protocole::Identifiant16;
+using protocole::Octets;
+
+// A link preview as the body "apercu-lien" carries it.
+struct ApercuLien {
+  std::string url, titre, resume, site;
+  Octets image;
+  friend bool operator==(const ApercuLien&, const ApercuLien&) = default;
+};
+
+// A point of a shared position: degrees, precision in metres, date in
+// seconds since 2001-01-01.
+struct PointDePosition {
+  double latitude = 0;
+  double longitude = 0;
+  double precision = 0;
+  double date = 0;
+  friend bool operator==(const PointDePosition&, const PointDePosition&) = default;
+};
 
 // The number of extended grapheme clusters of UTF-8 text (ICU); none when
 // the bytes are not UTF-8.

@@ -131,7 +131,39 @@ std::expected<Valeur, ErreurJson> accuses_en_valeur(const std::vector<AccuseJusq
   return Valeur(std::move(liste));
 }
 
+std::expected<std::string, ErreurJson> texte_de(Valeur v, StrategieDate) {
+  if (!v.est_texte()) return std::unexpected(donnees::erreur_de_type(v, "un texte"));
+  return std::string(v.texte());
+}
+
+std::expected<std::vector<std::pair<OctetsUuid, std::string>>, ErreurJson> textes_par_uuid_de(Valeur v,
+                                                                                            StrategieDate s) {
+  return lire_niveau<std::string>(std::move(v), s, texte_de);
+}
+
 }  // namespace
+
+std::expected<TextesParUuidImbriques, ErreurJson> lire_textes_par_uuid_imbriques(Valeur valeur,
+                                                                                 StrategieDate strategie) {
+  return lire_niveau<std::vector<std::pair<OctetsUuid, std::string>>>(std::move(valeur), strategie,
+                                                                       textes_par_uuid_de);
+}
+
+Valeur textes_par_uuid_imbriques_en_valeur(const TextesParUuidImbriques& textes) {
+  Valeur::Liste liste;
+  liste.reserve(textes.size() * 2);
+  for (const auto& [cle, interieur] : textes) {
+    donnees::ecrire_cle_uuid(cle, liste);
+    Valeur::Liste plate;
+    plate.reserve(interieur.size() * 2);
+    for (const auto& [personne, texte] : interieur) {
+      donnees::ecrire_cle_uuid(personne, plate);
+      plate.push_back(Valeur(texte));
+    }
+    liste.push_back(Valeur(std::move(plate)));
+  }
+  return Valeur(std::move(liste));
+}
 
 std::expected<DatesParUuid, ErreurJson> lire_dates_par_uuid(Valeur valeur,
                                                             StrategieDate strategie) {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct AccuseJusqua {
 
 using DatesParUuid = std::vector<std::pair<donnees::OctetsUuid, double>>;
 using DatesParUuidImbriquees = std::vector<std::pair<donnees::OctetsUuid, DatesParUuid>>;
+using TextesParUuidImbriques =
+    std::vector<std::pair<donnees::OctetsUuid, std::vector<std::pair<donnees::OctetsUuid, std::string>>>>;
 using JournalDAccuses =
     std::vector<std::pair<donnees::OctetsUuid,
                           std::vector<std::pair<donnees::OctetsUuid, std::vector<AccuseJusqua>>>>>;
@@ -57,12 +60,17 @@ std::expected<JournalDAccuses, donnees::ErreurJson> lire_journal_d_accuses(
 std::expected<JournalDAccuses, donnees::ErreurJson> lire_journal_d_accuses(
     donnees::Valeur valeur, donnees::StrategieDate strategie);
 
+// identifier -> (identifier -> text): the reactions.
+std::expected<TextesParUuidImbriques, donnees::ErreurJson> lire_textes_par_uuid_imbriques(
+    donnees::Valeur valeur, donnees::StrategieDate strategie);
+
 // Writers of the same forms: pairs in list order, identifiers in upper
 // case, dates by the strategy (a date that is not finite fails).
 std::expected<donnees::Valeur, donnees::ErreurJson> dates_par_uuid_en_valeur(
     const DatesParUuid& dates, donnees::StrategieDate strategie);
 std::expected<donnees::Valeur, donnees::ErreurJson> dates_par_uuid_imbriquees_en_valeur(
     const DatesParUuidImbriquees& dates, donnees::StrategieDate strategie);
+donnees::Valeur textes_par_uuid_imbriques_en_valeur(const TextesParUuidImbriques& textes);
 std::expected<donnees::Valeur, donnees::ErreurJson> journal_d_accuses_en_valeur(
     const JournalDAccuses& journal, donnees::StrategieDate strategie);
 

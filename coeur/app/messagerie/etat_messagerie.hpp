@@ -1,60 +1,52 @@
-// The messaging account state as the reception of account messages reads
-// and changes it: the account directory (contacts, blocked people, peer
-// photos, themes and tokens), pending contacts, stored groups, the history,
-// the follow-up list and the lists the reception appends to.
+// The messaging state of an open account (`EtatMessagerie`): my identity
+// and current device, the account directory, the pending contacts, the
+// message history, the names table, the excluded identities, the queue of
+// deferred effects and the lists the reception appends to. It belongs to
+// the master thread; nothing here takes a lock.
 //
-// The state is owned by the master thread. The subsystems that are built
-// later (groups, history sync) reach it through the two service interfaces
-// below; a state without them simply knows no group and records no change
-// for synchronisation.
+// Groups are decoded by the groups subsystem through `ServicesDeGroupes`;
+// a state without it knows no group document (every group then counts as
+// undecodable: no members, no recipients).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <optional>
+#include <set>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "coeur/app/appels/boite_des_signaux_d_appel.hpp"
+#include "coeur/app/messagerie/annuaire.hpp"
+#include "coeur/app/messagerie/effets.hpp"
 #include "coeur/app/messagerie/historique.hpp"
-#include "coeur/messagerie/nouvel_envoi.hpp"
-#include "donnees/contact.hpp"
-#include "protocole/cliquet.hpp"
 #include "protocole/identite.hpp"
-#include "protocole/piece.hpp"
 
 namespace orvath::coeur::messagerie {
 
-// The account directory. Maps are keyed by identity (32-byte fingerprint).
-struct Annuaire {
-  std::vector<donnees::Contact> contacts;
-  std::vector<Octets> bloques;
-  std::map<Octets, Octets> photos;
-  std::map<Octets, Octets> themes;
-  std::map<Octets, Octets> jetons;
-  friend bool operator==(const Annuaire&, const Annuaire&) = default;
-};
+using protocole::Identifiant16;
 
-// One group as the account keeps it: its document, extra members
-// (fingerprints), the state mark the reception reads, and two status flags
-// that take the group out of the space index.
-struct GroupeStocke {
-  Octets document;
-  std::vector<Octets> membres_en_plus;
-  std::uint8_t marque = 0;
-  bool quitte = false;
-  bool supprime = false;
+// One member of a decoded group document.
+struct MembreDeGroupe {
+  Octets identite;     // the member's identity key (2657 bytes)
+  ListeDeCles appareils;  // the member's signed device list in the document
+  Octets jeton;        // the member's token in the document
+  std::string nom = {};   // the member's name in the document
+  friend bool operator==(const MembreDeGroupe&, const MembreDeGroupe&) = default;
 };
 
 // A decoded group document.
 struct Groupe {
   Identifiant16 identifiant{};
-  std::vector<Octets> membres;  // member public blobs
-  bool espace = false;          // carries a shared space
+  std::string nom;
+  std::vector<MembreDeGroupe> membres;
+  Octets photo;         // empty: none
+  bool espace = false;  // carries a shared space
 };
+
+class EtatMessagerie;
 
 // The groups subsystem: its document reader and its handler of group
 // messages.
@@ -62,8 +54,7 @@ class ServicesDeGroupes {
  public:
   virtual ~ServicesDeGroupes() = default;
   virtual std::optional<Groupe> decoder_groupe(protocole::VueOctets document) const = 0;
-  virtual void appliquer_message_groupe(class EtatMessagerie& etat,
-                                        const protocole::EnveloppeOuverte& enveloppe) = 0;
+  virtual void appliquer_message_groupe(EtatMessagerie& etat, const EnveloppeOuverte& enveloppe) = 0;
 };
 
 // Multi-device synchronisation: what the reception hands over.
@@ -71,153 +62,49 @@ class ServicesDeSynchro {
  public:
   virtual ~ServicesDeSynchro() = default;
   // Records each changed contact field with the time, for the other devices.
-  virtual void noter_changements_contacts(const Annuaire& apres, const Annuaire& avant,
-                                          double maintenant) = 0;
+  virtual void noter_changements_contacts(const Annuaire& apres, const Annuaire& avant, double maintenant) = 0;
   // Merges the account record of a "compte" message; unreadable: no change.
   virtual void appliquer_donnees_compte(EtatMessagerie& etat, protocole::VueOctets compte) = 0;
 };
-
-struct DestinataireDeConversation {
-  Octets identite;
-  std::vector<Identifiant16> appareils;  // verified devices, when known
-  friend bool operator==(const DestinataireDeConversation&,
-                         const DestinataireDeConversation&) = default;
-};
-
-// Follow-up items, carried out by the follow-up step after each reception.
-namespace synchro {
-struct AccuseAEnvoyer {
-  EnvoiEnAttente envoi;
-  std::vector<DestinataireDeConversation> destinataires;
-};
-struct ContactsModifies {};
-struct PieceDeCompte {
-  protocole::DescripteurPiece piece;
-};
-struct SessionPerdueRecue {
-  protocole::EnveloppeOuverte enveloppe;
-};
-struct AppareilsModifies {};
-struct VerificationConfirmee {
-  Octets identite;
-  std::string texte;
-};
-struct VerificationDemandee {
-  Octets identite;
-  Octets appareil;
-};
-struct VerificationRecue {
-  Octets identite;
-  Octets corps;
-};
-struct DemandeDeMesAppareils {
-  protocole::EnveloppeOuverte enveloppe;
-};
-struct EcritureEnCours {
-  std::uint8_t drapeau = 0;  // 1 typing, 0 stopped
-  Identifiant16 conversation{};
-  Identifiant16 auteur{};
-};
-struct PresenceRecue {
-  std::string texte;
-  Octets identite;
-  double creation = 0;  // seconds since 2001-01-01
-};
-struct Direct {
-  protocole::EnveloppeOuverte enveloppe;
-};
-struct StoryRecue {
-  protocole::EnveloppeOuverte enveloppe;
-  bool permise = false;
-};
-}  // namespace synchro
-
-using ElementSynchro =
-    std::variant<synchro::AccuseAEnvoyer, synchro::ContactsModifies, synchro::PieceDeCompte,
-                 synchro::SessionPerdueRecue, synchro::AppareilsModifies,
-                 synchro::VerificationConfirmee, synchro::VerificationDemandee,
-                 synchro::VerificationRecue, synchro::DemandeDeMesAppareils,
-                 synchro::EcritureEnCours, synchro::PresenceRecue, synchro::Direct,
-                 synchro::StoryRecue>;
-
-// --- Identity index ----------------------------------------------------------
-
-struct ContactIndexe {
-  Octets identite;
-  Identifiant16 auteur{};
-  Identifiant16 conversation{};
-};
-
-struct GroupeIndexe {
-  Identifiant16 conversation{};
-  std::vector<Octets> membres;  // identities
-  std::uint8_t marque = 0;
-};
-
-struct IndexDesIdentites {
-  Octets identite_propre;
-  Identifiant16 auteur_propre{};
-  std::vector<ContactIndexe> contacts;
-  std::vector<GroupeIndexe> groupes;
-  std::vector<Octets> en_attente;
-  std::vector<Octets> bloques;
-
-  const ContactIndexe* contact(protocole::VueOctets identite) const;
-  const GroupeIndexe* groupe(protocole::VueOctets conversation) const;
-  bool est_en_attente(protocole::VueOctets identite) const;
-};
-
-// First 16 bytes of SHA-256 of the canonical (Texte label, Octets value):
-// the labelled hashes "zerval1-auteur" and "zerval1-conversation".
-Identifiant16 hachage_etiquete_16(std::string_view libelle, protocole::VueOctets valeur);
-
-Identifiant16 identifiant_auteur(const IndexDesIdentites& index, protocole::VueOctets cle);
-Identifiant16 identifiant_conversation(const IndexDesIdentites& index,
-                                       protocole::VueOctets octets);
-bool est_bloque(const IndexDesIdentites& index, protocole::VueOctets identite);
-
-// The first contact whose `empreinte` (SHA-256 of `identity`) equals the
-// 32-byte fingerprint; another length never matches.
-const donnees::Contact* trouver_contact(const std::vector<donnees::Contact>& contacts,
-                                        protocole::VueOctets empreinte);
-donnees::Contact* trouver_contact(std::vector<donnees::Contact>& contacts,
-                                  protocole::VueOctets empreinte);
-
-// A contact's verified device list: the list bytes must verify against the
-// identity blob and name its fingerprint.
-std::optional<protocole::ListeAppareils> appareils_verifies(const donnees::ClesPubliques& cles,
-                                                            protocole::VueOctets blob);
-
-// --- The state -----------------------------------------------------------------
 
 inline constexpr std::size_t messages_supprimes_max = 500;
 
 class EtatMessagerie {
  public:
-  // `blob_propre` is the account identity's 2657-byte public blob.
-  explicit EtatMessagerie(Octets blob_propre);
+  // `blob_propre` is the account identity's 2657-byte public key,
+  // `appareil` this device's 16-byte number.
+  explicit EtatMessagerie(Octets blob_propre, Octets appareil = {});
 
   const Octets& blob_propre() const noexcept { return blob_propre_; }
+  // SHA-256 of my identity key.
   const Octets& identite_propre() const noexcept { return identite_propre_; }
-  // First 16 bytes of the labelled hash "zerval1-auteur" of the identity.
-  const Identifiant16& mon_identifiant_auteur() const noexcept { return auteur_propre_; }
+  const Octets& appareil_courant() const noexcept { return appareil_; }
+  // The directory's "legacyUser", else the labelled derivation
+  // "zerval1-auteur" over my identity digest.
+  Identifiant16 mon_identifiant_auteur() const;
 
-  IndexDesIdentites index_des_identites() const;
-
-  // The recipients of a message to a group (16 bytes) or a person (32).
-  std::vector<DestinataireDeConversation> destinataires_de_conversation(
-      protocole::VueOctets cible, protocole::VueOctets expediteur) const;
+  // The decoded group document, when the groups subsystem reads it.
+  std::optional<Groupe> decoder_groupe(protocole::VueOctets document) const;
+  // Its 16-byte id, or empty bytes when it does not decode.
+  Octets identifiant_du_groupe(protocole::VueOctets document) const;
 
   // Appends the identifier unless present; keeps the 500 newest.
   void noter_message_supprime(const Identifiant16& id);
 
   Annuaire annuaire;
-  std::vector<Octets> exclusions;          // the messaging exclusion list
-  std::vector<Octets> contacts_en_attente;  // public blobs awaiting acceptance
-  std::vector<GroupeStocke> groupes;
-  std::map<Identifiant16, std::string> noms_par_auteur;
-  Historique historique;
-  std::vector<ElementSynchro> elements_synchro;
+  std::vector<Contact> contacts_en_attente;
+  // The excluded identities (setting "messagerie-exclusions").
+  std::set<Octets> identites_exclues;
+  TableParId<std::string> noms_par_auteur;
+  // The avatar definitions that the people's profiles announced, by author
+  // id (the profiles' reception keeps them).
+  TableParId<std::string> avatars_par_auteur;
+  HistoriqueDesMessages historique;
+  // "messages.json" was read (or found absent, or set aside): saves write it.
+  bool historique_charge = false;
+  std::vector<Effet> effets;
+  // Who writes where: conversation -> author -> monotonic instant seen.
+  TableParId<TableParId<std::chrono::steady_clock::time_point>> ecritures;
   std::vector<Identifiant16> identifiants_ajoutes;
   std::vector<Identifiant16> nouveaux_messages;
   std::vector<Identifiant16> conversations_effacees;
@@ -227,14 +114,19 @@ class EtatMessagerie {
   ServicesDeGroupes* services_de_groupes = nullptr;
   ServicesDeSynchro* services_de_synchro = nullptr;
   // Told when a contact's community person was linked.
-  std::function<void(const IndexDesIdentites&)> ecouteur_contacts;
+  std::function<void()> ecouteur_contacts;
   // The wall clock in milliseconds since the Unix epoch.
   std::function<std::int64_t()> horloge_ms;
 
  private:
   Octets blob_propre_;
   Octets identite_propre_;
-  Identifiant16 auteur_propre_{};
+  Octets appareil_;
 };
+
+// The current wall-clock time in milliseconds since 1970 and in seconds
+// since 2001, from the state's clock (the system's when none is set).
+std::int64_t maintenant_ms(const EtatMessagerie& etat);
+double date_actuelle(const EtatMessagerie& etat);
 
 }  // namespace orvath::coeur::messagerie

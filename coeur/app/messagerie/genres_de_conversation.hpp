@@ -3,6 +3,7 @@
 #pragma once
 
 #include "coeur/app/messagerie/etat_messagerie.hpp"
+#include "coeur/app/messagerie/index_des_identites.hpp"
 #include "coeur/app/messagerie/reception_de_compte.hpp"
 
 namespace orvath::coeur::messagerie {
@@ -17,19 +18,17 @@ struct ContexteDeConversation {
   std::int64_t maintenant_ms = 0;
 };
 
-IssueDeReception appliquer_genre_de_conversation(EtatMessagerie& etat,
-                                                 const protocole::EnveloppeOuverte& enveloppe,
+IssueDeReception appliquer_genre_de_conversation(EtatMessagerie& etat, const EnveloppeOuverte& enveloppe,
                                                  const ContexteDeConversation& contexte);
 
-// The message record of a content record when its kind is a message body;
+// The stored message of a content whose kind is a message body;
 // `PasUnCorps` for the signal kinds, `CorpsIllisible` for a body that does
 // not read. The message date is the creation date, never later than now
 // plus 120 seconds.
 struct PasUnCorps {};
 struct CorpsIllisible {};
-using CorpsDecrit = std::variant<PasUnCorps, CorpsIllisible, MessageEnregistre>;
-CorpsDecrit decrire_corps(const protocole::MessageDeCompte& contenu,
-                          const Identifiant16& conversation, const Identifiant16& auteur,
-                          std::int64_t maintenant_ms);
+using CorpsDecrit = std::variant<PasUnCorps, CorpsIllisible, MessageStocke>;
+CorpsDecrit decrire_corps(const protocole::MessageDeCompte& contenu, const Identifiant16& conversation,
+                          const Identifiant16& auteur, const IndexDesIdentites& index, std::int64_t maintenant_ms);
 
 }  // namespace orvath::coeur::messagerie

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "coeur/app/commun/texte.hpp"
+#include "coeur/app/messagerie/index_des_identites.hpp"
+#include "coeur/app/messagerie/listes_verifiees.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "protocole/derivations.hpp"
 #include "protocole/hachage.hpp"
@@ -40,17 +42,14 @@ std::optional<std::string> securite_d_invitation(const EtatMessagerie& etat, boo
 std::vector<EntreeEspace> index_des_espaces(const EtatMessagerie& etat) {
   std::vector<EntreeEspace> espaces;
   if (!etat.services_de_groupes) return espaces;
-  const IndexDesIdentites index = etat.index_des_identites();
+  const IndexDesIdentites index = index_des_identites(etat);
   const Octets& propre = etat.identite_propre();
-  for (const GroupeStocke& stocke : etat.groupes) {
-    if (stocke.quitte || stocke.supprime) continue;
-    const auto groupe = etat.services_de_groupes->decoder_groupe(stocke.document);
+  for (const EntreeDeGroupe& stocke : etat.annuaire.groups) {
+    if (stocke.left || stocke.pending) continue;
+    const auto groupe = etat.decoder_groupe(stocke.signe.state);
     if (!groupe || !groupe->espace) continue;
     std::vector<Octets> membres;
-    for (const Octets& b : groupe->membres) membres.push_back(protocole::empreinte_vecteur(b));
-    for (const Octets& m : stocke.membres_en_plus) {
-      if (m.size() == 32) membres.push_back(m);
-    }
+    for (const MembreDeGroupe& m : groupe->membres) membres.push_back(protocole::empreinte_vecteur(m.identite));
     std::sort(membres.begin(), membres.end());
     membres.erase(std::unique(membres.begin(), membres.end()), membres.end());
     std::erase(membres, propre);
@@ -58,8 +57,8 @@ std::vector<EntreeEspace> index_des_espaces(const EtatMessagerie& etat) {
     e.groupe = groupe->identifiant;
     if (membres.size() == 1) e.autre = identifiant_auteur(index, membres.front());
     e.auteurs.push_back(etat.mon_identifiant_auteur());
-    for (const Octets& b : groupe->membres) {
-      const Octets id = protocole::empreinte_vecteur(b);
+    for (const MembreDeGroupe& m : groupe->membres) {
+      const Octets id = protocole::empreinte_vecteur(m.identite);
       if (memes(id, propre)) continue;
       e.auteurs.push_back(identifiant_auteur(index, id));
     }
@@ -73,7 +72,7 @@ std::vector<EntreeEspace> index_des_espaces(const EtatMessagerie& etat) {
 
 std::vector<EntreeContact> liste_des_contacts(const EtatMessagerie& etat) {
   const std::vector<EntreeEspace> espaces = index_des_espaces(etat);
-  const IndexDesIdentites index = etat.index_des_identites();
+  const IndexDesIdentites index = index_des_identites(etat);
   std::vector<EntreeContact> liste;
   for (const donnees::Contact& c : etat.annuaire.contacts) {
     EntreeContact e;
@@ -89,7 +88,7 @@ std::vector<EntreeContact> liste_des_contacts(const EtatMessagerie& etat) {
     } else {
       e.nom = c.name.empty() ? "Sans nom" : c.name;
     }
-    e.bloque = std::any_of(etat.annuaire.bloques.begin(), etat.annuaire.bloques.end(),
+    e.bloque = std::any_of(etat.annuaire.blockedPeople.begin(), etat.annuaire.blockedPeople.end(),
                            [&e](const Octets& b) { return b.size() == 32 && b == e.numero; });
     e.verifie = c.verified;
     if (!c.verified) {

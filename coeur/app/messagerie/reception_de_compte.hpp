@@ -7,7 +7,6 @@
 #include <variant>
 
 #include "coeur/app/messagerie/etat_messagerie.hpp"
-#include "protocole/cliquet.hpp"
 
 namespace orvath::coeur::messagerie {
 
@@ -24,14 +23,9 @@ struct Differe {
 using IssueDeReception = std::variant<Nouveau, Traite, Differe>;
 
 // Applies one opened envelope to the state; never fails.
-IssueDeReception appliquer_message_de_compte(EtatMessagerie& etat,
-                                             const protocole::EnveloppeOuverte& enveloppe);
+IssueDeReception appliquer_message_de_compte(EtatMessagerie& etat, const EnveloppeOuverte& enveloppe);
 
 // Appends the identifiers, in order, to the state's list.
 void ajouter_identifiants(EtatMessagerie& etat, std::span<const Identifiant16> identifiants);
-
-// The current wall-clock time in seconds since 2001-01-01, from the state's
-// clock (the system's when none is set).
-double date_actuelle(const EtatMessagerie& etat);
 
 }  // namespace orvath::coeur::messagerie

@@ -102,6 +102,20 @@ TEST(EtatDuCompte, LOuvertureDitPourquoiLeCompteOuLaMessagerieResteFerme) {
   EXPECT_EQ(ouvrir_avec(std::make_shared<messagerie::essais::HoteDeTest>(), injoignable, dossier.chemin()),
             (EtatDuCompte{PhaseDuCompte::absent, std::nullopt, std::nullopt}));
   {
+    // A damaged device card: set aside, a warning, and the problem in the
+    // account state (not a closed messaging on an open account).
+    auto hote = avec_secret();
+    hote->abimes["device"] = "octets au hasard";
+    const EtatDuCompte etat = ouvrir_avec(hote, injoignable, dossier.chemin());
+    EXPECT_EQ(etat.phase, PhaseDuCompte::erreur);
+    ASSERT_TRUE(etat.probleme);
+    EXPECT_EQ(*etat.probleme,
+              "la carte de cet appareil est abîmée (« device » ne s'ouvre pas) : elle est mise de côté sous "
+              "device.illisible, et l'appareil s'inscrira de nouveau au prochain démarrage");
+    EXPECT_EQ(hote->avertissements, std::vector<std::string>{*etat.probleme});
+    EXPECT_TRUE(hote->mis_de_cote.contains("device.illisible"));
+  }
+  {
     const EtatDuCompte etat = ouvrir_avec(avec_secret(), injoignable, dossier.chemin());
     EXPECT_EQ(etat.phase, PhaseDuCompte::pret) << "le compte est là, la messagerie fermée";
     EXPECT_EQ(etat.probleme, std::nullopt);

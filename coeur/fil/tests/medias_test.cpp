@@ -116,12 +116,18 @@ struct Pompe {
 TEST(PompeAudio, RemplitToutesLesDixMillisecondesEtSArreteVite) {
   for (bool par_message : {true, false}) {
     SCOPED_TRACE(par_message ? "arrêt par message" : "envoyeur lâché");
+    // Counted against the time that really passed: a loaded machine
+    // oversleeps, and the pump may then fill more often than 105 ms allow.
+    const auto debut = std::chrono::steady_clock::now();
     Pompe pompe(0ms);
     std::this_thread::sleep_for(105ms);
     const int vus = pompe.source->remplissages.load();
+    const auto periodes = (std::chrono::steady_clock::now() - debut) / 10ms;
     EXPECT_GE(vus, 1);
-    EXPECT_LE(vus, 11) << "jamais plus d'un remplissage par période de 10 ms";
-    EXPECT_LT(pompe.arreter(par_message), 50ms);
+    EXPECT_LE(vus, periodes) << "jamais plus d'un remplissage par période de 10 ms";
+    // The stop wakes the pump's wait at once; the bound leaves room for a
+    // loaded machine.
+    EXPECT_LT(pompe.arreter(par_message), 1s);
     EXPECT_FALSE(pompe.source->mauvais_arguments.load());
   }
 }

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using Instant = std::chrono::steady_clock::time_point;
 
 void lancer(boost::asio::awaitable<void> tache) {
-  boost::asio::io_context contexte;
+  boost::asio::io_context contexte(1);
   boost::asio::co_spawn(contexte, std::move(tache), [](std::exception_ptr e) {
     if (e) std::rethrow_exception(e);
   });

@@ -240,7 +240,7 @@ inline bool deposer_en_nombre(AppareilDeMessagerie& de, const AppareilDeMessager
 // thread plays the other device.
 class ReceptionEnDirect {
   // First member: destroyed last, after everything bound to it.
-  boost::asio::io_context contexte_;
+  boost::asio::io_context contexte_{1};
 
  public:
   ReceptionEnDirect(AppareilDeMessagerie& appareil, ApplicationDeReception& app) : garde_(contexte_.get_executor()) {

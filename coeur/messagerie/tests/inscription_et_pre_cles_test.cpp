@@ -91,13 +91,29 @@ TEST_F(InscriptionTest, Echecs) {
             relais::GenreErreurDuRelais::Illisible);
   EXPECT_FALSE(hote->coffre.contains("device"));
 
-  // The vault refuses the write: journaled, nothing stored.
-  hote->ecriture_en_panne = true;
-  auto refusee = executer_borne(inscrire_appareil("a", hote, client, reserve.expediteur()));
+  // The attempts above went on with the keys noted by the first one.
+  EXPECT_EQ(hote->lignes, std::vector<std::string>(1, "inscription : reprise avec les clés déjà annoncées au relais"));
+
+  // The vault refuses every write: the registration is not even noted, and
+  // nothing reaches the relay.
+  auto plein = std::make_shared<essais::HoteDeTest>();
+  plein->ecriture_en_panne = true;
+  relais_->journal();
+  auto refusee = executer_borne(inscrire_appareil("a", plein, client, reserve.expediteur()));
   ASSERT_FALSE(refusee);
   EXPECT_EQ(std::get<ErreurDeMessagerie::Plateforme>(refusee.error().genre).texte, "coffre plein");
-  ASSERT_EQ(hote->lignes.size(), 1u);
-  EXPECT_EQ(hote->lignes[0], "device n'a pas pu être écrit dans le coffre : coffre plein");
+  EXPECT_EQ(plein->lignes,
+            std::vector<std::string>(1, "inscription-en-cours n'a pas pu être écrit dans le coffre : coffre plein"));
+  EXPECT_TRUE(chemins_journal().empty());
+  // It refuses the card only: journaled, the card not stored.
+  hote->lignes.clear();
+  hote->ecriture_refusee = "device";
+  auto carte_refusee = executer_borne(inscrire_appareil("a", hote, client, reserve.expediteur()));
+  ASSERT_FALSE(carte_refusee);
+  ASSERT_EQ(hote->lignes.size(), 2u);
+  EXPECT_EQ(hote->lignes[1], "device n'a pas pu être écrit dans le coffre : coffre plein");
+  EXPECT_FALSE(hote->coffre.contains("device"));
+  hote->ecriture_refusee.clear();
 
   // An unreadable vault or record: locked.
   hote->ecriture_en_panne = false;
@@ -105,6 +121,63 @@ TEST_F(InscriptionTest, Echecs) {
   auto verrouillee = executer_borne(inscrire_appareil("a", hote, client, reserve.expediteur()));
   ASSERT_FALSE(verrouillee);
   EXPECT_TRUE(std::holds_alternative<ErreurDeMessagerie::Verrouillee>(verrouillee.error().genre));
+}
+
+// The program killed after the relay registered the device but before the
+// card was stored: the next start goes on with the same keys, and the relay
+// holds one device, not two.
+TEST_F(InscriptionTest, InscriptionInterrompueRepriseSansSecondAppareil) {
+  const auto boites = [&] {
+    return relais_->controler(ValeurRequete::objet({{"commande", "boites"}})).trouver("nombre")->comme_u64().value_or(0);
+  };
+  const auto avant = boites();
+  hote->ecriture_refusee = "device";
+  auto coupee = executer_borne(inscrire_appareil("portable", hote, client, reserve.expediteur()));
+  ASSERT_FALSE(coupee);
+  EXPECT_EQ(boites(), avant + 1) << "le relais a inscrit l'appareil";
+  ASSERT_TRUE(hote->coffre.contains("inscription-en-cours"));
+  const std::string note = hote->coffre["inscription-en-cours"];
+
+  hote->ecriture_refusee.clear();
+  relais_->journal();
+  auto reprise = executer_borne(inscrire_appareil("portable", hote, client, reserve.expediteur()));
+  ASSERT_TRUE(reprise) << texte_de_l_erreur(reprise.error());
+  EXPECT_EQ(chemins_journal(), (std::vector<std::string>{"/v1/defi", "/v1/appareils"}));
+  EXPECT_EQ(boites(), avant + 1) << "pas de second appareil";
+  EXPECT_EQ(hote->lignes.back(), "inscription : reprise avec les clés déjà annoncées au relais");
+  EXPECT_NE(note.find(donnees::encoder_base64(reprise->blob_signature)), std::string::npos) << "les mêmes clés";
+  EXPECT_FALSE(hote->coffre.contains("inscription-en-cours")) << "la note part avec la carte";
+  EXPECT_TRUE(hote->coffre.contains("device"));
+
+  // The mailbox is the device's: a signed request with those keys works.
+  auto cles = cles_de_la_paire(essais::HoteDeTest::paire(reprise->blob_signature));
+  relais::AccesBoite acces{reprise->boite, cles.signer_p256, cles.signer_mldsa};
+  auto demande = relais::requete_relais_scellee(
+      client, "/v1/boite/jetons",
+      ValeurRequete::objet({{"ajouter", ValeurRequete::tableau()}, {"retirer", ValeurRequete::tableau()}}), &acces);
+  auto jetons = executer_borne(std::move(demande));
+  EXPECT_TRUE(jetons) << relais::texte_erreur_relais(jetons.error());
+}
+
+// A card that does not open is set aside with a warning; the next call
+// registers the device again.
+TEST_F(InscriptionTest, CarteAbimeeMiseDeCote) {
+  hote->abimes["device"] = "octets au hasard";
+  auto abimee = executer_borne(inscrire_appareil("portable", hote, client, reserve.expediteur()));
+  ASSERT_FALSE(abimee);
+  const auto* a = std::get_if<ErreurDeMessagerie::Abimee>(&abimee.error().genre);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->texte,
+            "la carte de cet appareil est abîmée (« device » ne s'ouvre pas) : elle est mise de côté sous "
+            "device.illisible, et l'appareil s'inscrira de nouveau au prochain démarrage");
+  EXPECT_EQ(texte_de_l_erreur(abimee.error()), a->texte);
+  EXPECT_EQ(hote->avertissements, std::vector<std::string>{a->texte});
+  EXPECT_EQ(hote->mis_de_cote["device.illisible"], "octets au hasard");
+  EXPECT_TRUE(chemins_journal().empty());
+
+  auto nouvelle = executer_borne(inscrire_appareil("portable", hote, client, reserve.expediteur()));
+  ASSERT_TRUE(nouvelle) << texte_de_l_erreur(nouvelle.error());
+  EXPECT_TRUE(hote->coffre.contains("device"));
 }
 
 TEST_F(InscriptionTest, RechercheAbandonneeSArrete) {

@@ -92,7 +92,7 @@ TEST(EncoderPointDePosition, BornesEtArrondis) {
 
 template <class T>
 T executer(boost::asio::awaitable<T> operation) {
-  boost::asio::io_context contexte;
+  boost::asio::io_context contexte(1);
   std::optional<T> resultat;
   boost::asio::co_spawn(contexte, std::move(operation), [&](std::exception_ptr e, T v) {
     if (e) std::rethrow_exception(e);

@@ -163,7 +163,7 @@ class Banc {
   std::vector<EvenementDirect> vus;
 
  private:
-  boost::asio::io_context contexte_;
+  boost::asio::io_context contexte_{1};
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> garde_;
   fil::CanalAsync<EvenementDirect>::Recepteur recepteur_;
   std::mutex verrou_;

@@ -273,7 +273,7 @@ std::expected<void, ErreurRendu> render_scene(GpuResources& r, const Scene& scen
       {octets(scene.underlines), scene.underlines.size(), 64, "underlines_bind_group"},
       {octets(scene.monochrome_sprites), scene.monochrome_sprites.size(), 112, "monochrome_sprites_bind_group"},
       {octets(scene.subpixel_sprites), scene.subpixel_sprites.size(), 112, "subpixel_sprites_bind_group"},
-      {octets(scene.polychrome_sprites), scene.polychrome_sprites.size(), 96, "polychrome_sprites_bind_group"},
+      {octets(scene.polychrome_sprites), scene.polychrome_sprites.size(), 112, "polychrome_sprites_bind_group"},
   };
   std::shared_ptr<gpu::GroupeLiaisons> groupes[6];
   for (int i = 0; i < 6; ++i) {

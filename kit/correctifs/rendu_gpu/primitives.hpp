@@ -114,6 +114,8 @@ struct PolychromeSprite {
   Bounds bounds;
   Bounds content_mask;
   Corners corner_radii;
+  // The part of the tile drawn over `bounds`, in fractions of the tile.
+  Bounds source{0, 0, 1, 1};
 };
 // Surfaces of the framework's scene; this renderer draws nothing for them.
 struct SurfacePrimitive {
@@ -127,7 +129,7 @@ static_assert(sizeof(PathRasterizationVertex) == 104);
 static_assert(sizeof(PathSprite) == 16);
 static_assert(sizeof(Underline) == 64);
 static_assert(sizeof(MonochromeSprite) == 112);
-static_assert(sizeof(PolychromeSprite) == 96);
+static_assert(sizeof(PolychromeSprite) == 112);
 static_assert(sizeof(AtlasTile) == 32);
 static_assert(sizeof(TransformationMatrix) == 24);
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
+#include <cstring>
 #include <variant>
 
 #include <fmt/format.h>
@@ -13,6 +15,8 @@
 #include "cadriciel/plateforme/fenetre.hpp"
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/journal_rendu.hpp"
+#include "kit/correctifs/rendu_gpu/tessellation_chemin.hpp"
+#include "kit/correctifs/rendu_gpu/texte/hachage_rapide.hpp"
 
 namespace orvath::kit::rendu_gpu {
 
@@ -74,8 +78,165 @@ std::string cle_de_style(const cadre::StyleDeTexte& s) {
 
 }  // namespace
 
+namespace {
+
+Background en_fond(const cadre::Degrade& d) {
+  Background fond;
+  fond.tag = 1;
+  fond.color_space = d.espace == cadre::Degrade::Espace::oklab ? 1 : 0;
+  fond.gradient_angle_or_pattern_height = d.angle;
+  for (int i = 0; i < 2; ++i) fond.colors[i] = {hsla_de(d.arrets[i].couleur), d.arrets[i].position};
+  return fond;
+}
+
+}  // namespace
+
 TraducteurDeScene::TraducteurDeScene(std::shared_ptr<RendererTextSystem> texte, std::shared_ptr<SpriteAtlas> atlas)
-    : texte_(std::move(texte)), atlas_(std::move(atlas)) {}
+    : texte_(std::move(texte)), atlas_(std::move(atlas)) {
+  // The callback holds the list, not the translator: a drop racing with
+  // the translator's end finds the list still there.
+  suivi_ = cadre::suivre_les_images_liberees([l = liberees_](std::uint64_t id) {
+    std::lock_guard g(l->verrou);
+    l->ids.push_back(id);
+  });
+}
+
+TraducteurDeScene::~TraducteurDeScene() { cadre::ne_plus_suivre(suivi_); }
+
+void TraducteurDeScene::liberer_les_images() {
+  std::vector<std::uint64_t> ids;
+  {
+    std::lock_guard g(liberees_->verrou);
+    ids.swap(liberees_->ids);
+  }
+  if (!atlas_) return;
+  for (std::uint64_t id : ids) {
+    atlas_->remove_tile(SpriteKey{CleDImage{id, 0, false}});
+    atlas_->remove_tile(SpriteKey{CleDImage{id, 0, true}});
+  }
+}
+
+void TraducteurDeScene::ajouter_image(Scene& s, const cadre::Image& i, float e, std::uint32_t ordre) {
+  if (!i.image || !atlas_) return;
+  const cadre::ImageDeRendu& image = *i.image;
+  const bool masque = image.format() == cadre::FormatDImage::alpha8;
+  // The tile holds the picture with its edge pixels repeated once around
+  // it, so that filtering at its edges never reads a neighbouring tile.
+  auto tuile = atlas_->tile_for_key(SpriteKey{CleDImage{image.id(), 0, masque}}, [&]() -> ResultatDeConstruction {
+    const std::uint32_t l = image.largeur(), h = image.hauteur(), n = masque ? 1 : 4;
+    const std::uint32_t L = l + 2, H = h + 2;
+    PixelsDeTuile pixels;
+    pixels.taille = {static_cast<std::int32_t>(L), static_cast<std::int32_t>(H)};
+    pixels.possedes.resize(std::size_t{L} * H * n);
+    const auto& source = image.octets();
+    for (std::uint32_t y = 0; y < H; ++y) {
+      const std::uint32_t sy = std::min(std::max(y, 1u) - 1, h - 1);
+      for (std::uint32_t x = 0; x < L; ++x) {
+        const std::uint32_t sx = std::min(std::max(x, 1u) - 1, l - 1);
+        std::memcpy(&pixels.possedes[(std::size_t{y} * L + x) * n], &source[(std::size_t{sy} * l + sx) * n], n);
+      }
+    }
+    return std::optional<PixelsDeTuile>(std::move(pixels));
+  });
+  if (!tuile || !*tuile) {
+    if (!tuile) journal().error("image {} has no atlas tile: {}", image.id(), tuile.error().message);
+    return;
+  }
+  const SpriteTile& t = **tuile;
+  AtlasTile a;
+  a.texture_id = {t.texture_id.index, static_cast<std::uint32_t>(t.texture_id.kind)};
+  a.tile_id = t.tile_id;
+  a.bounds = {t.bounds.x + 1, t.bounds.y + 1, t.bounds.largeur - 2, t.bounds.hauteur - 2};
+  const Bounds masque_px = en_pixels(i.masque, e);
+  if (masque) {
+    MonochromeSprite sprite;
+    sprite.order = ordre;
+    sprite.tile = a;
+    sprite.bounds = en_pixels(i.bornes, e);
+    sprite.content_mask = masque_px;
+    sprite.color = hsla_de(i.couleur.avec_opacite(i.opacite));
+    s.monochrome_sprites.push_back(sprite);
+    lot(s, PrimitiveKind::monochrome_sprites, s.monochrome_sprites.size() - 1, a.texture_id);
+    return;
+  }
+  PolychromeSprite sprite;
+  sprite.order = ordre;
+  sprite.tile = a;
+  sprite.grayscale = i.niveaux_de_gris ? 1 : 0;
+  sprite.opacity = i.opacite;
+  sprite.content_mask = masque_px;
+  sprite.corner_radii = en_pixels(i.rayons, e);
+  if (i.decoupe) {
+    const cadre::Bornes vue = i.bornes.intersection(*i.decoupe);
+    if (vue.est_vide() || i.bornes.est_vide()) return;
+    sprite.bounds = en_pixels(vue, e);
+    sprite.source = {(vue.x - i.bornes.x) / i.bornes.largeur, (vue.y - i.bornes.y) / i.bornes.hauteur,
+                     vue.largeur / i.bornes.largeur, vue.hauteur / i.bornes.hauteur};
+  } else {
+    sprite.bounds = en_pixels(i.bornes, e);
+  }
+  s.polychrome_sprites.push_back(sprite);
+  lot(s, PrimitiveKind::polychrome_sprites, s.polychrome_sprites.size() - 1, a.texture_id);
+}
+
+void TraducteurDeScene::ajouter_trace(Scene& s, const cadre::Trace& t, float e, std::uint32_t ordre) {
+  std::vector<std::vector<PointChemin>> contours;
+  float gx = INFINITY, hy = INFINITY, dx = -INFINITY, by = -INFINITY;
+  for (const auto& c : t.contours) {
+    if (c.size() < 3) continue;
+    auto& sortie = contours.emplace_back();
+    for (const auto& p : c) {
+      sortie.push_back({p.x * e, p.y * e});
+      gx = std::min(gx, p.x * e), hy = std::min(hy, p.y * e), dx = std::max(dx, p.x * e), by = std::max(by, p.y * e);
+    }
+  }
+  if (contours.empty()) return;
+  // The same outlines frame after frame (a surface's rims) are tessellated
+  // once.
+  HachageRapide h;
+  for (const auto& c : contours) {
+    h.ajouter(c.size());
+    for (const auto& p : c) h.ajouter((std::uint64_t{std::bit_cast<std::uint32_t>(p.x)} << 32) | std::bit_cast<std::uint32_t>(p.y));
+  }
+  const std::uint64_t cle = h.valeur();
+  const std::vector<PathVertex>* sommets = nullptr;
+  for (auto [it, fin] = triangles_.equal_range(cle); it != fin; ++it) {
+    if (it->second.contours.size() != contours.size()) continue;
+    bool egaux = true;
+    for (std::size_t k = 0; k < contours.size() && egaux; ++k) {
+      const auto& a = it->second.contours[k];
+      const auto& b = contours[k];
+      egaux = a.size() == b.size() &&
+              std::equal(a.begin(), a.end(), b.begin(), [](const PointChemin& u, const PointChemin& v) {
+                return std::bit_cast<std::uint32_t>(u.x) == std::bit_cast<std::uint32_t>(v.x) &&
+                       std::bit_cast<std::uint32_t>(u.y) == std::bit_cast<std::uint32_t>(v.y);
+              });
+    }
+    if (egaux) {
+      it->second.image = image_;
+      sommets = &it->second.sommets;
+      break;
+    }
+  }
+  if (!sommets) {
+    auto faits = tessellate_path(contours);
+    if (!faits) {
+      journal().error("path could not be tessellated: {}", faits.error().chaine());
+      return;
+    }
+    sommets = &triangles_.emplace(cle, Triangles{std::move(contours), std::move(*faits), image_})->second.sommets;
+  }
+  if (sommets->empty()) return;
+  Path chemin;
+  chemin.order = ordre;
+  chemin.bounds = en_pixels(t.bornes, e);
+  if (t.bornes.est_vide()) chemin.bounds = {gx, hy, dx - gx, by - hy};
+  chemin.content_mask = en_pixels(t.masque, e);
+  chemin.color = t.degrade ? en_fond(*t.degrade) : uni(t.couleur);
+  chemin.vertices = *sommets;
+  s.paths.push_back(std::move(chemin));
+  lot(s, PrimitiveKind::paths, s.paths.size() - 1);
+}
 
 std::optional<IdDePolice> TraducteurDeScene::police(const cadre::StyleDeTexte& style) {
   auto cle = cle_de_style(style);
@@ -208,6 +369,7 @@ const Scene& TraducteurDeScene::traduire(const cadre::Scene& scene, float e) {
   s.polychrome_sprites.clear();
   s.surfaces.clear();
   s.batches.clear();
+  liberer_les_images();
   std::uint32_t ordre = 0;
   for (const cadre::Primitive& p : scene.primitives()) {
     ++ordre;
@@ -216,12 +378,12 @@ const Scene& TraducteurDeScene::traduire(const cadre::Scene& scene, float e) {
       const bool bordee = !q->couleur_de_bordure.est_transparente() &&
                           (q->bordures.haut > 0 || q->bordures.droite > 0 || q->bordures.bas > 0 ||
                            q->bordures.gauche > 0);
-      if (q->fond.est_transparente() && !bordee) continue;
+      if (q->fond.est_transparente() && !bordee && !q->degrade) continue;
       Quad quad;
       quad.order = ordre;
       quad.bounds = en_pixels(q->bornes, e);
       quad.content_mask = en_pixels(q->masque, e);
-      quad.background = uni(q->fond);
+      quad.background = q->degrade ? en_fond(*q->degrade) : uni(q->fond);
       quad.border_color = hsla_de(q->couleur_de_bordure);
       quad.corner_radii = en_pixels(q->rayons, e);
       quad.border_widths = {q->bordures.haut * e, q->bordures.droite * e, q->bordures.bas * e,
@@ -239,16 +401,24 @@ const Scene& TraducteurDeScene::traduire(const cadre::Scene& scene, float e) {
       ombre.corner_radii = en_pixels(o->rayons, e);
       ombre.content_mask = en_pixels(o->masque, e);
       ombre.color = hsla_de(o->couleur);
-      ombre.element_bounds = ombre.bounds;
-      ombre.element_corner_radii = ombre.corner_radii;
+      ombre.inset = o->interieure ? 1 : 0;
+      ombre.element_bounds = o->interieure ? en_pixels(o->bornes_element, e) : ombre.bounds;
+      ombre.element_corner_radii = o->interieure ? en_pixels(o->rayons_element, e) : ombre.corner_radii;
       s.shadows.push_back(ombre);
       lot(s, PrimitiveKind::shadows, s.shadows.size() - 1);
     } else if (const auto* l = std::get_if<cadre::LigneDeTexte>(&p)) {
       if (l->style.couleur.est_transparente() || l->masque.est_vide()) continue;
       ajouter_ligne(s, *l, e, ordre);
+    } else if (const auto* i = std::get_if<cadre::Image>(&p)) {
+      if (i->masque.est_vide() || i->opacite <= 0) continue;
+      ajouter_image(s, *i, e, ordre);
+    } else if (const auto* t = std::get_if<cadre::Trace>(&p)) {
+      if (t->masque.est_vide()) continue;
+      ajouter_trace(s, *t, e, ordre);
     }
   }
   std::erase_if(lignes_, [&](const auto& entree) { return entree.second.image + 1 < image_; });
+  std::erase_if(triangles_, [&](const auto& entree) { return entree.second.image + 1 < image_; });
   return s;
 }
 
@@ -357,6 +527,20 @@ std::vector<cadre::Coupure> couper_en_lignes(TraducteurDeScene& traducteur, std:
     debut_paragraphe = fin_paragraphe + 1;
   }
   return lignes;
+}
+
+// ---- fonts from memory
+
+std::expected<void, cadriciel::plateforme::Erreur> PolicesDuRendu::enregistrer_polices(
+    std::span<const std::span<const std::uint8_t>> fichiers) {
+  std::vector<FichierDePolice> lot;
+  for (const auto& f : fichiers) lot.push_back(FichierDePolice::statique(f));
+  const auto faces = texte_->register_fonts(std::move(lot));
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    if (faces[i] == 0)
+      return std::unexpected(cadriciel::plateforme::Erreur{fmt::format("le fichier de police n° {} n'a aucune face", i + 1)});
+  }
+  return {};
 }
 
 // ---- the window's renderer

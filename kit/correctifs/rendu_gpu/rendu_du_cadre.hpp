@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "kit/correctifs/rendu_gpu/erreur_rendu.hpp"
 #include "kit/correctifs/rendu_gpu/gpu_context.hpp"
 #include "kit/correctifs/rendu_gpu/primitives.hpp"
+#include "kit/correctifs/rendu_gpu/tessellation_chemin.hpp"
 #include "kit/correctifs/rendu_gpu/texte/renderer_text_system.hpp"
 #include "kit/correctifs/rendu_gpu/texte/sprite_atlas.hpp"
 
@@ -45,6 +47,9 @@ Hsla hsla_de(const cadriciel::cadre::Couleur& c);
 class TraducteurDeScene {
  public:
   TraducteurDeScene(std::shared_ptr<RendererTextSystem> texte, std::shared_ptr<SpriteAtlas> atlas);
+  ~TraducteurDeScene();
+  TraducteurDeScene(const TraducteurDeScene&) = delete;
+  TraducteurDeScene& operator=(const TraducteurDeScene&) = delete;
 
   // The result stays valid until the next call; its arrays keep their
   // room from frame to frame.
@@ -62,6 +67,10 @@ class TraducteurDeScene {
 
  private:
   void ajouter_ligne(Scene& scene, const cadriciel::cadre::LigneDeTexte& l, float echelle, std::uint32_t ordre);
+  void ajouter_image(Scene& scene, const cadriciel::cadre::Image& i, float echelle, std::uint32_t ordre);
+  void ajouter_trace(Scene& scene, const cadriciel::cadre::Trace& t, float echelle, std::uint32_t ordre);
+  // Frees the tiles of the images dropped since the last frame.
+  void liberer_les_images();
 
   std::shared_ptr<RendererTextSystem> texte_;
   std::shared_ptr<SpriteAtlas> atlas_;
@@ -72,8 +81,23 @@ class TraducteurDeScene {
   };
   std::unordered_map<std::string, Mise> lignes_;
   std::unordered_map<GlyphRasterParams, Bornes<std::int32_t>> bornes_de_glyphes_;
+  // Tessellations of the outlines drawn this frame or the one before,
+  // by the outlines' points in device pixels.
+  struct Triangles {
+    std::vector<std::vector<PointChemin>> contours;
+    std::vector<PathVertex> sommets;
+    std::uint64_t image = 0;
+  };
+  std::unordered_multimap<std::uint64_t, Triangles> triangles_;
   std::uint64_t image_ = 0;
   Scene scene_;
+  // Ids of dropped images, filled from any thread, read at each frame.
+  struct Liberees {
+    std::mutex verrou;
+    std::vector<std::uint64_t> ids;
+  };
+  std::shared_ptr<Liberees> liberees_ = std::make_shared<Liberees>();
+  std::uint64_t suivi_ = 0;
 };
 
 // What opening a window's renderer needs besides the window.
@@ -118,6 +142,20 @@ class RenduDuCadre final : public cadriciel::cadre::Rendu, public cadriciel::cad
   std::unique_ptr<GpuRenderer> renderer_;
   TraducteurDeScene traducteur_;
   OptionsDuRenduDuCadre options_;
+};
+
+// The text system as the application's font registry: files held in
+// memory (the program's embedded fonts) join the text system's database as
+// one batch; a file that holds no face refuses the batch (the faces of the
+// other files stay, as the database only ever grows).
+class PolicesDuRendu final : public cadriciel::cadre::RegistreDePolices {
+ public:
+  explicit PolicesDuRendu(std::shared_ptr<RendererTextSystem> texte) : texte_(std::move(texte)) {}
+  std::expected<void, cadriciel::plateforme::Erreur> enregistrer_polices(
+      std::span<const std::span<const std::uint8_t>> fichiers) override;
+
+ private:
+  std::shared_ptr<RendererTextSystem> texte_;
 };
 
 // Breaks text into lines for the framework with the text system's shaping:

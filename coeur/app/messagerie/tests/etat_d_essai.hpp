@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "coeur/app/messagerie/etat_messagerie.hpp"
+#include "coeur/app/messagerie/index_des_identites.hpp"
 #include "protocole/hachage.hpp"
 
 namespace orvath::coeur::messagerie::essais {
@@ -24,12 +25,12 @@ class GroupesDEssai final : public ServicesDeGroupes {
     Groupe g;
     std::copy((*champs)[0].begin(), (*champs)[0].end(), g.identifiant.begin());
     for (std::size_t i = 1; i < champs->size(); ++i) {
-      g.membres.emplace_back((*champs)[i].begin(), (*champs)[i].end());
+      g.membres.push_back({Octets((*champs)[i].begin(), (*champs)[i].end()), {}, {}});
     }
     g.espace = true;
     return g;
   }
-  void appliquer_message_groupe(EtatMessagerie&, const protocole::EnveloppeOuverte&) override {
+  void appliquer_message_groupe(EtatMessagerie&, const EnveloppeOuverte&) override {
     ++traites;
   }
   int traites = 0;
@@ -45,8 +46,8 @@ class SynchroDEssai final : public ServicesDeSynchro {
   int comptes = 0;
 };
 
-inline donnees::Contact contact_de(const Octets& b, std::string nom) {
-  donnees::Contact c;
+inline Contact contact_de(const Octets& b, std::string nom) {
+  Contact c;
   c.identity = b;
   c.name = std::move(nom);
   return c;
@@ -56,12 +57,14 @@ struct EtatDEssai {
   EtatDEssai() : etat(blob(1)) {
     etat.annuaire.contacts.push_back(contact_de(blob(2), "Zoé"));
     etat.annuaire.contacts.push_back(contact_de(blob(5), "Bloqué"));
-    etat.annuaire.bloques.push_back(bloque);
-    etat.contacts_en_attente.push_back(blob(3));
+    etat.annuaire.blockedPeople.push_back(bloque);
+    etat.contacts_en_attente.push_back(contact_de(blob(3), "En attente"));
     std::vector<protocole::ChampCanonique> doc = {protocole::ChampCanonique::octets(groupe)};
     doc.push_back(protocole::ChampCanonique::octets(blob_propre));
     doc.push_back(protocole::ChampCanonique::octets(blob_membre));
-    etat.groupes.push_back({protocole::encoder_canonique(doc), {}, 0, false, false});
+    EntreeDeGroupe g;
+    g.signe.state = protocole::encoder_canonique(doc);
+    etat.annuaire.groups.push_back(std::move(g));
     etat.services_de_groupes = &groupes;
     etat.services_de_synchro = &synchro;
     etat.horloge_ms = [this] { return maintenant_ms; };
@@ -85,11 +88,11 @@ struct EtatDEssai {
   EtatMessagerie etat;
 };
 
-inline protocole::EnveloppeOuverte enveloppe(const Octets& s, std::string_view genre,
+inline EnveloppeOuverte enveloppe(const Octets& s, std::string_view genre,
                                              const Octets& d, Octets corps,
                                              std::uint64_t creation = 1'700'000'000'000) {
   static std::uint32_t compteur = 0;
-  protocole::EnveloppeOuverte e;
+  EnveloppeOuverte e;
   e.identite = s;
   e.appareil.assign(16, 0xDD);
   e.session.assign(16, 0x5E);

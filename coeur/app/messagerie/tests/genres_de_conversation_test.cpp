@@ -101,10 +101,9 @@ class Genres : public ::testing::Test {
     EXPECT_TRUE(std::holds_alternative<Traite>(appliquer_message_de_compte(e.etat, env)))
         << genre;
   }
-  Identifiant16 conversation() const {
-    return identifiant_conversation(e.etat.index_des_identites(), e.contact);
-  }
-  Identifiant16 auteur() const { return identifiant_auteur(e.etat.index_des_identites(), e.contact); }
+  Identifiant16 conversation() const { return identifiant_conversation(index_des_identites(e.etat), e.contact); }
+  Identifiant16 auteur() const { return identifiant_auteur(index_des_identites(e.etat), e.contact); }
+  const MessageStocke* message(const Identifiant16& id) const { return e.etat.historique.trouver_message(id); }
 
   EtatDEssai e;
 };
@@ -113,21 +112,19 @@ TEST_F(Genres, AccusesDeLectureEtDeReception) {
   const auto a = texte_du_contact("a", 1'700'000'001'000);
   const auto b = texte_du_contact("b", 1'700'000'002'000);
   // A message of another conversation does not count.
-  MessageEnregistre ailleurs;
+  MessageStocke ailleurs;
   ailleurs.id = {9};
   ailleurs.conversation = {8};
-  ailleurs.date = 1e9;
-  e.etat.historique.message_avec_etat(ailleurs);
+  ailleurs.sent_at = 1e9;
+  e.etat.historique.enregistrer_message(ailleurs);
   recevoir(e.contact, "lu", liste({a, b, Identifiant16{9}}));
-  const auto* lectures = e.etat.historique.lectures(conversation(), auteur());
-  ASSERT_TRUE(lectures);
-  EXPECT_DOUBLE_EQ(lectures->derniere, protocole::secondes_depuis_2001(1'700'000'002'000));
+  const auto& h = e.etat.historique;
+  ASSERT_TRUE(h.reads.contains(conversation()));
+  EXPECT_DOUBLE_EQ(h.reads.at(conversation()).at(auteur()), protocole::secondes_depuis_2001(1'700'000'002'000));
   recevoir(e.contact, "recu", liste({b}));
   recevoir(e.contact, "recu", liste({a}));  // older: nothing changes
-  const auto* receptions = e.etat.historique.receptions(conversation(), auteur());
-  ASSERT_TRUE(receptions);
-  EXPECT_EQ(receptions->journal.size(), 1u);
-  EXPECT_DOUBLE_EQ(receptions->derniere, protocole::secondes_depuis_2001(1'700'000'002'000));
+  EXPECT_EQ(h.deliveredLog.at(conversation()).at(auteur()).size(), 1u);
+  EXPECT_DOUBLE_EQ(h.delivered.at(conversation()).at(auteur()), protocole::secondes_depuis_2001(1'700'000'002'000));
 }
 
 TEST_F(Genres, SuppressionsParLAuteurSeulement) {
@@ -135,10 +132,11 @@ TEST_F(Genres, SuppressionsParLAuteurSeulement) {
   const auto b = texte_du_contact("b");
   // By another author (the account itself): nothing.
   recevoir(moi(), "suppression", liste({a}));
-  EXPECT_FALSE(e.etat.historique.trouver_message(a)->supprime_le);
+  EXPECT_FALSE(message(a)->deleted);
   recevoir(e.contact, "suppression", liste({a, b}));
-  EXPECT_TRUE(e.etat.historique.trouver_message(a)->supprime_le);
-  EXPECT_FALSE(e.etat.historique.trouver_message(b)->supprime_le);
+  EXPECT_TRUE(message(a)->deleted);
+  EXPECT_EQ(message(a)->text, "") << "a tombstone keeps no text";
+  EXPECT_FALSE(message(b)->deleted);
   for (std::uint16_t i = 0; i < 501; ++i) {
     e.etat.noter_message_supprime(Identifiant16{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 0xFF});
   }
@@ -150,30 +148,30 @@ TEST_F(Genres, ModificationEtApercu) {
   const auto a = texte_du_contact("voir https://exemple.fr/a");
   recevoir(e.contact, "apercu-lien",
            ecrire_corps_apercu(a, {"ftp://exemple.fr/a", "t", "", "", {}}));
-  EXPECT_FALSE(e.etat.historique.trouver_message(a)->apercu);
+  EXPECT_FALSE(message(a)->link);
   recevoir(e.contact, "apercu-lien",
            ecrire_corps_apercu(a, {"https://exemple.fr/a", "titre", "", "", {}}));
-  ASSERT_TRUE(e.etat.historique.trouver_message(a)->apercu);
-  EXPECT_EQ(e.etat.historique.trouver_message(a)->apercu->titre, "titre");
+  ASSERT_TRUE(message(a)->link);
+  EXPECT_EQ(message(a)->link->title, "titre");
   recevoir(e.contact, "modification", ecrire_corps_identifiant_et_texte(a, "corrigé"),
            1'700'000'009'000);
-  const MessageEnregistre* m = e.etat.historique.trouver_message(a);
-  EXPECT_EQ(m->texte, "corrigé");
-  EXPECT_DOUBLE_EQ(*m->modifie_le, protocole::secondes_depuis_2001(1'700'000'009'000));
+  const MessageStocke* m = message(a);
+  EXPECT_EQ(m->text, "corrigé");
+  EXPECT_DOUBLE_EQ(*m->edited, protocole::secondes_depuis_2001(1'700'000'009'000));
   // From the account itself: not the author, nothing changes.
   recevoir(moi(), "modification", ecrire_corps_identifiant_et_texte(a, "autre"));
-  EXPECT_EQ(e.etat.historique.trouver_message(a)->texte, "corrigé");
+  EXPECT_EQ(message(a)->text, "corrigé");
 }
 
 TEST_F(Genres, ProfilEtTheme) {
   const Octets cle = e.contact;
-  e.etat.annuaire.photos[cle] = Octets{1};
-  e.etat.annuaire.themes[cle] = Octets{2};
+  definir_paire(e.etat.annuaire.peerPhotos, cle, Octets{1});
+  definir_paire(e.etat.annuaire.peerThemes, cle, Octets{2});
   recevoir(e.contact, "profil", ecrire_corps_profil({repete("a", 101), "", {}, {}}));
-  EXPECT_EQ(e.etat.annuaire.themes.count(cle), 1u) << "corps illisible : rien ne change";
+  EXPECT_TRUE(valeur_de_paire(e.etat.annuaire.peerThemes, cle)) << "corps illisible : rien ne change";
   recevoir(e.contact, "profil", ecrire_corps_profil({"Zoé Martin", "", {}, {}}));
-  EXPECT_EQ(e.etat.annuaire.themes.count(cle), 0u);
-  EXPECT_EQ(e.etat.annuaire.photos.at(cle), Octets{1});
+  EXPECT_FALSE(valeur_de_paire(e.etat.annuaire.peerThemes, cle));
+  EXPECT_EQ(*valeur_de_paire(e.etat.annuaire.peerPhotos, cle), Octets{1});
   EXPECT_EQ(trouver_contact(e.etat.annuaire.contacts, cle)->name, "Zoé Martin");
   EXPECT_EQ(e.synchro.changements, 1);
 }
@@ -188,10 +186,10 @@ TEST_F(Genres, PartageDePosition) {
            protocole::encoder_canonique({protocole::ChampCanonique::octets(id),
                                          protocole::ChampCanonique::octets(
                                              ecrire_point({1, 2, 3, 1'700'000'100'000}))}));
-  EXPECT_EQ(e.etat.historique.trouver_message(id)->points.size(), 1u);
+  ASSERT_TRUE(message(id)->location->point);
+  EXPECT_DOUBLE_EQ(message(id)->location->point->latitude, 0.000001);
   recevoir(e.contact, "position", ecrire_corps_position("fin", id, 0, {}), 1'700'000'300'000);
-  EXPECT_DOUBLE_EQ(*e.etat.historique.trouver_message(id)->terminee_le,
-                   protocole::secondes_depuis_2001(1'700'000'300'000));
+  EXPECT_DOUBLE_EQ(*message(id)->location->ended, protocole::secondes_depuis_2001(1'700'000'300'000));
 }
 
 TEST_F(Genres, SignauxDAppelPlafonnes) {
@@ -235,7 +233,7 @@ TEST_F(Genres, CorpsNonLusNeStockentRien) {
     EXPECT_TRUE(std::holds_alternative<Traite>(appliquer_message_de_compte(e.etat, env)))
         << c.genre;
   }
-  EXPECT_TRUE(e.etat.historique.messages().empty());
+  EXPECT_TRUE(e.etat.historique.messages.empty());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using namespace essais;
 TEST(ListeDesContacts, NomsOrdreEtCodes) {
   EtatDEssai e;
   e.etat.annuaire.contacts.clear();
-  e.etat.annuaire.bloques.clear();
+  e.etat.annuaire.blockedPeople.clear();
   e.etat.annuaire.contacts.push_back(contact_de(blob(10), "éric"));
   e.etat.annuaire.contacts.push_back(contact_de(blob(11), "Zoé"));
   e.etat.annuaire.contacts.push_back(contact_de(blob(12), ""));
@@ -73,11 +73,14 @@ TEST(ListeDesContacts, IndexDesEspaces) {
   EXPECT_EQ(espaces[0].auteurs.front(), e.etat.mon_identifiant_auteur());
   EXPECT_EQ(espaces[0].auteurs.size(), 2u);
   // A second other member: no "autre", and no contact gets the space.
-  e.etat.groupes[0].membres_en_plus.push_back(e.contact);
+  const Octets blob_contact = blob(2);
+  e.etat.annuaire.groups[0].signe.state = protocole::encoder_canonique(
+      {protocole::ChampCanonique::octets(e.groupe), protocole::ChampCanonique::octets(e.blob_propre),
+       protocole::ChampCanonique::octets(e.blob_membre), protocole::ChampCanonique::octets(blob_contact)});
   espaces = index_des_espaces(e.etat);
   EXPECT_FALSE(espaces[0].autre);
   for (const auto& c : liste_des_contacts(e.etat)) EXPECT_FALSE(c.espace);
-  e.etat.groupes[0].quitte = true;
+  e.etat.annuaire.groups[0].left = true;
   EXPECT_TRUE(index_des_espaces(e.etat).empty());
 }
 

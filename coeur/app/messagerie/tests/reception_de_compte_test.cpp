@@ -2,7 +2,6 @@
 // is applied, held back or ignored.
 #include <gtest/gtest.h>
 
-#include "coeur/app/messagerie/pilote_d_application.hpp"
 #include "coeur/app/messagerie/reception_de_compte.hpp"
 #include "coeur/app/messagerie/tests/etat_d_essai.hpp"
 #include "protocole/piece.hpp"
@@ -85,7 +84,7 @@ TEST(ReceptionDeCompte, TableDesRegles) {
     const IssueDeReception issue =
         appliquer_message_de_compte(e.etat, enveloppe(s, c.genre, d, c.corps));
     EXPECT_EQ(issue.index(), c.issue) << c.nom;
-    EXPECT_EQ(e.etat.elements_synchro.size(), c.elements) << c.nom;
+    EXPECT_EQ(e.etat.effets.size(), c.elements) << c.nom;
     EXPECT_EQ(e.groupes.traites, c.groupes_traites) << c.nom;
   }
 }
@@ -98,61 +97,29 @@ TEST(ReceptionDeCompte, NouveauMessageEtAccuse) {
   Identifiant16 id{};
   std::copy(env.contenu.id.begin(), env.contenu.id.end(), id.begin());
   EXPECT_EQ(std::get<Nouveau>(issue).id, id);
-  ASSERT_EQ(e.etat.elements_synchro.size(), 2u);
-  const auto& ecrit = std::get<synchro::EcritureEnCours>(e.etat.elements_synchro[0]);
+  ASSERT_EQ(e.etat.effets.size(), 2u);
+  const auto& ecrit = std::get<effet::Ecriture>(e.etat.effets[0]);
   EXPECT_EQ(ecrit.drapeau, 0);
-  const auto& accuse = std::get<synchro::AccuseAEnvoyer>(e.etat.elements_synchro[1]);
-  EXPECT_EQ(accuse.envoi.contenu.genre, "recu");
-  EXPECT_EQ(accuse.envoi.contenu.destination, e.contact);
-  EXPECT_EQ(protocole::decoder_liste_identifiants(accuse.envoi.contenu.corps),
-            std::vector<Identifiant16>{id});
+  const auto& accuse = std::get<effet::Envoyer>(e.etat.effets[1]);
+  EXPECT_EQ(accuse.contenu.genre, "recu");
+  EXPECT_EQ(accuse.contenu.destination, e.contact);
+  EXPECT_EQ(protocole::decoder_liste_identifiants(accuse.contenu.donnees), std::vector<Identifiant16>{id});
   EXPECT_EQ(e.etat.nouveaux_messages, std::vector<Identifiant16>{id});
-  EXPECT_EQ(e.etat.historique.trouver_message(id)->texte, "bonjour");
+  EXPECT_EQ(e.etat.historique.trouver_message(id)->text, "bonjour");
   // The same message again changes nothing.
   EXPECT_TRUE(std::holds_alternative<Traite>(appliquer_message_de_compte(e.etat, env)));
-  EXPECT_EQ(e.etat.elements_synchro.size(), 2u);
+  EXPECT_EQ(e.etat.effets.size(), 2u);
 }
 
 TEST(ReceptionDeCompte, JetonStockeSeulementSiLAnnuaireChange) {
   EtatDEssai e;
   appliquer_message_de_compte(e.etat, enveloppe(e.contact, "groupe-jeton", e.etat.identite_propre(),
                                                 Octets(32, 9)));
-  EXPECT_EQ(e.etat.annuaire.jetons.at(e.contact), Octets(32, 9));
+  EXPECT_EQ(*valeur_de_paire(e.etat.annuaire.peerTokens, e.contact), Octets(32, 9));
   EXPECT_EQ(e.synchro.changements, 1);
   appliquer_message_de_compte(e.etat, enveloppe(e.contact, "groupe-jeton", e.etat.identite_propre(),
                                                 Octets(32, 9)));
   EXPECT_EQ(e.synchro.changements, 1);
-}
-
-TEST(PiloteDApplication, DifferesPlafonnesParExpediteurEtRepresentes) {
-  EtatDEssai e;
-  std::vector<std::string> journal;
-  PiloteDApplication pilote([&journal](std::string l) { journal.push_back(std::move(l)); }, 3);
-  std::vector<protocole::EnveloppeOuverte> lot;
-  for (int i = 0; i < 5; ++i) {
-    lot.push_back(enveloppe(e.en_attente, "texte", e.etat.identite_propre(), texte("x")));
-  }
-  lot.push_back(enveloppe(e.contact, "texte", e.etat.identite_propre(), texte("y")));
-  const auto nouveaux = pilote.appliquer_enveloppes_ouvertes(e.etat, lot, 100);
-  EXPECT_EQ(nouveaux.size(), 1u);
-  EXPECT_EQ(pilote.en_attente(), 3u);
-  EXPECT_EQ(journal.size(), 2u);
-  EXPECT_EQ(e.etat.identifiants_ajoutes, nouveaux);
-  // The pending contact is accepted: the held messages apply on the next
-  // pass.
-  e.accepter_en_attente();
-  const auto suite = pilote.appliquer_enveloppes_ouvertes(e.etat, {}, 200);
-  EXPECT_EQ(suite.size(), 3u);
-  EXPECT_EQ(pilote.en_attente(), 0u);
-  // Held for more than 30 days: dropped.
-  EtatDEssai f;
-  PiloteDApplication p2;
-  p2.appliquer_enveloppes_ouvertes(
-      f.etat, {enveloppe(f.en_attente, "texte", f.etat.identite_propre(), texte("z"))}, 0);
-  p2.appliquer_enveloppes_ouvertes(f.etat, {}, 2592000);
-  EXPECT_EQ(p2.en_attente(), 1u);
-  p2.appliquer_enveloppes_ouvertes(f.etat, {}, 2592001);
-  EXPECT_EQ(p2.en_attente(), 0u);
 }
 
 }  // namespace

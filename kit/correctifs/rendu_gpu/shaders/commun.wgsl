@@ -153,6 +153,8 @@ struct PolychromeSprite {
   bounds: Bounds,
   content_mask: Bounds,
   corner_radii: Corners,
+  // The part of the tile drawn over `bounds`, in fractions of the tile.
+  source: Bounds,
 }
 
 // ---- positions and clipping
@@ -876,7 +878,9 @@ fn vs_poly_sprite(@builtin(vertex_index) vertex_id: u32, @builtin(instance_index
   let sprite = load_poly_sprite(instance_id);
   var out: PolySpriteVarying;
   out.position = to_device_position(unit, sprite.bounds);
-  out.tile_position = sprite_tile_position(sprite.tile, unit);
+  let atlas_size = vec2<f32>(textureDimensions(t_sprite, 0));
+  let part = sprite.source.origin + unit * sprite.source.size;
+  out.tile_position = (vec2<f32>(sprite.tile.bounds.origin) + part * vec2<f32>(sprite.tile.bounds.size)) / atlas_size;
   out.sprite_id = instance_id;
   out.clip_distances = distance_from_clip_rect(unit, sprite.bounds, sprite.content_mask);
   return out;

@@ -15,6 +15,7 @@
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/peripherique_gpu.hpp"
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
+#include "kit/correctifs/rendu_gpu/tests/soutien/hors_ecran.hpp"
 #include "kit/correctifs/rendu_gpu/texte/tests/soutien/polices_d_essai.hpp"
 #include "tests/soutien/absent.hpp"
 
@@ -54,53 +55,11 @@ cadre::LigneDeTexte ligne(float x, float y, std::string texte, cadre::Bornes mas
   return l;
 }
 
-class RenduDuCadreHorsEcran : public cadriciel::gpu::essai::EssaiVulkan {
+class RenduDuCadreHorsEcran : public essai::RenduHorsEcran {
  protected:
-  gpu::DescripteurAppareil descripteur() const override {
-    auto d = EssaiVulkan::descripteur();
-    d.limites = requested_limits(adaptateur_->limites());
-    return d;
-  }
-  void SetUp() override {
-    EssaiVulkan::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    texte_ = essai::systeme_avec_plex();
-    if (!texte_) ORVATH_ABSENT() << "polices IBM Plex absentes : lancer scripts/installer-outils";
-    contexte_ = std::make_shared<GpuContext>();
-    contexte_->instance = instance_;
-    contexte_->adapter = adaptateur_;
-    contexte_->device = appareil_;
-    contexte_->queue = appareil_->file();
-    contexte_->health = std::make_shared<GpuHealth>();
-    atlas_ = std::make_shared<SpriteAtlas>(std::make_shared<PeripheriqueGpu>(appareil_, appareil_->file()),
-                                           FormatDeTexture::bgra8_unorm, 4096);
-    traducteur_ = std::make_unique<TraducteurDeScene>(texte_, atlas_);
-  }
-  void TearDown() override {
-    traducteur_.reset();
-    atlas_.reset();
-    contexte_.reset();
-    EssaiVulkan::TearDown();
-  }
-
-  // The framework's scene through the translator and the renderer,
-  // offscreen, read back.
   std::optional<Image> dessiner(const cadre::Scene& scene, float echelle) {
-    const auto l = static_cast<std::uint32_t>(std::round(largeur * echelle));
-    const auto h = static_cast<std::uint32_t>(std::round(hauteur * echelle));
-    auto ressources = create_gpu_resources(*contexte_, nullptr, gpu::FormatTexture::bgra8_unorm,
-                                           gpu::ModeAlpha::opaque, atlas_);
-    auto cible = appareil_->creer_texture({"cible", {l, h, 1}, 1, 1, gpu::FormatTexture::bgra8_unorm,
-                                           gpu::usage_texture::attachement_rendu | gpu::usage_texture::copie_source});
-    auto r = render_scene(*ressources, traducteur_->traduire(scene, echelle), cible->creer_vue(), l, h, false);
-    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().chaine());
-    return cadriciel::gpu::essai::lire_texture(*appareil_, cible);
+    return RenduHorsEcran::dessiner(scene, largeur, hauteur, echelle);
   }
-
-  std::shared_ptr<RendererTextSystem> texte_;
-  std::shared_ptr<GpuContext> contexte_;
-  std::shared_ptr<SpriteAtlas> atlas_;
-  std::unique_ptr<TraducteurDeScene> traducteur_;
 };
 
 TEST_F(RenduDuCadreHorsEcran, LesLotsGardentLOrdreDePeintureEtLaGeometriePasseEnPixelsDeLAppareil) {

@@ -184,11 +184,13 @@ std::expected<std::shared_ptr<RendererTextSystem>, ErreurTexte> RendererTextSyst
 
 // ---- 13.201: registration, listener, family names ----
 
-void RendererTextSystem::register_fonts(std::vector<FichierDePolice> fichiers) {
+std::vector<std::size_t> RendererTextSystem::register_fonts(std::vector<FichierDePolice> fichiers) {
   std::unique_lock verrou(verrou_);
   etat_.family_cache.clear();
   etat_.font_system->vider_correspondances();
-  for (const auto& fichier : fichiers) etat_.font_system->base().charger_fichier(fichier);
+  std::vector<std::size_t> faces;
+  for (const auto& fichier : fichiers) faces.push_back(etat_.font_system->base().charger_fichier(fichier).size());
+  return faces;
 }
 
 void RendererTextSystem::set_missing_glyph_listener(std::shared_ptr<MissingGlyphListener> ecouteur) {

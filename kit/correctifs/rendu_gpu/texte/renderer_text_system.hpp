@@ -120,8 +120,9 @@ class RendererTextSystem {
   static std::expected<std::shared_ptr<RendererTextSystem>, ErreurTexte> creer(Reglages reglages);
   static std::expected<std::shared_ptr<RendererTextSystem>, ErreurTexte> creer() { return creer(Reglages{}); }
 
-  // 1. Adds the faces of the files; unreadable files add nothing.
-  void register_fonts(std::vector<FichierDePolice> fichiers);
+  // 1. Adds the faces of the files; unreadable files add nothing. Answers
+  // how many faces each file added, in order.
+  std::vector<std::size_t> register_fonts(std::vector<FichierDePolice> fichiers);
   // 2.
   void set_missing_glyph_listener(std::shared_ptr<MissingGlyphListener> ecouteur);
   // 3. Family names of the database, sorted byte-wise, without duplicates.

@@ -36,6 +36,7 @@ std::size_t HachageDeCle::operator()(const SpriteKey& cle) const noexcept {
     const auto& i = std::get<CleDImage>(cle.valeur);
     h.ajouter(i.image);
     h.ajouter(i.trame);
+    h.ajouter(static_cast<std::uint32_t>(i.masque));
   }
   return static_cast<std::size_t>(h.valeur());
 }
@@ -51,7 +52,7 @@ TextureKind SpriteAtlas::kind_of(const SpriteKey& cle) {
     return TextureKind::Monochrome;
   }
   if (std::holds_alternative<CleDeSvg>(cle.valeur)) return TextureKind::Monochrome;
-  return TextureKind::Polychrome;
+  return std::get<CleDImage>(cle.valeur).masque ? TextureKind::Monochrome : TextureKind::Polychrome;
 }
 
 SpriteAtlas::AtlasTextureList& SpriteAtlas::liste(TextureKind kind) {

@@ -29,6 +29,8 @@ struct CleDeSvg {
 struct CleDImage {
   std::uint64_t image = 0;
   std::uint64_t trame = 0;
+  // Coverage only (one byte a pixel), drawn in a colour.
+  bool masque = false;
   friend bool operator==(const CleDImage&, const CleDImage&) = default;
 };
 
