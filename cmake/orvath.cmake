@@ -62,12 +62,17 @@ function(orvath_sources resultat dossier sans genre)
   set(${resultat} ${gardes} PARENT_SCOPE)
 endfunction()
 
-# orvath_bibliotheque(<target> <folder> [SANS <sub-folders>...] LIENS <libs...>)
-# Every .cpp under <folder>, except tests/ folders, main.cpp and the
-# sub-folders named after SANS, makes the library.
-function(orvath_bibliotheque cible dossier)
+# orvath_bibliotheque(<target> <folders> [SANS <sub-folders>...] LIENS <libs...>)
+# Every .cpp under <folders> (one folder, or a list of folders that make one
+# layer), except tests/ folders, main.cpp and the sub-folders named after
+# SANS, makes the library.
+function(orvath_bibliotheque cible dossiers)
   cmake_parse_arguments(A "" "" "LIENS;SANS" ${ARGN})
-  orvath_sources(sources ${dossier} "${A_SANS}" BIBLIOTHEQUE)
+  set(sources)
+  foreach(dossier ${dossiers})
+    orvath_sources(trouves ${dossier} "${A_SANS}" BIBLIOTHEQUE)
+    list(APPEND sources ${trouves})
+  endforeach()
   if(NOT sources)
     # A layer that holds only headers so far.
     add_library(${cible} INTERFACE)
@@ -115,17 +120,21 @@ function(orvath_programme_d_essai cible)
   add_dependencies(essais ${cible})
 endfunction()
 
-# orvath_tests(<target> <folder> [SANS <sub-folders>...] LIENS <libs...>)
-# Every .cpp file in a tests/ folder under <folder> (except in the
+# orvath_tests(<target> <folders> [SANS <sub-folders>...] LIENS <libs...>)
+# Every .cpp file in a tests/ folder under <folders> (except in the
 # sub-folders named after SANS) goes into one test program (the *_test.cpp
 # files and their helpers).
-function(orvath_tests cible dossier)
+function(orvath_tests cible dossiers)
   orvath_essai_choisi(choisi ${cible})
   if(NOT choisi)
     return()
   endif()
   cmake_parse_arguments(A "" "" "LIENS;SANS" ${ARGN})
-  orvath_sources(sources ${dossier} "${A_SANS}" ESSAIS)
+  set(sources)
+  foreach(dossier ${dossiers})
+    orvath_sources(trouves ${dossier} "${A_SANS}" ESSAIS)
+    list(APPEND sources ${trouves})
+  endforeach()
   if(NOT sources)
     return()
   endif()

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "bureau/composants/date_relative.hpp"
+#include "bureau/coeur/date_relative.hpp"
 #include "bureau/coeur/glu_des_reglages.hpp"
 #include "bureau/coeur/image_reduite.hpp"
 #include "bureau/coeur/pont_des_ecrans.hpp"

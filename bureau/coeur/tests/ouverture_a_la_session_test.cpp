@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "bureau/composants/date_relative.hpp"
+#include "bureau/coeur/date_relative.hpp"
 #include "bureau/coeur/glu_des_reglages.hpp"
 #include "bureau/processus.hpp"
 #include "bureau/tests/outils_essai.hpp"

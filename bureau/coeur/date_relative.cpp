@@ -1,4 +1,4 @@
-#include "bureau/composants/date_relative.hpp"
+#include "bureau/coeur/date_relative.hpp"
 
 #include <time.h>
 
