@@ -10,9 +10,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
-#include <fstream>
-#include <sstream>
-
 #include "coeur/app/messagerie/requetes_messagerie.hpp"
 #include "coeur/app/messagerie/tests/comptes_d_essai.hpp"
 #include "coeur/fil/taches_locales.hpp"
@@ -22,12 +19,7 @@
 
 namespace orvath::coeur::messagerie::essais {
 
-inline std::string lire_fichier(const std::filesystem::path& chemin) {
-  std::ifstream f(chemin, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using orvath::essais::lire_fichier;
 
 class ContexteDEssai : public ::testing::Test {
  protected:

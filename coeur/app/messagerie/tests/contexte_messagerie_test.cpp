@@ -5,75 +5,17 @@
 // and the messaging dispatcher's answers.
 #include <gtest/gtest.h>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
-
-#include <fstream>
-#include <sstream>
-
-#include "coeur/app/messagerie/requetes_messagerie.hpp"
-#include "coeur/app/messagerie/tests/comptes_d_essai.hpp"
-#include "coeur/fil/taches_locales.hpp"
-#include "coeur/messagerie/tests/hote_de_test.hpp"
-#include "coeur/messagerie/tests/reserve_simple.hpp"
-#include "tests/soutien/dossier_temporaire.hpp"
+#include "coeur/app/messagerie/tests/contexte_d_essai.hpp"
 
 namespace orvath::coeur::messagerie {
 namespace {
 
 using essais::CompteDEssai;
 
-std::string lire(const std::filesystem::path& chemin) {
-  std::ifstream f(chemin, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-class Contexte : public ::testing::Test {
+// The shared context, with a text written through the context and a run
+// of the master thread's tasks.
+class Contexte : public essais::ContexteDEssai {
  protected:
-  Contexte() : installation_(io_), moi(1), zoe(2) {}
-
-  void SetUp() override { ouvrir(); }
-
-  void ouvrir() {
-    auto hote = std::make_shared<essais::HoteDeTest>();
-    magasin = std::make_shared<donnees::Magasin>();
-    auto disque = std::make_shared<DisqueMessagerie>(dossier.chemin(), magasin, hote);
-    ContexteMessagerie::Parametres p{moi.blob, Octets(16, 0x11), disque, nullptr, reserve_.expediteur(),
-                                     [this](std::string_view s) { sujets.emplace_back(s); },
-                                     [this] { return ms; }, [this] { return monotone; }};
-    c = ContexteMessagerie::creer(std::move(p));
-    c->etat.annuaire.contacts.push_back(
-        zoe.contact({CompteDEssai::appareil(0x21)}, Octets(32, 0x2A), Octets(32, 0x2B), "Zoé"));
-    conversation = identifiant_conversation(index_des_identites(c->etat), zoe.empreinte);
-    charger_compte(*c);
-  }
-
-  template <class T>
-  T executer(boost::asio::awaitable<T> operation) {
-    std::optional<T> resultat;
-    boost::asio::co_spawn(io_, std::move(operation), [&](std::exception_ptr e, T v) {
-      if (e) std::rethrow_exception(e);
-      resultat.emplace(std::move(v));
-    });
-    while (!resultat) {
-      io_.restart();
-      io_.run_for(std::chrono::milliseconds(5));
-    }
-    return std::move(*resultat);
-  }
-  void executer(boost::asio::awaitable<void> operation) {
-    bool fini = false;
-    boost::asio::co_spawn(io_, std::move(operation), [&](std::exception_ptr e) {
-      if (e) std::rethrow_exception(e);
-      fini = true;
-    });
-    while (!fini) {
-      io_.restart();
-      io_.run_for(std::chrono::milliseconds(5));
-    }
-  }
   // Runs the master thread's tasks a moment (the queue's writes on the reserve).
   void tourner() {
     for (int i = 0; i < 20; ++i) {
@@ -93,20 +35,6 @@ class Contexte : public ::testing::Test {
     EXPECT_TRUE(ecrit);
     return ecrit ? *ecrit : std::nullopt;
   }
-
-  essais::ReserveSimple reserve_;
-  boost::asio::io_context io_{1};
-  InstallationDeTachesLocales installation_;
-
- public:
-  orvath::essais::DossierTemporaire dossier;
-  CompteDEssai moi, zoe;
-  std::shared_ptr<donnees::Magasin> magasin;
-  std::shared_ptr<ContexteMessagerie> c;
-  Identifiant16 conversation{};
-  std::int64_t ms = 1'767'225'600'000;
-  std::chrono::steady_clock::time_point monotone{};
-  std::vector<std::string> sujets;
 };
 
 TEST_F(Contexte, EcrireUnTexte) {
@@ -133,9 +61,9 @@ TEST_F(Contexte, EcrireUnTexte) {
   EXPECT_EQ(envoi->destination, zoe.empreinte);
   EXPECT_FALSE(envoi->annexe.empty()) << "the mention goes with the text";
   // Saved at once (no timer task): the history and the queue.
-  EXPECT_NE(lire(dossier / "messages.json").find(donnees::uuid_en_texte(*id)), std::string::npos);
+  EXPECT_NE(orvath::essais::lire_fichier(dossier / "messages.json").find(donnees::uuid_en_texte(*id)), std::string::npos);
   tourner();
-  EXPECT_NE(lire(dossier / "envois.json").find(donnees::uuid_en_texte(*id)), std::string::npos);
+  EXPECT_NE(orvath::essais::lire_fichier(dossier / "envois.json").find(donnees::uuid_en_texte(*id)), std::string::npos);
 
   // Handed over again: still one entry.
   executer(expedier_message(*c, *m));
@@ -197,7 +125,7 @@ TEST_F(Contexte, OuvertureDeLaFile) {
   EXPECT_LE(revenu->sent_at, maintenant + 240.0);
   EXPECT_EQ(c->file->file().size(), 2u) << "the entry older than 30 days went";
   EXPECT_EQ(c->suivi->expires, std::vector<Identifiant16>{Identifiant16{0xB2}});
-  EXPECT_NE(lire(dossier / "messages.json").find("revenu"), std::string::npos);
+  EXPECT_NE(orvath::essais::lire_fichier(dossier / "messages.json").find("revenu"), std::string::npos);
   // A second opening changes nothing.
   const auto avant = c->file;
   charger_file_envoi(*c);

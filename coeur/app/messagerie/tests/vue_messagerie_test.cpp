@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
 #include <map>
 
 #include "coeur/app/messagerie/tests/contexte_d_essai.hpp"
