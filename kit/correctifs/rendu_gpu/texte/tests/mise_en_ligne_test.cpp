@@ -315,14 +315,11 @@ TEST(MiseEnLigneReplis, glyphe3DeLaFaceEmojiRetireAilleursGarde) {
 // leak on each line laid out with such a font (the sanitizer build's leak
 // check catches it). Lines are shaped with OpenType only.
 TEST(MiseEnLigne, policeGraphiteMalformeeFaconneeSansLeGraphite) {
-  const auto chemin =
-      std::filesystem::path(orvath::essais::racine()) / "kit/correctifs/rendu_gpu/texte/tests" / "polices_hostiles/graphite_malforme.woff2";
-  std::ifstream fichier(chemin, std::ios::binary);
-  ASSERT_TRUE(fichier) << chemin;
-  std::vector<std::uint8_t> octets((std::istreambuf_iterator<char>(fichier)), {});
+  auto police_abimee = essai::police_hostile("graphite_malforme.woff2");
+  ASSERT_TRUE(police_abimee.has_value()) << "graphite_malforme.woff2";
   auto systeme = SystemeDePolices::creer(false, "fr-FR");
   ASSERT_TRUE(systeme.has_value());
-  const auto faces = (*systeme)->base().charger_fichier(FichierDePolice::possede(std::move(octets)));
+  const auto faces = (*systeme)->base().charger_fichier(std::move(*police_abimee));
   ASSERT_EQ(faces.size(), 1u);
   AttributsDeMiseEnForme attributs;
   attributs.famille = (*systeme)->base().face(faces.front())->familles.front();

@@ -67,14 +67,11 @@ TEST(RasterisationDeGlyphe, bornesPuisBitmapRendentUneSeuleFois) {
 // subpixel coverage, and a larger claim would have taken gigabytes. A glyph
 // image beyond eight ems is refused, at any size.
 TEST(RasterisationDeGlyphe, glypheDeCentEmsRefuse) {
-  const auto chemin =
-      std::filesystem::path(orvath::essais::racine()) / "kit/correctifs/rendu_gpu/texte/tests" / "polices_hostiles/contour_de_cent_ems.ttf";
-  std::ifstream fichier(chemin, std::ios::binary);
-  ASSERT_TRUE(fichier) << chemin;
-  std::vector<std::uint8_t> octets((std::istreambuf_iterator<char>(fichier)), {});
+  auto police_abimee = essai::police_hostile("contour_de_cent_ems.ttf");
+  ASSERT_TRUE(police_abimee.has_value()) << "contour_de_cent_ems.ttf";
   auto systeme = SystemeDePolices::creer(false, "fr-FR");
   ASSERT_TRUE(systeme.has_value());
-  const auto faces = (*systeme)->base().charger_fichier(FichierDePolice::possede(std::move(octets)));
+  const auto faces = (*systeme)->base().charger_fichier(std::move(*police_abimee));
   ASSERT_EQ(faces.size(), 1u);
   auto police = (*systeme)->ouvrir(faces.front(), 700);
   ASSERT_TRUE(police.has_value()) << police.error().message;

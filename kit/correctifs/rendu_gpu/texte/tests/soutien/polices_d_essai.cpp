@@ -14,6 +14,14 @@ std::optional<FichierDePolice> police_plex(const std::string& paquet, const std:
   return *fichier;
 }
 
+std::optional<FichierDePolice> police_hostile(const std::string& nom) {
+  const std::filesystem::path chemin = std::filesystem::path(orvath::essais::racine()) /
+                                       "kit/correctifs/rendu_gpu/texte/tests/polices_hostiles" / nom;
+  auto fichier = FichierDePolice::projeter(chemin.string());
+  if (!fichier) return std::nullopt;
+  return *fichier;
+}
+
 std::optional<std::vector<FichierDePolice>> polices_plex() {
   const std::pair<const char*, const char*> faces[] = {
       {"plex-sans", "IBMPlexSans-Regular.woff2"},  {"plex-sans", "IBMPlexSans-Medium.woff2"},

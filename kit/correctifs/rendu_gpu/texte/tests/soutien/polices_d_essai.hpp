@@ -22,6 +22,10 @@ std::optional<FichierDePolice> police_plex(const std::string& paquet, const std:
 // A text system with the installed fonts and the kit's Plex faces.
 std::shared_ptr<RendererTextSystem> systeme_avec_plex();
 
+// A damaged font of the tests (tests/polices_hostiles/<nom>, found by the
+// fuzzer), mapped; nothing when it cannot be read.
+std::optional<FichierDePolice> police_hostile(const std::string& nom);
+
 DescriptionDePolice description(std::string famille, float poids = 400,
                                 StyleDePolice style = StyleDePolice::normal);
 
