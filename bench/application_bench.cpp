@@ -7,34 +7,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 
+#include "bench/synchronisations.hpp"
 #include "coeur/app/messagerie/application_messagerie.hpp"
 #include "coeur/app/messagerie/tests/comptes_d_essai.hpp"
 #include "coeur/messagerie/reception_d_enveloppes.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
 #include "coeur/messagerie/tests/outils_du_registre.hpp"
 #include "coeur/messagerie/tests/reserve_simple.hpp"
-
-namespace {
-std::atomic<std::uint64_t> synchronisations{0};
-}
-
-extern "C" int fsync(int fd) {
-  static auto* reelle = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-  synchronisations.fetch_add(1, std::memory_order_relaxed);
-  return reelle(fd);
-}
-
-extern "C" int fdatasync(int fd) {
-  static auto* reelle = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
-  synchronisations.fetch_add(1, std::memory_order_relaxed);
-  return reelle(fd);
-}
 
 namespace {
 

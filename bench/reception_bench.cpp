@@ -11,29 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-
 #include <atomic>
 
+#include "bench/synchronisations.hpp"
 #include "coeur/messagerie/tests/appareils_de_reception.hpp"
-
-// Every fsync and fdatasync of the process goes through these, so the
-// benchmark can count the synchronisations a collection costs.
-namespace {
-std::atomic<std::uint64_t> synchronisations{0};
-}
-
-extern "C" int fsync(int fd) {
-  static auto* reelle = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-  synchronisations.fetch_add(1, std::memory_order_relaxed);
-  return reelle(fd);
-}
-
-extern "C" int fdatasync(int fd) {
-  static auto* reelle = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
-  synchronisations.fetch_add(1, std::memory_order_relaxed);
-  return reelle(fd);
-}
 
 namespace {
 
