@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "bench/charge.hpp"
 #include "bench/synchronisations.hpp"
 #include "coeur/app/messagerie/application_messagerie.hpp"
 #include "coeur/app/messagerie/tests/comptes_d_essai.hpp"
@@ -25,13 +26,6 @@ using namespace orvath::coeur::messagerie;
 using orvath::protocole::Octets;
 
 constexpr std::size_t nombre = 5000;
-
-double charge() {
-  std::ifstream f("/proc/loadavg");
-  double c = 0;
-  f >> c;
-  return c;
-}
 
 struct Banc {
   essais::DossierTemporaire dossier;

@@ -10,6 +10,7 @@
 
 #include <fstream>
 
+#include "bench/charge.hpp"
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
 #include "kit/bars.hpp"
@@ -25,13 +26,6 @@ namespace {
 using namespace orvath;
 namespace cadre = cadriciel::cadre;
 namespace rg = kit::rendu_gpu;
-
-double charge() {
-  std::ifstream f("/proc/loadavg");
-  double c = 0;
-  f >> c;
-  return c;
-}
 
 class PeripheriqueMuet final : public rg::PeripheriqueDAtlas {
  public:

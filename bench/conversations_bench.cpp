@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/charge.hpp"
 #include "coeur/app/messagerie/index_des_identites.hpp"
 #include "coeur/app/messagerie/liste_des_conversations.hpp"
 #include "coeur/app/messagerie/vue_messagerie.hpp"
@@ -25,14 +26,6 @@ using namespace orvath::coeur::messagerie;
 
 constexpr std::size_t conversations = 1'000;
 constexpr std::size_t par_conversation = 100;
-
-// The one-minute load average, as /proc/loadavg gives it.
-double charge() {
-  std::ifstream f("/proc/loadavg");
-  double c = 0;
-  f >> c;
-  return c;
-}
 
 struct Banc {
   orvath::essais::DossierTemporaire dossier;

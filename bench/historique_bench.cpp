@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/charge.hpp"
 #include "coeur/app/messagerie/requetes_messagerie.hpp"
 #include "coeur/app/messagerie/tests/comptes_d_essai.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
@@ -23,14 +24,6 @@ using namespace orvath::coeur::messagerie;
 
 constexpr std::size_t nombre = 100'000;
 constexpr std::uint64_t page = 60;
-
-// The one-minute load average, as /proc/loadavg gives it.
-double charge() {
-  std::ifstream f("/proc/loadavg");
-  double c = 0;
-  f >> c;
-  return c;
-}
 
 std::filesystem::path fichier_pour_node() {
   const char* t = std::getenv("TMPDIR");

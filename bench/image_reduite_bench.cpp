@@ -10,19 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/charge.hpp"
 #include "bureau/coeur/image_reduite.hpp"
 #include "bureau/processus.hpp"
 
 namespace {
 
 using namespace orvath::bureau;
-
-double charge() {
-  std::ifstream f("/proc/loadavg");
-  double c = 0;
-  f >> c;
-  return c;
-}
 
 constexpr int tours = 8;
 

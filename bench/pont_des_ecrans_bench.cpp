@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/charge.hpp"
 #include "bureau/coeur/contexte_du_coeur.hpp"
 #include "bureau/coeur/pont_des_ecrans.hpp"
 #include "coeur/relais/client_du_maitre.hpp"
@@ -18,13 +19,6 @@ namespace {
 
 using namespace orvath;
 using donnees::ValeurRequete;
-
-double charge() {
-  std::ifstream f("/proc/loadavg");
-  double c = 0;
-  f >> c;
-  return c;
-}
 
 // About 2 KB of conversation rows, as a screen reads them.
 std::string reponse_de_2_ko() {
