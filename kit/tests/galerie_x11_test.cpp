@@ -34,6 +34,7 @@
 #include "serveur_x_prive.hpp"
 #include "tests/soutien/chemins.hpp"
 #include "tests/soutien/absent.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::kit {
 namespace {
@@ -155,12 +156,7 @@ struct Galerie {
   }
 };
 
-std::string lire(const std::filesystem::path& p) {
-  std::ifstream f(p);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using orvath::essais::lire_fichier;
 
 class GalerieX11 : public ::testing::Test {
  protected:
@@ -286,7 +282,7 @@ TEST_F(GalerieX11, ClicsTabulationActivationEtArbreAccessible) {
   }
   const auto fichier = std::filesystem::path(orvath::essais::racine()) / "kit/tests/references/galerie-accessibilite.txt";
   const std::string arbre = fenetre_->contexte().accessibilite().texte();
-  if (lire(fichier) != arbre) {
+  if (lire_fichier(fichier) != arbre) {
     std::filesystem::create_directories("images-essai");
     std::ofstream("images-essai/galerie-accessibilite.actuel.txt") << arbre;
     ADD_FAILURE() << "arbre d'accessibilité différent de " << fichier

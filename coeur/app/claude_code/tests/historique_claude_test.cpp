@@ -11,16 +11,12 @@
 
 #include "coeur/app/claude_code/tests/service_d_essai.hpp"
 #include "donnees/foundation_json/uuid.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::claude_code {
 namespace {
 
-std::string lire(const std::filesystem::path& chemin) {
-  std::ifstream f(chemin, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using orvath::essais::lire_fichier;
 
 EntreeHistorique entree(double date, std::string session = "s") {
   EntreeHistorique e;
@@ -110,7 +106,7 @@ TEST(HistoriqueClaude, ChargeAuPremierDemarrageSeulementEtEcritAChaqueAjout) {
   EXPECT_EQ(s.etat().historique.size(), 2u);
   s.service->noter_execution(entree(s.temps - decalage_2001, "apres"));
   auto relu = encoder_historique(s.etat().historique);
-  EXPECT_EQ(lire(fichier), *relu);
+  EXPECT_EQ(lire_fichier(fichier), *relu);
 }
 
 TEST(HistoriqueClaude, FichierIllisibleMisALEcart) {
@@ -120,7 +116,7 @@ TEST(HistoriqueClaude, FichierIllisibleMisALEcart) {
   s.service->lire_historique_claude(s.dossier / "maison", s.dossier / "orvath-hook");
   EXPECT_TRUE(s.etat().historique.empty());
   EXPECT_FALSE(std::filesystem::exists(fichier));
-  EXPECT_EQ(lire(fichier.string() + ".illisible"), "{ abîmé");
+  EXPECT_EQ(lire_fichier(fichier.string() + ".illisible"), "{ abîmé");
   const auto journal = s.magasin->journal();
   ASSERT_FALSE(journal.empty());
   EXPECT_TRUE(journal.back().starts_with("claude-history.json n'a pas pu être décodé : ")) << journal.back();

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 
 #include "coeur/app/claude_code/coffre_scelle.hpp"
-#include "tests/soutien/dossier_temporaire.hpp"
+#include "coeur/app/claude_code/tests/service_d_essai.hpp"
 #include "coeur/messagerie/sceau_local.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::claude_code {
 namespace {
@@ -33,23 +33,7 @@ class SourceDeCle final : public SourceDesClesDuStockage {
   std::expected<std::optional<protocole::Octets>, ErreurDuSceau> cle_suivante() override { return std::nullopt; }
 };
 
-// The account's settings in memory.
-class ReglagesEnMemoire final : public ReglagesDuCompte {
- public:
-  std::map<std::string, donnees::ValeurPlist, std::less<>> valeurs;
-  std::optional<donnees::ValeurPlist> lire_reglage(std::string_view cle) override {
-    auto it = valeurs.find(cle);
-    if (it == valeurs.end()) return std::nullopt;
-    return it->second;
-  }
-  void ecrire_reglage(std::string_view cle, std::optional<donnees::ValeurPlist> valeur) override {
-    if (valeur) {
-      valeurs.insert_or_assign(std::string(cle), std::move(*valeur));
-    } else {
-      valeurs.erase(std::string(cle));
-    }
-  }
-};
+using ReglagesEnMemoire = essais::ReglagesDEssai;
 
 // A vault that refuses every write.
 class CoffreEnPanne final : public Coffre {

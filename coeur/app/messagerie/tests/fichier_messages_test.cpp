@@ -19,12 +19,7 @@
 namespace orvath::coeur::messagerie {
 namespace {
 
-std::string lire(const std::filesystem::path& chemin) {
-  std::ifstream f(chemin, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using orvath::essais::lire_fichier;
 
 MessageStocke message(Id16 id, Id16 conversation, double date, std::string texte) {
   MessageStocke m;
@@ -52,7 +47,7 @@ class FichierMessages : public ::testing::Test {
 TEST_F(FichierMessages, HistoriqueVideOctetPourOctet) {
   HistoriqueDesMessages h;
   ASSERT_TRUE(enregistrer_messages(disque, h));
-  EXPECT_EQ(lire(disque.chemin_des_messages()),
+  EXPECT_EQ(lire_fichier(disque.chemin_des_messages()),
             R"({"messages":[],"reads":[],"reactions":[],"delivered":[],"deliveredLog":[],"readLog":[],)"
             R"("stored":[],"cleared":[]})");
   EXPECT_FALSE(disque.echec_d_enregistrement());
@@ -74,7 +69,7 @@ TEST_F(FichierMessages, OrdreDesIdentifiantsEtRelecture) {
   h.noter_date_message(Id16{0x05}, 13);
   h.noter_date(h.cleared, c2, 1);
   ASSERT_TRUE(enregistrer_messages(disque, h));
-  const std::string texte = lire(disque.chemin_des_messages());
+  const std::string texte = lire_fichier(disque.chemin_des_messages());
   // Ids in ascending byte order, at both levels, and "/" escaped.
   EXPECT_LT(texte.find("03000000-"), texte.find("05000000-"));
   EXPECT_LT(texte.find("05000000-"), texte.find("09000000-"));
@@ -150,7 +145,7 @@ TEST_F(FichierMessages, LuParLeJsonDePython) {
   const std::string commande = "python3 '" + (dossier / "lire.py").string() + "' '" +
                                disque.chemin_des_messages().string() + "' > '" + sortie.string() + "'";
   ASSERT_EQ(std::system(commande.c_str()), 0) << commande;
-  const std::string lu = lire(sortie);
+  const std::string lu = lire_fichier(sortie);
   EXPECT_EQ(lu.substr(0, 3), "20 ") << lu;
   EXPECT_NE(lu.find("texte « 0 »"), std::string::npos) << lu;
   EXPECT_NE(lu.find(" 978307200000 "), std::string::npos) << lu;
@@ -165,12 +160,12 @@ TEST_F(FichierMessages, VignettesEcritesUneFoisPuisRetirees) {
   ASSERT_TRUE(enregistrer_messages(disque, h));
   const auto vignette = disque.chemin_de_vignette(m.id);
   EXPECT_EQ(vignette.filename(), "01000000-0000-0000-0000-000000000000.jpg");
-  EXPECT_EQ(lire(vignette), "\xFF\xD8\xFF");
-  EXPECT_EQ(lire(disque.chemin_des_messages()).find("\"photo\""), std::string::npos);
+  EXPECT_EQ(lire_fichier(vignette), "\xFF\xD8\xFF");
+  EXPECT_EQ(lire_fichier(disque.chemin_des_messages()).find("\"photo\""), std::string::npos);
   // Never rewritten once on disk.
   dossier.ecrire(vignette.lexically_relative(dossier.chemin()), "autre");
   ASSERT_TRUE(enregistrer_messages(disque, h));
-  EXPECT_EQ(lire(vignette), "autre");
+  EXPECT_EQ(lire_fichier(vignette), "autre");
 
   // Read back with the history, then the tombstone takes it away.
   HistoriqueDesMessages relu;
@@ -186,11 +181,11 @@ TEST_F(FichierMessages, VignettesEcritesUneFoisPuisRetirees) {
 TEST_F(FichierMessages, UnNombreNonFiniNEcritRien) {
   HistoriqueDesMessages h;
   ASSERT_TRUE(enregistrer_messages(disque, h));
-  const std::string avant = lire(disque.chemin_des_messages());
+  const std::string avant = lire_fichier(disque.chemin_des_messages());
   h.stored.emplace(Id16{1}, std::numeric_limits<double>::infinity());  // bypassing the history's guard
   EXPECT_FALSE(enregistrer_messages(disque, h));
   EXPECT_TRUE(disque.echec_d_enregistrement());
-  EXPECT_EQ(lire(disque.chemin_des_messages()), avant);
+  EXPECT_EQ(lire_fichier(disque.chemin_des_messages()), avant);
   ASSERT_FALSE(magasin->journal().empty());
   EXPECT_NE(magasin->journal().back().find("messages.json n'a pas pu être encodé"), std::string::npos);
 }
@@ -213,7 +208,7 @@ TEST_F(FichierMessages, ChargementAbsentEndommage) {
   HistoriqueDesMessages relu;
   ASSERT_TRUE(charger_messages(disque, relu));
   EXPECT_EQ(relu.trouver_message(Id16{7})->text, "arrivé avant");
-  EXPECT_EQ(lire(dossier / "messages.json.illisible"), R"({"messages":[{"id":"pas un uuid"}]})");
+  EXPECT_EQ(lire_fichier(dossier / "messages.json.illisible"), R"({"messages":[{"id":"pas un uuid"}]})");
 }
 
 }  // namespace
