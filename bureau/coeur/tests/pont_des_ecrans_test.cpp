@@ -98,6 +98,16 @@ TEST_F(PontReel, SeuleUneReponseDifferenteMarqueLesSujets) {
     coeur.repondre("messages.fil", k.avant);
     (void)demander_en_cache(coeur.contexte, "messages.fil", args, {"messages", "reglages", "messages"});
     attendre_que([&] { return !coeur.contexte->cache->lire(cle("messages.fil", args))->en_cours; });
+    // The refresh marks its subjects after it has stored the answer (and so
+    // after the entry stops being fetched): the first answer's marks are
+    // awaited, unless that answer is null like the empty entry.
+    if (k.avant != "null") {
+      std::set<std::string> premieres;
+      attendre_que([&] {
+        for (const std::string& m : marques(*coeur.contexte->sujets)) premieres.insert(m);
+        return premieres == std::set<std::string>{"messages", "reglages"};
+      });
+    }
     (void)coeur.contexte->sujets->prendre();
     coeur.repondre("messages.fil", k.apres);
     coeur.contexte->cache->invalider_la_famille("messages.x");
