@@ -522,9 +522,8 @@ ElementBoite rangee(MenuEntry& e, std::size_t i, bool has_checks, bool has_icons
       st.justification = cadre::Justification::centre;
       st.alignement_des_elements = cadre::Alignement::centre;
     });
-    auto coche = icon("check", etiquette, 13);
-    coche->style().opacite = it.checked.value_or(false) ? 1.0f : 0.0f;
-    col->enfant(std::move(coche));
+    col->style().opacite = it.checked.value_or(false) ? 1.0f : 0.0f;
+    col->enfant(icon("check", etiquette, 13));
     ligne->enfant(std::move(col));
   }
   if (has_icons || it.icon) {

@@ -237,7 +237,15 @@ ElementBoite PContextMenu::element() && {
     ElementBoite couche;
     if (s.open && c.menu) {
       PMenu m = (*c.menu)(host_closer(h.faible()), cx, app);
-      couche = c.spot ? spotlight(c, std::move(m), h, cx, app) : host_menu_layer(h, std::move(m), Corner::TopLeft, cx, app);
+      if (!c.spot) {
+        couche = host_menu_layer(h, std::move(m), Corner::TopLeft, cx, app);
+      } else if (s.trigger_bounds->largeur > 0 || s.trigger_bounds->hauteur > 0) {
+        couche = spotlight(c, std::move(m), h, cx, app);
+      } else {
+        // Opened before the element was ever laid out: the spotlight
+        // starts once its bounds are known, at the next frame.
+        cx.demander_image();
+      }
     }
     auto enveloppe = cadre::div();
     enveloppe->id(c.id);
