@@ -567,7 +567,7 @@ TEST_F(Selecteur, DesactiveIlNeRapporteRienDansLesDeuxStyles) {
 class ListeLongue : public Menus {
  protected:
   void installer(std::size_t n, std::function<float(std::size_t)> hauteur) {
-    etat = std::make_shared<cadre::EtatDeListe>(n);
+    etat = std::make_shared<cadre::EtatDeListe>(n, 40);
     hauteurs = std::move(hauteur);
     vue = [this](cadre::Div& page) {
       auto b = place(20, 20, 300, 200);

@@ -190,7 +190,10 @@ void Div::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   std::size_t i = 0;
   std::vector<Bornes> des_enfants;
   for (Element* e = premier_.get(); e; e = e->suivant_.get(), ++i) {
-    const Bornes b = cx.bornes_de(noeuds[i], bornes).decalee(decalage_x_, decalage_y_);
+    // Read again for each child: a child may add nodes to the tree while
+    // it prepares (a virtualised list lays out its rows), which moves the
+    // storage of the children lists.
+    const Bornes b = cx.bornes_de(cx.mise_en_page().enfants(noeud_)[i], bornes).decalee(decalage_x_, decalage_y_);
     if (apres_les_enfants_) des_enfants.push_back(b);
     e->pre_peindre(b, cx);
   }
