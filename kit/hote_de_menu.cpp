@@ -30,8 +30,10 @@ void host_open_update(HostState& s, HostAnchor anchor, std::optional<cadre::IdFo
 }
 
 void open_host(const HostHandle& h, HostAnchor anchor, ContexteDeFenetre& cx, Application& app) {
-  const auto focus = cx.dispatch().focus();
   app.mettre_a_jour(h, [&](HostState& s, cadre::ContexteDEntite<HostState>& c) {
+    // Re-anchoring an open menu keeps what held the focus before it: the
+    // focus is the menu's own by now, and goes with it.
+    const auto focus = s.open && !s.closing ? s.saved_focus : cx.dispatch().focus();
     host_open_update(s, anchor, focus);
     c.notifier();
   });
