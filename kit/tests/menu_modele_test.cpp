@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/menu.hpp"
+#include "cadriciel/plateforme/essai/plateforme_essai.hpp"
 #include "kit/picker.hpp"
 
 namespace orvath::kit {
@@ -244,6 +245,43 @@ TEST(PickerModele, LeMenuDesOptionsEtLesFlechesBornees) {
   }
   PPicker vide("p-vide", {}, 0);
   EXPECT_EQ(vide.stepped(1), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orvath::kit
+
+#include "kit/entrees_de_menu.hpp"
+
+namespace orvath::kit {
+namespace {
+
+TEST(EntreesDeMenu, TitreGroupesEtIndisponiblesDevenusLignesDuMenu) {
+  std::vector<std::string> choisis;
+  const auto g = std::make_shared<const std::function<void(const std::string&, ContexteDeFenetre&, Application&)>>(
+      [&](const std::string& id, ContexteDeFenetre&, Application&) { choisis.push_back(id); });
+  std::vector<EntreeDeMenu> e = {
+      {.icone = "copy", .libelle = "Copier", .groupe = "a", .identifiant = "copier"},
+      {.icone = "link", .libelle = "Lien", .groupe = "a", .identifiant = "lien"},
+      {.icone = "trash", .libelle = "Supprimer", .groupe = "b", .identifiant = "supprimer", .indisponible = true},
+      {.icone = "", .libelle = "Signaler", .groupe = "c", .identifiant = "signaler"},
+  };
+  PMenu m = menu_d_entrees("Soundboard", std::move(e), g, 296, 600);
+  EXPECT_EQ(m.min_width, 296);
+  EXPECT_EQ(m.max_height, 600);
+  EXPECT_EQ(m.id, "p-menu");
+  EXPECT_EQ(genres(m.entries), "titre,item,item,séparateur,désactivé,séparateur,item");
+  EXPECT_EQ(m.entries[0].header, "Soundboard");
+  EXPECT_EQ(m.entries[4].item.label, "Supprimer");
+  EXPECT_FALSE(m.entries[6].item.icon.has_value());
+  cadriciel::cadre::CarteDesTouches carte;
+  cadriciel::cadre::ArbreDeDispatch d(carte);
+  ContexteDeFenetre cx(d);
+  auto p = cadriciel::plateforme::essai::PlateformeEssai::creer();
+  Application app(**p);
+  (*m.entries[1].item.action)(Clic{}, cx, app);
+  (*m.entries[4].item.action)(Clic{}, cx, app);
+  EXPECT_EQ(choisis, (std::vector<std::string>{"copier", "supprimer"}));
+  EXPECT_FALSE(m.entries[4].navigable()) << "never chosen from the menu";
 }
 
 }  // namespace
