@@ -387,11 +387,8 @@ TEST_F(MenuContextuel, UnClicDroitOuvreAuPointeurEtUnAutreLeReancre) {
   // Near the corner it stays 8 px inside the window.
   souris(BoutonEnfonce{BoutonSouris::gauche, {600, 380}, {}, 1});
   avancer(200ms);
-  installer();
-  vue = [old = vue](cadre::Div& page) { old(page); };
-  // The box at the bottom right: a right click at the window's corner.
-  auto ancienne = vue;
-  vue = [ancienne](cadre::Div& page) {
+  // A box at the bottom right: a right click at the window's corner.
+  vue = [](cadre::Div& page) {
     auto b = essai::place(L - 60, H - 30, 60, 30);
     PContextMenu c;
     c.id = "p-coin";
