@@ -60,21 +60,21 @@ PTextRange line_bounds(std::string_view text, std::uint64_t offset) {
 
 float PShapedText::total_height() const {
   float h = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) h += static_cast<float>(lines[i].line.rangees()) * row_heights[i];
+  for (std::size_t i = 0; i < lines.size(); ++i) h += static_cast<float>(lines[i].line->rangees()) * row_heights[i];
   return h;
 }
 
 float PShapedText::top_of(std::size_t ligne) const {
   float h = 0;
   for (std::size_t i = 0; i < ligne && i < lines.size(); ++i)
-    h += static_cast<float>(lines[i].line.rangees()) * row_heights[i];
+    h += static_cast<float>(lines[i].line->rangees()) * row_heights[i];
   return h;
 }
 
 std::size_t PShapedText::line_at(float y) const {
   float bas = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    bas += static_cast<float>(lines[i].line.rangees()) * row_heights[i];
+    bas += static_cast<float>(lines[i].line->rangees()) * row_heights[i];
     if (bas > y) return i;
   }
   return lines.empty() ? 0 : lines.size() - 1;
@@ -86,7 +86,7 @@ Point2 PShapedText::position_for_offset(std::uint64_t d) const {
   for (std::size_t k = 0; k < lines.size(); ++k)
     if (lines[k].start <= d) l = k;
   const float dessus = top_of(l);
-  const auto p = lines[l].line.position(static_cast<std::size_t>(d - std::min(d, lines[l].start)), row_heights[l]);
+  const auto p = lines[l].line->position(static_cast<std::size_t>(d - std::min(d, lines[l].start)), row_heights[l]);
   if (!p) return {0, dessus};
   return {p->x, p->y + dessus};
 }
@@ -96,7 +96,7 @@ std::uint64_t PShapedText::offset_for_position(Point2 p) const {
   std::size_t l = lines.size() - 1;
   float dessus = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    const float h = static_cast<float>(lines[k].line.rangees()) * row_heights[k];
+    const float h = static_cast<float>(lines[k].line->rangees()) * row_heights[k];
     if (dessus + h > p.y) {
       l = k;
       break;
@@ -104,7 +104,7 @@ std::uint64_t PShapedText::offset_for_position(Point2 p) const {
     dessus += h;
   }
   dessus = top_of(l);
-  const auto& ligne = lines[l].line;
+  const auto& ligne = *lines[l].line;
   const float hauteur = static_cast<float>(ligne.rangees()) * row_heights[l];
   const float y = std::clamp(p.y - dessus, 0.0f, std::max(0.0f, hauteur - 0.5f));
   const std::size_t i = std::min(ligne.indice_le_plus_proche({std::max(p.x, 0.0f), y}, row_heights[l]), ligne.longueur());
@@ -123,11 +123,11 @@ std::vector<Bornes> PShapedText::selection_rects(std::uint64_t a, std::uint64_t 
     float droite;
     if (derniere) {
       droite = p2.x;
-    } else if (lines[l].line.rangees() > 1) {
+    } else if (lines[l].line->rangees() > 1) {
       droite = largeur;
     } else {
-      droite = lines[l].line.largeur();
-      if (lines[l].line.largeur_max()) droite = std::min(droite, *lines[l].line.largeur_max());
+      droite = lines[l].line->largeur();
+      if (lines[l].line->largeur_max()) droite = std::min(droite, *lines[l].line->largeur_max());
       droite += 4;
     }
     if (gauche < droite) r.push_back({gauche, y, droite - gauche, h});

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -59,7 +60,21 @@ struct PTextRange {
 // One logical line as laid out: its start in the display text and its rows.
 struct PInputLine {
   std::uint64_t start = 0;
-  cadre::LigneEnveloppee line;
+  std::shared_ptr<const cadre::LigneEnveloppee> line;
+};
+
+// The lines an input laid out in its last frames, by text, runs and wrap
+// width: a keystroke changes one line, and the others are not shaped
+// again. Lines not used during a frame are dropped at the next.
+class PLineCache {
+ public:
+  std::shared_ptr<const cadre::LigneEnveloppee> line(cadre::SystemeDeTexte& systeme, std::string_view texte,
+                                                     std::vector<cadre::RunDeTexte> runs, std::optional<float> largeur);
+  // A new frame: what the last one did not use goes.
+  void next_frame();
+
+ private:
+  std::unordered_map<std::string, std::shared_ptr<const cadre::LigneEnveloppee>> courant_, precedent_;
 };
 
 // The display text as the last layout placed it.
@@ -114,6 +129,7 @@ struct PTextInput {
   std::shared_ptr<PTextPresenter> presenter;
 
   // Editing state.
+  std::shared_ptr<PLineCache> line_cache = std::make_shared<PLineCache>();
   PTextRange selection;
   bool cursor_at_start = false;
   std::optional<PTextRange> composition;

@@ -113,7 +113,7 @@ std::vector<RunDeTexte> runs_de(const Contenu& c, StyleDeTexte base) {
 }
 
 // The display lines laid out, one a "\n"-separated line.
-std::vector<PInputLine> disposer(cadre::SystemeDeTexte& systeme, const std::string& texte,
+std::vector<PInputLine> disposer(PLineCache& cache, cadre::SystemeDeTexte& systeme, const std::string& texte,
                                  const std::vector<RunDeTexte>& runs, std::optional<float> largeur,
                                  const std::vector<float>& tailles) {
   std::vector<PInputLine> lignes;
@@ -136,8 +136,8 @@ std::vector<PInputLine> disposer(cadre::SystemeDeTexte& systeme, const std::stri
     if (coupes.empty()) coupes.push_back({0, runs.empty() ? StyleDeTexte{} : runs.front().style});
     const float f = facteur(tailles, i);
     for (auto& c : coupes) c.style.taille *= f;
-    lignes.push_back({debut, cadre::LigneEnveloppee::disposer(systeme, std::string_view(texte).substr(debut, fin - debut),
-                                                              std::move(coupes), largeur)});
+    lignes.push_back({debut, cache.line(systeme, std::string_view(texte).substr(debut, fin - debut), std::move(coupes),
+                                        largeur)});
     if (fin_ == std::string::npos) break;
     debut = fin + 1;
   }
@@ -215,6 +215,7 @@ class TexteDuChamp final : public cadre::Element {
     cadre::StyleDeMiseEnPage s;
     s.largeur = cadre::Longueur::fraction(1);
     if (!t.multi_line || !systeme_) {
+      t.line_cache->next_frame();
       s.hauteur = cadre::Longueur::px(ligne_);
       return cx.mise_en_page().nouveau(s);
     }
@@ -222,17 +223,18 @@ class TexteDuChamp final : public cadre::Element {
     Contenu c = contenu_de(t);
     auto runs = runs_de(c, style_base(t, c.invite, cx));
     auto* systeme = systeme_;
+    t.line_cache->next_frame();
     const float ligne = ligne_, mini = static_cast<float>(t.min_rows), maxi = static_cast<float>(t.max_rows);
     return cx.mise_en_page().nouveau_mesure(
         s,
-        [systeme, c = std::move(c), runs = std::move(runs), ligne, mini, maxi](
+        [systeme, cache = t.line_cache, c = std::move(c), runs = std::move(runs), ligne, mini, maxi](
             std::optional<float> largeur_connue, std::optional<float>, std::optional<float> largeur_disponible,
             std::optional<float>) {
           const float largeur = largeur_connue ? *largeur_connue : largeur_disponible ? *largeur_disponible : 10000.0f;
-          const auto lignes = disposer(*systeme, c.texte, runs, largeur, c.tailles);
+          const auto lignes = disposer(*cache, *systeme, c.texte, runs, largeur, c.tailles);
           const auto h = hauteurs(lignes.size(), ligne, c.tailles, c.espacements);
           float total = 0;
-          for (std::size_t i = 0; i < lignes.size(); ++i) total += static_cast<float>(lignes[i].line.rangees()) * h[i];
+          for (std::size_t i = 0; i < lignes.size(); ++i) total += static_cast<float>(lignes[i].line->rangees()) * h[i];
           return cadre::TailleDeContenu{largeur, std::clamp(total, ligne * mini, ligne * maxi)};
         },
         false);
@@ -249,7 +251,7 @@ class TexteDuChamp final : public cadre::Element {
     s.line_height = ligne_;
     s.bounds = bornes;
     if (systeme_)
-      s.lines = disposer(*systeme_, c.texte, runs_de(c, style_base(t, c.invite, cx)),
+      s.lines = disposer(*t.line_cache, *systeme_, c.texte, runs_de(c, style_base(t, c.invite, cx)),
                          t.multi_line ? std::optional<float>(bornes.largeur) : std::nullopt, c.tailles);
     s.row_heights = hauteurs(s.lines.size(), ligne_, c.tailles, c.espacements);
 
@@ -267,7 +269,7 @@ class TexteDuChamp final : public cadre::Element {
       defilement.y = 0;
       if (pc.x + defilement.x < 0) defilement.x = -pc.x;
       else if (pc.x + defilement.x > bornes.largeur - 2) defilement.x = bornes.largeur - 2 - pc.x;
-      const float contenu = s.lines.empty() ? 0 : s.lines.front().line.largeur();
+      const float contenu = s.lines.empty() ? 0 : s.lines.front().line->largeur();
       defilement.x = std::clamp(defilement.x, std::min(bornes.largeur - 2 - contenu, 0.0f), 0.0f);
     } else {
       defilement.x = 0;
@@ -353,8 +355,14 @@ class TexteDuChamp final : public cadre::Element {
     for (const auto& q : fonds_) ajouter(q);
     if (t.shaped_text) {
       const PShapedText& s = *t.shaped_text;
-      for (std::size_t i = 0; i < s.lines.size(); ++i)
-        s.lines[i].line.peindre({s.origin.x, s.origin.y + s.top_of(i)}, s.row_heights[i], cx);
+      // Only the lines that show: a long body scrolls most of them away.
+      const cadre::Bornes& m = cx.masque();
+      float y = s.origin.y;
+      for (std::size_t i = 0; i < s.lines.size(); ++i) {
+        const float h = static_cast<float>(s.lines[i].line->rangees()) * s.row_heights[i];
+        if (y < m.bas() && y + h > m.y) s.lines[i].line->peindre({s.origin.x, y}, s.row_heights[i], cx);
+        y += h;
+      }
     }
     std::size_t k = 0;
     for (const auto& q : dessus_) {
@@ -459,6 +467,47 @@ class TexteDuChamp final : public cadre::Element {
 };
 
 }  // namespace
+
+std::shared_ptr<const cadre::LigneEnveloppee> PLineCache::line(cadre::SystemeDeTexte& systeme, std::string_view texte,
+                                                               std::vector<RunDeTexte> runs,
+                                                               std::optional<float> largeur) {
+  // The key: the wrap width, each run's length and look, then the text.
+  std::string cle;
+  const auto octets = [&](const auto& v) { cle.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  octets(largeur.has_value());
+  octets(largeur.value_or(0));
+  for (const auto& r : runs) {
+    octets(r.longueur);
+    cle += r.style.famille;
+    cle += '\0';
+    octets(r.style.taille);
+    octets(r.style.hauteur_de_ligne);
+    octets(r.style.graisse);
+    octets(r.style.italique);
+    octets(r.style.couleur);
+    octets(r.fond.has_value());
+    octets(r.fond.value_or(Couleur{}));
+    octets(r.souligne.has_value());
+    octets(r.souligne.value_or(cadre::Trait{}));
+    octets(r.barre.has_value());
+    octets(r.barre.value_or(cadre::Trait{}));
+  }
+  cle += texte;
+  if (auto it = courant_.find(cle); it != courant_.end()) return it->second;
+  if (auto it = precedent_.find(cle); it != precedent_.end()) {
+    auto l = it->second;
+    courant_.emplace(std::move(cle), l);
+    return l;
+  }
+  auto l = std::make_shared<const cadre::LigneEnveloppee>(cadre::LigneEnveloppee::disposer(systeme, texte, std::move(runs), largeur));
+  courant_.emplace(std::move(cle), l);
+  return l;
+}
+
+void PLineCache::next_frame() {
+  precedent_ = std::move(courant_);
+  courant_.clear();
+}
 
 cadre::ElementBoite text_input_view(const cadre::Entite<PTextInput>& input) {
   return cadre::composant([input](ContexteDeFenetre& cx) -> cadre::ElementBoite {

@@ -611,9 +611,9 @@ TEST_F(Champ, LeMultiligneGranditEntreSesRangees) {
   regler("ab", 2, 2, true);
   modifier([](PTextInput& t, PTextInputCx& cx) { t.compose_text(std::nullopt, "cd", std::nullopt, cx); });
   image();
-  EXPECT_FALSE(t().shaped_text->lines[0].line.runs().empty());
-  EXPECT_TRUE(t().shaped_text->lines[0].line.runs().back().souligne.has_value());
-  EXPECT_FALSE(t().shaped_text->lines[0].line.runs().front().souligne.has_value());
+  EXPECT_FALSE(t().shaped_text->lines[0].line->runs().empty());
+  EXPECT_TRUE(t().shaped_text->lines[0].line->runs().back().souligne.has_value());
+  EXPECT_FALSE(t().shaped_text->lines[0].line->runs().front().souligne.has_value());
 }
 
 // ---- Fields ----
