@@ -15,7 +15,6 @@
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
-#include "kit/liaisons_du_champ.hpp"
 #include "kit/text_field.hpp"
 #include "kit/theme.hpp"
 
@@ -62,7 +61,6 @@ void frappe(benchmark::State& state, bool multi) {
   rg::PolicesDuRendu polices(*texte);
   app.fixer_registre_de_polices(&polices);
   kit::install_theme(app);
-  kit::bind_text_input_keys(app);
   auto atlas = std::make_shared<rg::SpriteAtlas>(std::make_shared<PeripheriqueMuet>(), rg::FormatDeTexture::bgra8_unorm,
                                                  4096);
   rg::TraducteurDeScene traducteur(*texte, atlas);

@@ -12,7 +12,6 @@
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/cadre/tests/systeme_de_texte_d_essai.hpp"
 #include "cadriciel/plateforme/x11/plateforme_x11.hpp"
-#include "kit/liaisons_du_champ.hpp"
 #include "kit/text_field.hpp"
 #include "kit/theme.hpp"
 #include "outils_x11.hpp"
@@ -36,7 +35,6 @@ TEST(ChampsSousX11, ClavierFrancaisTouchesMortesEtPressePapiers) {
   auto& p = **x;
   cadre::Application app(p);
   install_theme(app);
-  bind_text_input_keys(app);
   cadre::essai::SystemeDeTexteDEssai texte;
   auto simple = app.nouvelle_entite<PTextInput>();
   auto multi = app.nouvelle_entite<PTextInput>();

@@ -17,7 +17,6 @@
 #include "cadriciel/cadre/tests/systeme_de_texte_d_essai.hpp"
 #include "cadriciel/plateforme/essai/fenetre_essai.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
-#include "kit/liaisons_du_champ.hpp"
 #include "kit/roles.hpp"
 #include "kit/text_field.hpp"
 #include "kit/theme.hpp"
@@ -56,7 +55,6 @@ class Champ : public ::testing::Test {
     plateforme_ = plateforme::essai::PlateformeEssai::creer().value();
     app_ = std::make_unique<cadre::Application>(*plateforme_);
     install_theme(*app_);
-    bind_text_input_keys(*app_);
     app_->fixer_lanceur([this](const std::vector<std::string>& argv) -> std::expected<void, plateforme::Erreur> {
       lances_.push_back(argv);
       return {};
@@ -82,7 +80,13 @@ class Champ : public ::testing::Test {
         s.positionnement = cadre::Positionnement::absolu;
         s.encarts.gauche = Dimension::px(20);
         s.encarts.haut = Dimension::px(20);
-        s.largeur = Dimension::px(largeur_);
+        if (largeur_) {
+          s.largeur = Dimension::px(*largeur_);
+        } else {
+          // No width: a flex item that never shrinks, as wide as its content wants.
+          s.positionnement = cadre::Positionnement::relatif;
+          s.retrecissement = 0;
+        }
         s.affichage = cadre::ModeDAffichage::bloc;
       });
       boite->enfant(vue());
@@ -161,7 +165,7 @@ class Champ : public ::testing::Test {
   std::vector<E> evenements_;
   std::vector<std::vector<std::string>> lances_;
   std::function<cadre::ElementBoite()> vue;
-  float largeur_ = 300;
+  std::optional<float> largeur_ = 300;
 };
 
 // ---- The model ----
@@ -324,6 +328,9 @@ TEST_F(Champ, LesTouchesDEditionDeplacentEtEffacent) {
     EXPECT_EQ(sel(), c.selection) << c.nom;
     EXPECT_EQ(evenements_, c.evenements) << c.nom;
   }
+  // The character palette, asked by a menu, reaches the window.
+  fenetre_->dispatch().dispatcher_action("p_text_input::ShowCharacterPalette");
+  EXPECT_EQ(fe().palettes_montrees(), 1);
   // Read-only: edits are ignored, moves, copy and submit work.
   regler("abc", 0, 3);
   modifier([](PTextInput& t, PTextInputCx&) { t.read_only = true; });
@@ -603,6 +610,15 @@ TEST_F(Champ, LeMultiligneGranditEntreSesRangees) {
   });
   image();
   EXPECT_FLOAT_EQ(t().shaped_text->bounds.hauteur, 51);
+  // Laid out with no width at all, it wraps at 10,000 px: 1,000 words of
+  // 13 px take two rows.
+  std::string mots;
+  for (int i = 0; i < 1000; ++i) mots += "a ";
+  largeur_.reset();
+  regler(mots, 0, 0, true);
+  EXPECT_FLOAT_EQ(t().shaped_text->bounds.largeur, 10000);
+  EXPECT_EQ(t().shaped_text->lines[0].line->rangees(), 2u);
+  largeur_ = 300;
   // A final line feed makes an empty last line the caret can stand on.
   regler("un\n", 3, 3, true);
   ASSERT_EQ(t().shaped_text->lines.size(), 2u);
