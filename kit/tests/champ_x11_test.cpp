@@ -59,8 +59,9 @@ TEST(ChampsSousX11, ClavierFrancaisTouchesMortesEtPressePapiers) {
   };
   f->redessiner();
   ASSERT_TRUE(essais::pomper(p, [&] { return f->fenetre().est_active(); }));
+  const auto claviers = p.reconstructions_du_clavier();
   ASSERT_EQ(essais::executer({"setxkbmap", "fr"}, serveur->affichage()).statut, 0);
-  essais::pomper(p, [] { return false; }, 300ms);
+  ASSERT_TRUE(essais::pomper(p, [&] { return p.reconstructions_du_clavier() > claviers; }, 10s));
 
   const auto commande = [&](std::vector<std::string> args, std::optional<std::string> entree = {}) {
     auto pr = essais::Processus::lancer(args, serveur->affichage(), std::move(entree));
@@ -70,7 +71,7 @@ TEST(ChampsSousX11, ClavierFrancaisTouchesMortesEtPressePapiers) {
     return pr->sortie();
   };
   const auto attendre_le_texte = [&](const cadre::Entite<PTextInput>& e, const std::string& voulu) {
-    essais::pomper(p, [&] { return e.lire().text == voulu; }, 5s);
+    essais::pomper(p, [&] { return e.lire().text == voulu; }, 10s);
     return e.lire().text;
   };
   const std::string phrase = "\xC3\xA7" "a, l\xC3\xA0 o\xC3\xB9 l'\xC3\xA9t\xC3\xA9";  // ça, là où l'été
@@ -88,12 +89,17 @@ TEST(ChampsSousX11, ClavierFrancaisTouchesMortesEtPressePapiers) {
 
   // Ctrl+A, Ctrl+C in the single-line field: another program reads it.
   f->focaliser(simple.lire().focus_handle);
+  const auto presse_papiers = [&] {
+    auto lu = p.lire_selection(plateforme::Selection::presse_papiers);
+    return lu && *lu ? **lu : std::string();
+  };
   commande({"xdotool", "key", "--delay", "30", "ctrl+a", "ctrl+c"});
-  essais::pomper(p, [] { return false; }, 200ms);
+  ASSERT_TRUE(essais::pomper(p, [&] { return presse_papiers() == phrase + accents; }, 10s));
   EXPECT_EQ(commande({"xclip", "-o", "-selection", "clipboard"}), phrase + accents);
 
   // Another program's clipboard pasted over the multi-line field's text.
   commande({"xclip", "-i", "-selection", "clipboard"}, "coll\xC3\xA9\r\nici");
+  ASSERT_TRUE(essais::pomper(p, [&] { return presse_papiers() == "coll\xC3\xA9\r\nici"; }, 10s));
   f->focaliser(multi.lire().focus_handle);
   commande({"xdotool", "key", "--delay", "30", "ctrl+a", "ctrl+v"});
   EXPECT_EQ(attendre_le_texte(multi, "coll\xC3\xA9\nici"), "coll\xC3\xA9\nici");
