@@ -540,10 +540,9 @@ cadre::ElementBoite text_input_view(const cadre::Entite<PTextInput>& input) {
           s.texte.hauteur_de_ligne = 16.9f / 13.0f;
           if (!t.read_only) s.curseur = plateforme::Curseur::texte;
         });
+    // What changes the entity notifies it, and the window draws again.
     const auto mettre_a_jour = [faible, w](auto&& f) {
-      if (!w->application()) return;
-      (void)w->application()->mettre_a_jour(faible, f);
-      w->demander_image();
+      if (w->application()) (void)w->application()->mettre_a_jour(faible, f);
     };
     for (const char* nom : actions_du_champ)
       racine->sur_action(std::string("p_text_input::") + nom,
@@ -585,10 +584,7 @@ cadre::ElementBoite text_input_view(const cadre::Entite<PTextInput>& input) {
       const double dy = lignes ? std::get<plateforme::DeltaEnLignes>(m.delta).y : std::get<plateforme::DeltaEnPixels>(m.delta).y;
       auto r = w->application()->mettre_a_jour(
           faible, [&](PTextInput& e, PTextInputCx& ecx) { return e.wheel(static_cast<float>(dy), lignes, ecx); });
-      if (r && *r) {
-        p.arreter();
-        w->demander_image();
-      }
+      if (r && *r) p.arreter();
     });
     racine->enfant(std::make_unique<TexteDuChamp>(input));
     return racine;
