@@ -19,6 +19,7 @@
 // picture); the caret and the selection then move in display terms through
 // the presentation's offset maps. Everything runs on the GUI thread.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
