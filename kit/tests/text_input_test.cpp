@@ -461,10 +461,13 @@ TEST_F(Champ, PressionsSimplesDoublesTriplesEtAvecMaj) {
   EXPECT_TRUE(t().cursor_at_start);
   souris(BoutonRelache{BoutonSouris::gauche, {x(2), 28}, {}, 1});
   EXPECT_FALSE(t().dragging);
-  // Read-only: a press neither moves the cursor.
+  EXPECT_EQ(fenetre_->contexte().curseur(), plateforme::Curseur::texte);
+  // Read-only: a press neither moves the cursor, and there is no I-beam.
   modifier([](PTextInput& t, PTextInputCx&) { t.read_only = true; });
+  image();
   presser(x(0), 28);
   EXPECT_EQ(sel(), (PTextRange{2, 6}));
+  EXPECT_EQ(fenetre_->contexte().curseur(), plateforme::Curseur::fleche);
 }
 
 TEST_F(Champ, LesLiensNOuvrentQueLesAdressesSures) {
@@ -630,6 +633,43 @@ TEST_F(Champ, LeMultiligneGranditEntreSesRangees) {
   EXPECT_FALSE(t().shaped_text->lines[0].line->runs().empty());
   EXPECT_TRUE(t().shaped_text->lines[0].line->runs().back().souligne.has_value());
   EXPECT_FALSE(t().shaped_text->lines[0].line->runs().front().souligne.has_value());
+}
+
+TEST_F(Champ, LesStylesQuiSeChevauchentSeCombinent) {
+  // Bold and red over "abcd", italic and blue over "cdef": the later
+  // span's colour wins where both set one.
+  struct Styles final : PTextPresenter {
+    PresentationParts present(const std::string&, cadre::Application&) override {
+      PresentationParts p;
+      PStyleSpan gras, italique;
+      gras.gras = true;
+      gras.couleur = Hsla{0, 1, 0.5f, 1};
+      italique.italique = true;
+      italique.couleur = Hsla{0.66f, 1, 0.5f, 1};
+      italique.souligne = true;
+      p.style_runs = {{0, 4, gras}, {2, 6, italique}};
+      return p;
+    }
+  };
+  modifier([](PTextInput& t, PTextInputCx&) { t.presenter = std::make_shared<Styles>(); });
+  regler("abcdefgh", 0, 0);
+  const auto& runs = t().shaped_text->lines.at(0).line->runs();
+  ASSERT_EQ(runs.size(), 4u);
+  const auto rouge = Hsla{0, 1, 0.5f, 1}.en_rgb(), bleu = Hsla{0.66f, 1, 0.5f, 1}.en_rgb();
+  EXPECT_EQ(runs[0].longueur, 2u);
+  EXPECT_EQ(runs[0].style.graisse, 600);
+  EXPECT_FALSE(runs[0].style.italique);
+  EXPECT_EQ(runs[0].style.couleur, rouge);
+  EXPECT_EQ(runs[1].style.graisse, 600);
+  EXPECT_TRUE(runs[1].style.italique);
+  EXPECT_EQ(runs[1].style.couleur, bleu);
+  // The underline takes the segment's colour.
+  ASSERT_TRUE(runs[1].souligne);
+  EXPECT_EQ(runs[1].souligne->couleur, bleu);
+  EXPECT_EQ(runs[2].style.graisse, 400);
+  EXPECT_TRUE(runs[2].style.italique);
+  EXPECT_FALSE(runs[3].style.italique);
+  EXPECT_FALSE(runs[3].souligne);
 }
 
 // ---- Fields ----
