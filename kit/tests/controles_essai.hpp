@@ -11,7 +11,7 @@
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
-#include "kit/correctifs/rendu_gpu/tests/hors_ecran.hpp"
+#include "kit/correctifs/rendu_gpu/tests/soutien/hors_ecran.hpp"
 #include "kit/theme.hpp"
 
 namespace orvath::kit::essai {
