@@ -3,11 +3,11 @@
 // steps of the text input, which pass over spaces and punctuation.
 
 #include "kit/limites_de_texte.hpp"
+#include "tests/soutien/absent.hpp"
 
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,11 +17,6 @@ namespace orvath::kit {
 namespace {
 
 const std::filesystem::path dossier_unicode = "/usr/share/unicode/auxiliary";
-
-bool exige() {
-  const char* ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
 
 void en_utf8(std::uint32_t c, std::string& s) {
   if (c < 0x80) {
@@ -85,10 +80,8 @@ class FichiersDeCoupure : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FichiersDeCoupure, LesLimitesSontCellesDuFichierUnicode) {
   const auto fichier = dossier_unicode / GetParam();
-  if (!std::filesystem::exists(fichier)) {
-    if (exige()) FAIL() << fichier << " absent (paquet unicode-data)";
-    GTEST_SKIP() << fichier << " absent : installer le paquet unicode-data (scripts/installer-dependances)";
-  }
+  if (!std::filesystem::exists(fichier))
+    ORVATH_ABSENT() << fichier << " absent : installer le paquet unicode-data (scripts/installer-dependances)";
   const bool mots = std::string(GetParam()).starts_with("Word");
   const auto cas = lire(fichier);
   ASSERT_GT(cas.size(), 500u);
