@@ -136,7 +136,7 @@ class CanalBorne {
     std::shared_ptr<Etat> etat_;
   };
 
-  static std::pair<Envoyeur, Recepteur> creer(std::size_t capacite) {
+  static std::pair<Envoyeur, Recepteur> creer(std::size_t capacite = 16) {
     auto etat = std::make_shared<Etat>();
     etat->capacite = capacite == 0 ? 1 : capacite;
     return {Envoyeur(etat), Recepteur(etat)};
