@@ -62,7 +62,7 @@ std::expected<std::vector<ImageDecodee>, ErreurImage> decoder_source_image(const
   }
   auto cadres = decoder_octets_image(octets);
   if (!cadres) return std::unexpected(cadres.error());
-  for (ImageDecodee& cadre : *cadres) echanger_rouge_et_bleu(cadre.pixels);
+  // Reduced first, so that the channels are exchanged on the small picture.
   if (source.genre == SourceImage::Genre::FichierReduit && cadres->size() == 1) {
     ImageDecodee& seul = cadres->front();
     const std::uint32_t l = seul.largeur, h = seul.hauteur;
@@ -73,6 +73,7 @@ std::expected<std::vector<ImageDecodee>, ErreurImage> decoder_source_image(const
                    : redimensionner(seul, cote_reduit, cote, Filtre::Boite);
     }
   }
+  for (ImageDecodee& cadre : *cadres) echanger_rouge_et_bleu(cadre.pixels);
   return cadres;
 }
 

@@ -73,6 +73,10 @@ bool parcourir_boites_mp4(const LecturePositionnelle& lire, std::uint64_t debut,
       if (n >= champ + 8) {
         infos.largeur = u32(&c[champ]) >> 16;
         infos.hauteur = u32(&c[champ + 4]) >> 16;
+        // The matrix {a, b, u, c, d, v, x, y, w} lies 36 bytes before the
+        // width: a quarter turn has a = d = 0.
+        const std::size_t matrice = champ - 36;
+        infos.quart_de_tour = u32(&c[matrice]) == 0 && u32(&c[matrice + 16]) == 0 && u32(&c[matrice + 4]) != 0;
       }
     }
     if (bout > fin - 8) return true;

@@ -22,6 +22,9 @@ struct InfosVideo {
   std::uint64_t largeur = 0;
   std::uint64_t hauteur = 0;
   double duree = 0.0;  // seconds
+  // The same track header's matrix turns the picture a quarter (90 or 270
+  // degrees): the displayed sides are swapped.
+  bool quart_de_tour = false;
   bool operator==(const InfosVideo&) const = default;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "bureau/medias/ffmpeg.hpp"
+#include "bureau/medias/infos_mp4.hpp"
 #include "coeur/fil/fil_nomme.hpp"
 
 namespace orvath::bureau::medias {
@@ -77,10 +78,16 @@ std::expected<LectureVideo, std::string> ouvrir_video(const std::filesystem::pat
 }
 
 std::expected<LectureVideo, std::string> ouvrir_video_avec(const std::filesystem::path& programme,
-                                                           const std::filesystem::path& chemin, double debut) {
+                                                           const std::filesystem::path& chemin, double debut,
+                                                           bool avec_son) {
   auto rapport = sonder_video(programme, chemin);
   if (!rapport) return std::unexpected(rapport.error());
-  const RapportFfmpeg r = lire_rapport_ffmpeg(*rapport);
+  return ouvrir_video_selon(programme, chemin, debut, lire_rapport_ffmpeg(*rapport), avec_son);
+}
+
+std::expected<LectureVideo, std::string> ouvrir_video_selon(const std::filesystem::path& programme,
+                                                            const std::filesystem::path& chemin, double debut,
+                                                            const RapportFfmpeg& r, bool avec_son) {
   if (r.largeur == 0) return std::unexpected(std::string("ce fichier n'a pas d'image"));
   if (r.hauteur == 0 || r.hauteur > cote_max_video || r.largeur > cote_max_video ||
       std::uint64_t{r.largeur} * r.hauteur > pixels_max_video)
@@ -107,7 +114,7 @@ std::expected<LectureVideo, std::string> ouvrir_video_avec(const std::filesystem
   if (!fil) return std::unexpected(fil.error().message());
   fil->detacher();
 
-  if (r.son) {
+  if (r.son && avec_son) {
     auto son = lancer_ffmpeg_decodage(programme, debut, chemin,
                                       {"-vn", "-f", "f32le", "-ac", "2", "-ar", "48000", "pipe:1"});
     if (!son) return std::unexpected(son.error());
@@ -127,7 +134,19 @@ std::expected<LectureVideo, std::string> ouvrir_video_avec(const std::filesystem
 std::optional<ImageVideo> image_de_video(const std::filesystem::path& chemin, double temps,
                                          std::chrono::milliseconds delai) {
   const auto debut = std::chrono::steady_clock::now();
-  auto lecture = ouvrir_video(chemin, temps);
+  const auto programme = trouver_ffmpeg();
+  if (!programme) return std::nullopt;
+  // An MP4 file tells its picture's size and turn in its headers: the
+  // probe, a whole ffmpeg run, is then not needed for one frame.
+  std::expected<LectureVideo, std::string> lecture = std::unexpected(std::string());
+  if (const auto infos = lire_infos_video(chemin);
+      infos && infos->largeur > 0 && infos->largeur <= UINT32_MAX && infos->hauteur <= UINT32_MAX) {
+    const RapportFfmpeg r{infos->duree, static_cast<std::uint32_t>(infos->largeur),
+                          static_cast<std::uint32_t>(infos->hauteur), infos->quart_de_tour ? 90 : 0, false};
+    lecture = ouvrir_video_selon(*programme, chemin, temps, r, false);
+  } else {
+    lecture = ouvrir_video_avec(*programme, chemin, temps, false);
+  }
   if (!lecture) return std::nullopt;
   const auto maintenant = std::chrono::steady_clock::now();
   // The deadline counts from the call; one that cannot be represented

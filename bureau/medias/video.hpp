@@ -63,12 +63,23 @@ struct LectureVideo {
 // sortie", or the system error's text.
 std::expected<LectureVideo, std::string> ouvrir_video(const std::filesystem::path& chemin, double debut);
 // The same with the program given (tests).
+// `avec_son` false: no sound process even when the file has sound (a
+// thumbnail needs none).
 std::expected<LectureVideo, std::string> ouvrir_video_avec(const std::filesystem::path& programme,
-                                                           const std::filesystem::path& chemin, double debut);
+                                                           const std::filesystem::path& chemin, double debut,
+                                                           bool avec_son = true);
+
+// The same from a report already read (the probe's, or what the file's
+// headers tell).
+struct RapportFfmpeg;
+std::expected<LectureVideo, std::string> ouvrir_video_selon(const std::filesystem::path& programme,
+                                                            const std::filesystem::path& chemin, double debut,
+                                                            const RapportFfmpeg& rapport, bool avec_son);
 
 // The first frame at `temps` seconds, waited for at most `delai` (monotonic
 // clock); none on any error, at the time-out, or when the video ends first.
-// The decoder is stopped either way.
+// The decoder is stopped either way. An MP4 file's size and turn come from
+// its headers, other files' from the probe; no sound is decoded.
 std::optional<ImageVideo> image_de_video(const std::filesystem::path& chemin, double temps,
                                          std::chrono::milliseconds delai = std::chrono::seconds(10));
 

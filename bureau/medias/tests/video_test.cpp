@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "bureau/medias/ffmpeg.hpp"
+#include "bureau/medias/infos_mp4.hpp"
 #include "bureau/medias/video.hpp"
 #include "bureau/medias/tests/outils_medias.hpp"
 #include "bureau/tests/outils_essai.hpp"
@@ -152,6 +153,17 @@ TEST_F(VideoReelle, TableDeSonde) {
     EXPECT_EQ(premiere->octets.size(), std::size_t{c.largeur} * c.hauteur * 4);
     EXPECT_EQ(premiere->temps, 0.0);
   }
+  // One frame for a thumbnail: an MP4's headers give its size and turn.
+  for (const auto& [fichier, l, h] : {std::tuple{tournee, 32u, 64u}, std::tuple{sonore, 320u, 240u},
+                                      std::tuple{grande, 1280u, 720u}}) {
+    const auto image = image_de_video(fichier, 0.0);
+    ASSERT_TRUE(image) << fichier;
+    EXPECT_EQ(image->largeur, l);
+    EXPECT_EQ(image->hauteur, h);
+  }
+  EXPECT_TRUE(lire_infos_video(tournee)->quart_de_tour);
+  EXPECT_FALSE(lire_infos_video(droite)->quart_de_tour);
+  EXPECT_FALSE(image_de_video(audio, 0.0));
   auto sans_image = ouvrir_video(audio, 0.0);
   ASSERT_FALSE(sans_image);
   EXPECT_EQ(sans_image.error(), "ce fichier n'a pas d'image");
