@@ -6,6 +6,7 @@
 // more). The machine's load is printed before and after the figures.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +63,9 @@ void pillow_jpeg_12_mp_vers_1024(benchmark::State& etat) {
       etat.SkipWithError("Pillow absent");
       break;
     }
-    etat.SetIterationTime(std::stod(sortie->sortie));
+    double secondes = 0;
+    std::from_chars(sortie->sortie.data(), sortie->sortie.data() + sortie->sortie.size(), secondes);
+    etat.SetIterationTime(secondes);
   }
 }
 

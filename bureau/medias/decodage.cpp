@@ -689,8 +689,8 @@ void orienter(ImageDecodee& image, int orientation) {
   const bool tourne = orientation >= 5;
   const std::size_t nl = tourne ? h : l;
   std::vector<std::uint8_t> sortie(image.pixels.size());
-  const auto* src = reinterpret_cast<const std::uint32_t*>(image.pixels.data());
-  auto* dst = reinterpret_cast<std::uint32_t*>(sortie.data());
+  const std::uint8_t* src = image.pixels.data();
+  std::uint8_t* dst = sortie.data();
   for (std::size_t y = 0; y < h; ++y) {
     for (std::size_t x = 0; x < l; ++x) {
       std::size_t dx = x, dy = y;
@@ -704,7 +704,7 @@ void orienter(ImageDecodee& image, int orientation) {
         case 8: dx = y, dy = l - 1 - x; break;
         default: break;
       }
-      dst[dy * nl + dx] = src[y * l + x];
+      std::memcpy(dst + (dy * nl + dx) * 4, src + (y * l + x) * 4, 4);
     }
   }
   image.pixels = std::move(sortie);

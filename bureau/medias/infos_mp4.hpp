@@ -44,4 +44,9 @@ std::optional<InfosVideo> lire_infos_mp4(std::span<const std::uint8_t> octets);
 // the walk fails. Values not found stay 0.
 std::optional<InfosVideo> lire_infos_video(const std::filesystem::path& chemin);
 
+// The same reader under the name the attachment code knows it by.
+inline std::optional<InfosVideo> lire_dimensions_mp4(const std::filesystem::path& chemin) {
+  return lire_infos_video(chemin);
+}
+
 }  // namespace orvath::bureau::medias

@@ -32,9 +32,11 @@ namespace {
 
 std::string texte_systeme(int erreur) { return std::strerror(erreur); }
 
+bool blanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
 std::string_view rogner(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  while (!s.empty() && blanc(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blanc(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -409,8 +411,8 @@ std::optional<AnalyseDeSon> analyser_son(const std::filesystem::path& chemin) {
   }
   std::string extension = chemin.extension().string();
   if (!extension.empty()) extension.erase(0, 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (extension == "wav") {
     bool trop = false;
     const auto octets = lire_borne(chemin, octets_max_d_un_son, &trop);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstring>
 
 #include "bureau/medias/infos_mp4.hpp"
@@ -91,6 +92,14 @@ std::string champ(std::string_view ligne, std::string_view nom) {
   return std::string(reste);
 }
 
+// A number of the peer's output, read without locale.
+template <class T>
+T nombre(const std::string& texte) {
+  T v{};
+  std::from_chars(texte.data(), texte.data() + texte.size(), v);
+  return v;
+}
+
 TEST(InfosMp4, ValeursDeMp4boxSurDesFichiersDeFfmpeg) {
   ORVATH_EXIGER_FFMPEG();
   const std::filesystem::path modules = std::filesystem::path(ORVATH_PAIRS) / "node_modules";
@@ -147,10 +156,10 @@ TEST(InfosMp4, ValeursDeMp4boxSurDesFichiersDeFfmpeg) {
     ASSERT_TRUE(champ(l, "erreur").empty()) << l;
     const auto infos = lire_infos_video(fichier);
     ASSERT_TRUE(infos);
-    EXPECT_EQ(infos->largeur, std::stoull(champ(l, "largeur")));
-    EXPECT_EQ(infos->hauteur, std::stoull(champ(l, "hauteur")));
-    EXPECT_NEAR(infos->duree, std::stod(champ(l, "duree")), 1e-9);
-    versions |= 1 << std::stoi(champ(l, "version"));
+    EXPECT_EQ(infos->largeur, nombre<std::uint64_t>(champ(l, "largeur")));
+    EXPECT_EQ(infos->hauteur, nombre<std::uint64_t>(champ(l, "hauteur")));
+    EXPECT_NEAR(infos->duree, nombre<double>(champ(l, "duree")), 1e-9);
+    versions |= 1 << nombre<int>(champ(l, "version"));
     ++vus;
   }
   EXPECT_EQ(vus, fichiers.size());
