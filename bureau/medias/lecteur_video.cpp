@@ -4,7 +4,6 @@
 
 #include "bureau/journal.hpp"
 #include "bureau/medias/audio_pulse.hpp"
-#include "bureau/medias/ffmpeg.hpp"
 
 namespace orvath::bureau::medias {
 
@@ -26,16 +25,20 @@ std::expected<std::unique_ptr<LecteurVideo>, std::string> LecteurVideo::ouvrir(c
 std::expected<std::unique_ptr<LecteurVideo>, std::string> LecteurVideo::ouvrir_avec(const std::filesystem::path& programme,
                                                                                     const std::filesystem::path& chemin,
                                                                                     Horloge horloge, DemarrerSon demarrer) {
-  auto lecture = ouvrir_video_avec(programme, chemin, 0.0);
+  auto texte = sonder_video(programme, chemin);
+  if (!texte) return std::unexpected(texte.error());
+  const RapportFfmpeg rapport = lire_rapport_ffmpeg(*texte);
+  auto lecture = ouvrir_video_selon(programme, chemin, 0.0, rapport, true);
   if (!lecture) return std::unexpected(lecture.error());
   return std::unique_ptr<LecteurVideo>(
-      new LecteurVideo(programme, chemin, std::move(*lecture), std::move(horloge), std::move(demarrer)));
+      new LecteurVideo(programme, chemin, rapport, std::move(*lecture), std::move(horloge), std::move(demarrer)));
 }
 
-LecteurVideo::LecteurVideo(std::filesystem::path programme, std::filesystem::path chemin, LectureVideo lecture,
-                           Horloge horloge, DemarrerSon demarrer)
+LecteurVideo::LecteurVideo(std::filesystem::path programme, std::filesystem::path chemin, RapportFfmpeg rapport,
+                           LectureVideo lecture, Horloge horloge, DemarrerSon demarrer)
     : programme_(std::move(programme)),
       chemin_(std::move(chemin)),
+      rapport_(rapport),
       lecture_(std::move(lecture)),
       horloge_(std::move(horloge)),
       demarrer_(std::move(demarrer)),
@@ -118,7 +121,7 @@ void LecteurVideo::mettre_en_pause(bool pause) {
 
 void LecteurVideo::chercher(double secondes) {
   const double cible = std::clamp(secondes, 0.0, std::max(lecture_.duree, 0.0));
-  auto lecture = ouvrir_video_avec(programme_, chemin_, cible);
+  auto lecture = ouvrir_video_selon(programme_, chemin_, cible, rapport_, true);
   if (!lecture) {
     journal("orvath::medias::video").warn("la vidéo ne se rouvre pas à {} s ({})", cible, lecture.error());
     return;

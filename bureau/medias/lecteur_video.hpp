@@ -2,8 +2,11 @@
 
 // The player of a received video: frames from `ouvrir_video` shown by the
 // play position, sound through the sound server with the media output's
-// fill (`sortie_audio_media`), pause, seeking and the end. GUI thread only;
-// the sound's state is shared with the output's thread under its lock.
+// fill (`sortie_audio_media`), pause, seeking and the end. Opening probes
+// the file (up to 10 s): do it off the GUI thread. Then GUI thread only (a
+// seek starts the decoders again from the report already read, without a
+// probe); the sound's state is shared with the output's thread under its
+// lock.
 //
 //   auto lecteur = LecteurVideo::ouvrir(chemin);
 //   lecteur->demarrer_son();
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "bureau/hote/sortie_audio_media.hpp"
+#include "bureau/medias/ffmpeg.hpp"
 #include "bureau/medias/video.hpp"
 
 namespace orvath::bureau::medias {
@@ -60,12 +64,13 @@ class LecteurVideo {
   double duree() const { return lecture_.duree; }
 
  private:
-  LecteurVideo(std::filesystem::path programme, std::filesystem::path chemin, LectureVideo lecture, Horloge horloge,
-               DemarrerSon demarrer);
+  LecteurVideo(std::filesystem::path programme, std::filesystem::path chemin, RapportFfmpeg rapport,
+               LectureVideo lecture, Horloge horloge, DemarrerSon demarrer);
   void brancher_le_son();
 
   std::filesystem::path programme_;
   std::filesystem::path chemin_;
+  RapportFfmpeg rapport_;
   LectureVideo lecture_;
   Horloge horloge_;
   DemarrerSon demarrer_;
