@@ -24,7 +24,10 @@ using Objet = std::vector<Membre>;
 struct Valeur {
   using Contenu = std::variant<std::nullptr_t, bool, std::uint64_t, std::int64_t, double,
                                std::string, Tableau, Objet>;
-  Contenu contenu = nullptr;
+  // Null by default (the first alternative). No initialiser here: clang
+  // would instantiate the variant's constructor while `Membre` is still
+  // incomplete.
+  Contenu contenu;
 
   const Objet* objet() const { return std::get_if<Objet>(&contenu); }
   Objet* objet() { return std::get_if<Objet>(&contenu); }

@@ -196,4 +196,18 @@ std::optional<float> hover_light_alpha(const PTheme& theme) {
 
 std::optional<float> hover_light_alpha(Application& app) { return hover_light_alpha(PTheme::global(app)); }
 
+float legibility_veil_strength(const PTheme& theme) {
+  const Echantillons sol = ground_samples(theme.ground);
+  for (int centiemes = 14; centiemes > 0; --centiemes) {
+    const double a = centiemes / 100.0;
+    Echantillons voiles;
+    voiles.reserve(sol.size());
+    for (const Echantillon& e : sol) voiles.push_back({e.r + (1 - e.r) * a, e.v + (1 - e.v) * a, e.b + (1 - e.b) * a});
+    if (lisible(min_contrast(voiles, theme.palette.ink).rapport)) return static_cast<float>(centiemes) / 100.0f;
+  }
+  return 0;
+}
+
+float legibility_veil_strength(Application& app) { return legibility_veil_strength(PTheme::global(app)); }
+
 }  // namespace orvath::kit

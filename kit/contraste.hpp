@@ -73,4 +73,10 @@ Hsla readable_tint(const Hsla& couleur, const std::optional<Hsla>& verre, float 
 std::optional<float> hover_light_alpha(const PTheme& theme);
 std::optional<float> hover_light_alpha(Application& app);
 
+// The strongest white veil, from 0.14 down in hundredths, under which the
+// glass text (the ink) still reads at 4.5 on every ground sample; 0 when
+// none does.
+float legibility_veil_strength(const PTheme& theme);
+float legibility_veil_strength(Application& app);
+
 }  // namespace orvath::kit

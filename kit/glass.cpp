@@ -216,6 +216,60 @@ std::vector<OmbreDeBoite> floating_shadow() {
   return {o};
 }
 
+namespace {
+
+std::unique_ptr<cadre::Canevas> toile_pleine(cadre::Canevas::Peindre peindre) {
+  auto toile = cadre::canevas(nullptr, std::move(peindre));
+  toile->style([](cadre::Style& s) {
+    s.positionnement = cadre::Positionnement::absolu;
+    s.encarts.haut = cadre::Dimension::px(0);
+    s.encarts.gauche = cadre::Dimension::px(0);
+    s.largeur = cadre::Dimension::pourcent(100);
+    s.hauteur = cadre::Dimension::pourcent(100);
+  });
+  return toile;
+}
+
+}  // namespace
+
+std::unique_ptr<cadre::Div> glass_layer(std::string id, const PGlass& verre, bool enfonce, float rayon, bool eclaire,
+                                        Application& app) {
+  const bool gonfle = enfonce && !PTheme::global(app).reduced_motion;
+  auto d = cadre::div();
+  d->id(std::move(id)).style([&](cadre::Style& s) {
+    s.positionnement = cadre::Positionnement::absolu;
+    const cadre::Dimension e = cadre::Dimension::pourcent(gonfle ? -2.0f : 0.0f);
+    s.encarts = {e, e, e, e};
+    s.rayons = {rayon, rayon, rayon, rayon};
+  });
+  d->a_la_mise_en_page([verre](cadre::Style& s, ContexteDeFenetre& cx) {
+    s.ombres = glass_shadows(verre, application_de(cx));
+  });
+  const float lumiere = enfonce || eclaire ? 1.0f : 0.0f;
+  d->enfant(toile_pleine([verre, rayon, lumiere](const Bornes& b, std::any&, ContexteDeFenetre& cx) {
+    paint_glass(verre, b, cx, rayon, lumiere);
+  }));
+  return d;
+}
+
+std::unique_ptr<cadre::Div> glass_dressing(std::unique_ptr<cadre::Div> element, bool enfonce, std::string groupe,
+                                           Application& app, float rayon) {
+  (void)app;
+  element->enfant_au_debut(
+      toile_pleine([enfonce, groupe = std::move(groupe), rayon](const Bornes& b, std::any&, ContexteDeFenetre& cx) {
+        const auto zone = cx.zone_du_groupe(groupe);
+        const bool survol = zone && cx.est_survolee(*zone);
+        paint_glass(PGlass::lifted(), b, cx, rayon, enfonce || survol ? 1.0f : 0.0f);
+      }));
+  return element;
+}
+
+cadre::ElementBoite selected_ground(float rayon) {
+  return toile_pleine([rayon](const Bornes& b, std::any&, ContexteDeFenetre& cx) {
+    paint_glass(PGlass::lifted(), b, cx, rayon, 0);
+  });
+}
+
 cadre::ElementBoite glass_depth_scope(cadre::ElementBoite enfant) {
   auto pile = std::make_shared<std::vector<std::uint32_t>>();
   return cadre::envelopper(

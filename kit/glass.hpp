@@ -46,6 +46,20 @@ enum class Moitie : std::uint8_t { haut, bas };
 std::optional<std::vector<std::vector<cadriciel::cadre::Point2>>> glass_rim_path(const Bornes& bornes,
                                                                                    const Coins& rayons, Moitie moitie);
 
+// An absolutely positioned glass layer over its whole parent, for a round
+// control of that radius (a switch knob, a close button): pressed, it is
+// lit and 2 % larger on every side (not larger under reduced motion); lit
+// alone, it only lights. Carries `id`.
+std::unique_ptr<cadriciel::cadre::Div> glass_layer(std::string id, const PGlass& verre, bool enfonce, float rayon,
+                                                   bool eclaire, Application& app);
+// Puts a lifted glass layer under the control's children, drawn pressed
+// (lit) when `enfonce` and lit while the group is hovered.
+std::unique_ptr<cadriciel::cadre::Div> glass_dressing(std::unique_ptr<cadriciel::cadre::Div> element, bool enfonce,
+                                                      std::string groupe, Application& app, float rayon);
+// A canvas over its whole parent that paints the ground of a selected
+// control (lifted glass on the theme's ground) with that radius.
+cadriciel::cadre::ElementBoite selected_ground(float rayon);
+
 // Raises the glass depth (`PGlassDepth`) by one while the child is laid
 // out, prepared and painted, and restores it after each phase.
 cadriciel::cadre::ElementBoite glass_depth_scope(cadriciel::cadre::ElementBoite enfant);

@@ -235,51 +235,24 @@ std::string en_base64(protocole::VueOctets octets) { return donnees::encoder_bas
 // One relay frame: opened, counted, read and acted on.
 template <class Flux>
 void traiter_trame(Connexion<Flux>& c, const LiaisonDirecte& l, protocole::VueOctets trame) {
-  using C = protocole::ChampCanonique;
-  const Octets associees = protocole::encoder_canonique({C::texte("zerval1-direct-relais"), C::entier(c.n)});
-  std::optional<Octets> clair;
-  if (trame.size() > protocole::surcout_scelle - 1)
-    clair = protocole::ouvrir_valeur_scellee(c.k_resp, trame, associees);
-  if (!clair) return c.finir(std::string(texte_illisible));
+  auto lue = lire_trame_directe(c.k_resp, c.n, trame);
+  if (!lue) return c.finir(std::string(texte_illisible));
   ++c.n;
-  auto valeur = donnees::lire_json_general(std::string_view(reinterpret_cast<const char*>(clair->data()), clair->size()));
-  protocole::effacer(*clair);
-  if (!valeur) return c.finir(std::string(texte_illisible));
-  std::string type = "?";
-  if (valeur->est_objet()) {
-    if (const auto* membre = valeur->trouver("type"); membre && membre->est_texte()) type = membre->texte();
-  }
   c.dernier_message = Horloge::now();
-  if (type == "battement") c.battement_vu = true;
+  if (lue->type == "battement") c.battement_vu = true;
 
   if (!c.pret) {
-    if (type != "pret") return c.finir(std::string(texte_non_reconnu));
+    if (lue->type != "pret") return c.finir(std::string(texte_non_reconnu));
     c.pret = true;
     noter(l, "prêt");
     signaler(l, {EvenementDirect::Etat{true}});
     return;
   }
-  if (type == "releve") {
-    signaler(l, {EvenementDirect::Releve{}});
-  } else if (type == "courrier") {
-    const auto* rang = valeur->trouver("rang");
-    const auto* enveloppe = valeur->trouver("enveloppe");
-    std::optional<std::int64_t> rang_lu;
-    if (rang && rang->est_entier()) rang_lu = rang->comme_i64();
-    std::optional<Octets> octets;
-    if (enveloppe && enveloppe->est_texte())
-      octets = donnees::decoder_base64(enveloppe->texte(), donnees::BitsRestants::DoiventEtreNuls);
-    if (!rang_lu || !octets) return;
-    auto drapeau = [&](std::string_view cle) {
-      const auto* membre = valeur->trouver(cle);
-      return membre && membre->est_booleen() && membre->booleen();
-    };
-    signaler(l, {EvenementDirect::Courrier{std::move(*octets), *rang_lu, drapeau("ephemere"), drapeau("sonne")}});
-  } else if (type == "communaute") {
-    if (auto evenement = lire_evenement_communaute(*valeur))
-      signaler(l, {EvenementDirect::Communaute{std::move(*evenement)}});
-  } else if (type != "battement") {
-    noter(l, fmt::format("reçu « {} »", type));
+  if (lue->evenement) {
+    signaler(l, std::move(*lue->evenement));
+  } else if (lue->type != "releve" && lue->type != "courrier" && lue->type != "communaute" &&
+             lue->type != "battement") {
+    noter(l, fmt::format("reçu « {} »", lue->type));
   }
 }
 
@@ -460,6 +433,46 @@ asio::awaitable<void> entretenir_liaison_directe(LiaisonDirecte l, std::shared_p
 }
 
 }  // namespace
+
+std::optional<TrameDirecte> lire_trame_directe(std::span<const std::uint8_t, 32> k_resp, std::uint64_t n,
+                                              protocole::VueOctets trame) {
+  using C = protocole::ChampCanonique;
+  const Octets associees = protocole::encoder_canonique({C::texte("zerval1-direct-relais"), C::entier(n)});
+  if (trame.size() < protocole::surcout_scelle) return std::nullopt;
+  auto clair = protocole::ouvrir_valeur_scellee(k_resp, trame, associees);
+  if (!clair) return std::nullopt;
+  auto valeur = donnees::lire_json_general(std::string_view(reinterpret_cast<const char*>(clair->data()), clair->size()));
+  protocole::effacer(*clair);
+  if (!valeur) return std::nullopt;
+  TrameDirecte lue;
+  lue.type = "?";
+  if (valeur->est_objet()) {
+    if (const auto* membre = valeur->trouver("type"); membre && membre->est_texte()) lue.type = membre->texte();
+  }
+  if (lue.type == "releve") {
+    lue.evenement = EvenementDirect{EvenementDirect::Releve{}};
+  } else if (lue.type == "courrier") {
+    const auto* rang = valeur->trouver("rang");
+    const auto* enveloppe = valeur->trouver("enveloppe");
+    std::optional<std::int64_t> rang_lu;
+    if (rang && rang->est_entier()) rang_lu = rang->comme_i64();
+    std::optional<Octets> octets;
+    if (enveloppe && enveloppe->est_texte())
+      octets = donnees::decoder_base64(enveloppe->texte(), donnees::BitsRestants::DoiventEtreNuls);
+    if (rang_lu && octets) {
+      auto drapeau = [&](std::string_view cle) {
+        const auto* membre = valeur->trouver(cle);
+        return membre && membre->est_booleen() && membre->booleen();
+      };
+      lue.evenement =
+          EvenementDirect{EvenementDirect::Courrier{std::move(*octets), *rang_lu, drapeau("ephemere"), drapeau("sonne")}};
+    }
+  } else if (lue.type == "communaute") {
+    if (auto evenement = lire_evenement_communaute(*valeur))
+      lue.evenement = EvenementDirect{EvenementDirect::Communaute{std::move(*evenement)}};
+  }
+  return lue;
+}
 
 void demarrer_liaison_directe(const LiaisonDirecte& liaison) {
   auto tache = std::make_shared<TacheDirecte>();

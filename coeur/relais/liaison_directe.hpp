@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -56,6 +57,24 @@ struct EvenementDirect {
 
   std::variant<Etat, Releve, Courrier, Communaute> valeur;
 };
+
+// One frame that the relay pushed, opened and read. Every frame is sealed
+// (nonce, ciphertext, tag) under the connection's answer key with the
+// canonical (Texte "zerval1-direct-relais", Entier n) as associated data, n
+// being the frame's place on the connection from 0, and holds one JSON
+// object whose "type" names the notice.
+struct TrameDirecte {
+  // The notice's "type", "?" when it has none.
+  std::string type;
+  // What a "releve", a well-formed "courrier" or a readable "communaute"
+  // notice reports; nothing for any other notice.
+  std::optional<EvenementDirect> evenement;
+};
+
+// Nothing when the frame does not open under `k_resp` at place `n`, or its
+// plaintext is not JSON.
+std::optional<TrameDirecte> lire_trame_directe(std::span<const std::uint8_t, 32> k_resp, std::uint64_t n,
+                                              protocole::VueOctets trame);
 
 // The time base and the draw of the task; tests shrink and fix them.
 struct ReglagesDeLiaison {

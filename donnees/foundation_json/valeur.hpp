@@ -186,7 +186,7 @@ class Valeur {
   static Valeur reel32(float r) noexcept { return Valeur(Nombre::reel32(r)); }
   static Valeur de_texte(std::string_view t) { return Valeur(t); }
   static Valeur nouvelle_liste() { return Valeur(Liste{}); }
-  static Valeur nouvel_objet() { return Valeur(Objet{}); }
+  static Valeur nouvel_objet();
 
   Genre genre() const noexcept { return static_cast<Genre>(corps_.octets[0]); }
   bool est_nul() const noexcept { return genre() == Genre::Nul; }
@@ -270,6 +270,10 @@ struct EntreeObjet {
 
   friend bool operator==(const EntreeObjet&, const EntreeObjet&) = default;
 };
+
+// Defined once the entry type is complete (clang instantiates the vector
+// where the body stands).
+inline Valeur Valeur::nouvel_objet() { return Valeur(Objet{}); }
 
 // The variant shape of an enumeration: with a variant name, a new `Objet`
 // holding the single entry (name, value); without one, the value unchanged.

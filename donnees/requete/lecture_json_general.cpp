@@ -4,8 +4,11 @@
 // request kinds and a repeated key keeps one member, the later value in the
 // first one's place.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <numeric>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -17,6 +20,54 @@ namespace orvath::donnees {
 namespace {
 
 constexpr int profondeur_maximale = 512;
+
+// One member per key, the later value in the first one's place. Small
+// objects are checked pairwise; larger ones through an index sorted by key,
+// so that an object of n members costs O(n log n), not the O(n²) of a
+// lookup per member (a megabyte answer holds some 100,000 members).
+ValeurRequete::Membres sans_cles_repetees(ValeurRequete::Membres membres) {
+  const std::size_t n = membres.size();
+  if (n < 2) return membres;
+  std::vector<bool> retire(n, false);
+  bool doublon = false;
+  if (n <= 16) {
+    for (std::size_t j = 1; j < n; ++j) {
+      for (std::size_t i = 0; i < j; ++i) {
+        if (!retire[i] && membres[i].first == membres[j].first) {
+          membres[i].second = std::move(membres[j].second);
+          retire[j] = true;
+          doublon = true;
+          break;
+        }
+      }
+    }
+  } else {
+    std::vector<std::size_t> ordre(n);
+    std::iota(ordre.begin(), ordre.end(), std::size_t{0});
+    std::stable_sort(ordre.begin(), ordre.end(),
+                     [&](std::size_t a, std::size_t b) { return membres[a].first < membres[b].first; });
+    for (std::size_t k = 0; k < n;) {
+      std::size_t fin = k + 1;
+      while (fin < n && membres[ordre[fin]].first == membres[ordre[k]].first) ++fin;
+      if (fin - k > 1) {
+        // The sort is stable: the first place, then the later ones in order.
+        membres[ordre[k]].second = std::move(membres[ordre[fin - 1]].second);
+        for (std::size_t m = k + 1; m < fin; ++m) retire[ordre[m]] = true;
+        doublon = true;
+      }
+      k = fin;
+    }
+  }
+  if (!doublon) return membres;
+  std::size_t ecrit = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (retire[i]) continue;
+    if (ecrit != i) membres[ecrit] = std::move(membres[i]);
+    ++ecrit;
+  }
+  membres.resize(ecrit);
+  return membres;
+}
 
 struct Faute {
   const char* texte;
@@ -115,11 +166,11 @@ class Lecteur {
 
   std::expected<ValeurRequete, Faute> objet(int profondeur) {
     ++p_;
-    ValeurRequete o = ValeurRequete::objet();
+    ValeurRequete::Membres membres;
     sauter_blancs();
     if (!fin() && t_[p_] == '}') {
       ++p_;
-      return o;
+      return ValeurRequete::objet();
     }
     for (;;) {
       sauter_blancs();
@@ -132,7 +183,7 @@ class Lecteur {
       sauter_blancs();
       auto v = valeur(profondeur + 1);
       if (!v) return v;
-      o.inserer(std::move(cle), std::move(*v));
+      membres.emplace_back(std::move(cle), std::move(*v));
       sauter_blancs();
       if (fin()) return faute("« , » ou « } » attendu", p_);
       if (t_[p_] == ',') {
@@ -142,7 +193,7 @@ class Lecteur {
       }
       if (t_[p_] == '}') {
         ++p_;
-        return o;
+        return ValeurRequete::objet_sans_doublon(sans_cles_repetees(std::move(membres)));
       }
       return faute("« , » ou « } » attendu", p_);
     }

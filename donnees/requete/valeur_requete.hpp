@@ -177,7 +177,10 @@ class ValeurRequete {
  private:
   struct Objet_ {
     Membres membres;
-    friend bool operator==(const Objet_&, const Objet_&) = default;
+    // Not defaulted: clang checks a defaulted comparison where it stands,
+    // and the member pair needs this class complete; a body is compiled
+    // once the class is.
+    friend bool operator==(const Objet_& a, const Objet_& b) noexcept { return a.membres == b.membres; }
   };
   std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double,
                std::string, Tableau, Objet_>

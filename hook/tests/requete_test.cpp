@@ -26,6 +26,13 @@ std::string ligne(std::string_view evenement, const std::optional<Hote>& hote = 
   return ligne_de_requete(std::move(o), hote, limite).value_or("<rien>");
 }
 
+// A member of 18 bytes: "m" and 7 digits as its key, a text of 5 letters.
+std::string fmt_membre(int i) {
+  std::string cle = std::to_string(i);
+  cle.insert(0, 7 - cle.size(), '0');
+  return "\"m" + cle + "\":\"xxxxx\"";
+}
+
 TEST(RequeteDuCrochet, FiltrageDeLEvenement) {
   const std::pair<std::string_view, std::string_view> cas[] = {
       {R"({"hook_event_name":"PostToolUse","tool_input":{"a":1},"tool_response":{"b":2},"session_id":"a"})",
@@ -103,6 +110,30 @@ TEST(RequeteDuCrochet, AMemeTailleDansLOrdreDesCles) {
     // One byte less: one more goes.
     EXPECT_NE(ligne(evenement, std::nullopt, entier.size() - 2 - 9 * retires), attendue) << retires;
   }
+}
+
+// An edit of 100,000 small members, half of which must go: each dropped
+// member used to be searched for among all of them, some 5·10^9 key
+// comparisons. Exactly as many go as the limit needs, the naming members
+// stay.
+TEST(RequeteDuCrochet, CentMilleMembresRetiresEnUnPassage) {
+  constexpr int n = 100'000;
+  std::string evenement = R"({"hook_event_name":"PreToolUse","session_id":"s","tool_input":{)";
+  for (int i = 0; i < n; ++i) evenement += fmt_membre(i) + (i + 1 < n ? "," : "}}");
+  const std::string entier = ligne(evenement);
+  const std::size_t limite = entier.size() / 2;
+  const std::string l = ligne(evenement, std::nullopt, limite);
+  ASSERT_NE(l, "<rien>");
+  // Each member takes 18 bytes and its comma: one more would not fit.
+  EXPECT_LE(l.size() - 1, limite);
+  EXPECT_GT(l.size() - 1 + 19, limite);
+  auto relu = lire_json(std::string_view(l).substr(0, l.size() - 1));
+  ASSERT_TRUE(relu.has_value());
+  const Objet& e = *chercher(*relu->objet(), "event")->objet();
+  EXPECT_NE(chercher(e, "session_id"), nullptr);
+  // The line is the one of an empty edit plus 19 bytes a member but one.
+  const std::size_t vide = ligne(R"({"hook_event_name":"PreToolUse","session_id":"s","tool_input":{}})").size() - 1;
+  EXPECT_EQ(chercher(e, "tool_input")->objet()->size(), (l.size() - 1 - vide + 1) / 19);
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ void produit_scalaire_portable(Polynome& r, const VecteurL& a, const VecteurL& b
 // Montgomery product of eight lanes: the 64-bit products of the even and
 // odd lanes (vpmuldq), t = low half times q^-1, then the high halves of
 // a*b - t*q, put back in their lanes.
-ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i mont8(__m256i a, __m256i b) noexcept {
+[[gnu::always_inline]] ORVATH_CIBLE_AVX2 inline __m256i mont8(__m256i a, __m256i b) noexcept {
   const __m256i qinv = _mm256_set1_epi32(static_cast<std::int32_t>(q_inverse));
   const __m256i vq = _mm256_set1_epi32(q);
   const __m256i pe = _mm256_mul_epi32(a, b);
@@ -282,28 +282,28 @@ ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i mont8(__m256i a, __m256i
 }
 
 // reduire32 on eight lanes: a - round(a / 2^23) q, with q = 2^23 - 2^13 + 1.
-ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i reduire32_8(__m256i a) noexcept {
+[[gnu::always_inline]] ORVATH_CIBLE_AVX2 inline __m256i reduire32_8(__m256i a) noexcept {
   const __m256i t = _mm256_srai_epi32(_mm256_add_epi32(a, _mm256_set1_epi32(1 << 22)), 23);
   const __m256i tq = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(t, 23), _mm256_slli_epi32(t, 13)), t);
   return _mm256_sub_epi32(a, tq);
 }
 
-ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i charger8(const std::int32_t* p) noexcept {
+[[gnu::always_inline]] ORVATH_CIBLE_AVX2 inline __m256i charger8(const std::int32_t* p) noexcept {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline void ranger8(std::int32_t* p, __m256i v) noexcept {
+[[gnu::always_inline]] ORVATH_CIBLE_AVX2 inline void ranger8(std::int32_t* p, __m256i v) noexcept {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
 // Rows i and j of the side-by-side blocks: Cooley-Tukey, then Gentleman-Sande.
-ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline void papillons_ct8(Blocs& t, int i, int j,
+[[gnu::always_inline]] ORVATH_CIBLE_AVX2 inline void papillons_ct8(Blocs& t, int i, int j,
                                                                    const std::int32_t* z) noexcept {
   const __m256i u = mont8(charger8(z), charger8(t[j]));
   const __m256i a = charger8(t[i]);
   ranger8(t[j], _mm256_sub_epi32(a, u));
   ranger8(t[i], _mm256_add_epi32(a, u));
 }
-ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline void papillons_gs8(Blocs& t, int i, int j,
+[[gnu::always_inline]] ORVATH_CIBLE_AVX2 inline void papillons_gs8(Blocs& t, int i, int j,
                                                                    const std::int32_t* z) noexcept {
   const __m256i a = charger8(t[i]);
   const __m256i b = charger8(t[j]);

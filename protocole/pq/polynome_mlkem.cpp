@@ -250,37 +250,37 @@ constexpr auto z16_inverse_8 = table_16([](int b, int) { return 31 - b; });
 
 using Blocs16 = std::int16_t[16][16];  // t[k][b]: coefficient k of block b
 
-ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i charger16(const std::int16_t* p) noexcept {
+[[gnu::always_inline]] ORVATH_CIBLE_AVX2 inline __m256i charger16(const std::int16_t* p) noexcept {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline void ranger16(std::int16_t* p, __m256i v) noexcept {
+[[gnu::always_inline]] ORVATH_CIBLE_AVX2 inline void ranger16(std::int16_t* p, __m256i v) noexcept {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
 // Montgomery product of sixteen lanes: with t = low(a b) q^-1 mod 2^16,
 // (a b - t q) / 2^16 is high(a b) - high(t q), exactly.
-ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i mont16(__m256i a, __m256i b) noexcept {
+[[gnu::always_inline]] ORVATH_CIBLE_AVX2 inline __m256i mont16(__m256i a, __m256i b) noexcept {
   const __m256i t = _mm256_mullo_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(q_inverse));
   return _mm256_sub_epi16(_mm256_mulhi_epi16(a, b), _mm256_mulhi_epi16(t, _mm256_set1_epi16(q)));
 }
 
 // reduire_barrett on sixteen lanes: floor((floor(v a / 2^16) + 2^9) / 2^10)
 // equals the scalar floor((v a + 2^25) / 2^26).
-ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline __m256i barrett16(__m256i a) noexcept {
+[[gnu::always_inline]] ORVATH_CIBLE_AVX2 inline __m256i barrett16(__m256i a) noexcept {
   constexpr std::int16_t v = ((1 << 26) + q / 2) / q;
   const __m256i t = _mm256_srai_epi16(
       _mm256_add_epi16(_mm256_mulhi_epi16(a, _mm256_set1_epi16(v)), _mm256_set1_epi16(1 << 9)), 10);
   return _mm256_sub_epi16(a, _mm256_mullo_epi16(t, _mm256_set1_epi16(q)));
 }
 
-ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline void ct16(std::int16_t* x, std::int16_t* y, __m256i z) noexcept {
+[[gnu::always_inline]] ORVATH_CIBLE_AVX2 inline void ct16(std::int16_t* x, std::int16_t* y, __m256i z) noexcept {
   const __m256i u = mont16(z, charger16(y));
   const __m256i a = charger16(x);
   ranger16(y, _mm256_sub_epi16(a, u));
   ranger16(x, _mm256_add_epi16(a, u));
 }
 
-ORVATH_CIBLE_AVX2 [[gnu::always_inline]] inline void gs16(std::int16_t* x, std::int16_t* y, __m256i z) noexcept {
+[[gnu::always_inline]] ORVATH_CIBLE_AVX2 inline void gs16(std::int16_t* x, std::int16_t* y, __m256i z) noexcept {
   const __m256i a = charger16(x);
   const __m256i b = charger16(y);
   ranger16(x, barrett16(_mm256_add_epi16(a, b)));

@@ -6,6 +6,7 @@ namespace orvath::cadriciel::cadre {
 
 void ArbreDeDispatch::commencer_l_image() {
   noeuds_.clear();
+  arrets_.clear();
   pile_.clear();
   noeuds_.push_back(Noeud{});
   pile_.push_back(0);
@@ -48,6 +49,56 @@ void ArbreDeDispatch::ecouter_action(std::string action, EcouteurDAction e) {
 void ArbreDeDispatch::ecouter_saisie(EcouteurDeSaisie e) {
   if (pile_.empty()) commencer_l_image();
   noeuds_[pile_.back()].saisies.push_back(std::move(e));
+}
+
+void ArbreDeDispatch::fixer_activation(std::function<void()> activation) {
+  if (pile_.empty()) commencer_l_image();
+  noeuds_[pile_.back()].activation = std::move(activation);
+}
+
+void ArbreDeDispatch::ajouter_arret(IdFocus id, const Bornes& bornes) { arrets_.push_back({id, bornes}); }
+
+std::vector<IdFocus> ArbreDeDispatch::ordre_de_tabulation() const {
+  std::vector<std::size_t> ordre(arrets_.size());
+  for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+  std::stable_sort(ordre.begin(), ordre.end(),
+                   [&](std::size_t a, std::size_t b) { return arrets_[a].bornes.y < arrets_[b].bornes.y; });
+  std::vector<IdFocus> r;
+  r.reserve(ordre.size());
+  std::size_t debut = 0;
+  while (debut < ordre.size()) {
+    const float bas = arrets_[ordre[debut]].bornes.bas();
+    std::size_t fin = debut + 1;
+    while (fin < ordre.size() && arrets_[ordre[fin]].bornes.y < bas) ++fin;
+    std::stable_sort(ordre.begin() + static_cast<std::ptrdiff_t>(debut), ordre.begin() + static_cast<std::ptrdiff_t>(fin),
+                     [&](std::size_t a, std::size_t b) { return arrets_[a].bornes.x < arrets_[b].bornes.x; });
+    for (std::size_t i = debut; i < fin; ++i) r.push_back(arrets_[ordre[i]].id);
+    debut = fin;
+  }
+  return r;
+}
+
+bool ArbreDeDispatch::tabuler(bool arriere) {
+  const auto ordre = ordre_de_tabulation();
+  if (ordre.empty()) return false;
+  std::optional<std::size_t> ici;
+  for (std::size_t i = 0; i < ordre.size(); ++i)
+    if (focus_ == ordre[i]) ici = i;
+  std::size_t suivant;
+  if (!ici) suivant = arriere ? ordre.size() - 1 : 0;
+  else if (arriere) suivant = *ici == 0 ? ordre.size() - 1 : *ici - 1;
+  else suivant = *ici + 1 == ordre.size() ? 0 : *ici + 1;
+  focaliser_au_clavier(ordre[suivant]);
+  return true;
+}
+
+bool ArbreDeDispatch::activer() {
+  const auto c = chemin();
+  if (c.empty() || !focus_ || noeuds_[c.back()].focus != focus_ || !noeuds_[c.back()].activation) return false;
+  // A copy: the activation may draw a new frame, which rebuilds the tree.
+  auto activation = noeuds_[c.back()].activation;
+  activation();
+  return true;
 }
 
 std::vector<std::size_t> ArbreDeDispatch::chemin() const {
@@ -184,6 +235,9 @@ bool ArbreDeDispatch::frappe(const Frappe& f, plateforme::Instant maintenant) {
     return frappe(f, maintenant) || prise;
   }
   if (envoyer_touche(f, Phase::remontee, c)) return true;
+  const auto& m = f.modificateurs;
+  if (f.touche == "tab" && !m.ctrl && !m.alt && !m.logo && tabuler(m.maj)) return true;
+  if ((f.touche == "enter" || f.touche == "space") && m.aucun() && activer()) return true;
   if (f.caractere && !c.empty() && !noeuds_[c.back()].saisies.empty()) {
     for (const auto& s : noeuds_[c.back()].saisies) s(*f.caractere);
     return true;

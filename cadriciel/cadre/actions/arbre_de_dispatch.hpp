@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cadriciel/cadre/actions/carte_des_touches.hpp"
+#include "cadriciel/cadre/scene/bornes.hpp"
 #include "cadriciel/plateforme/boucle.hpp"
 
 namespace orvath::cadriciel::cadre {
@@ -30,8 +31,11 @@ class Propagation {
 // focus path: capture key listeners from the root to the focused node,
 // then the actions the key map binds on that path (each action tried from
 // the root down in capture, then from the focused node up), then bubbling
-// key listeners, then, when nothing took the key, its text to the focused
-// text input. The focus itself lasts across frames.
+// key listeners; then Tab and Shift+Tab move the focus along the frame's
+// tab stops in visual order, Enter and Space activate a focused element
+// that can be clicked, and what is left goes as text to the focused text
+// input. The focus itself lasts across frames, and remembers whether the
+// keyboard moved it there (focus-visible styles show only then).
 class ArbreDeDispatch {
  public:
   using EcouteurDeTouche = std::function<void(const Frappe&, Phase, Propagation&)>;
@@ -45,8 +49,19 @@ class ArbreDeDispatch {
 
   // Focus targets: a handle stays valid across frames.
   IdFocus nouvelle_poignee() { return prochain_focus_++; }
-  void focaliser(IdFocus id) { focus_ = id; }
+  // By the pointer or the program: the focus ring stays hidden.
+  void focaliser(IdFocus id) {
+    focus_ = id;
+    par_le_clavier_ = false;
+  }
+  // By the keyboard: the focus ring shows.
+  void focaliser_au_clavier(IdFocus id) {
+    focus_ = id;
+    par_le_clavier_ = true;
+  }
   void effacer_le_focus() { focus_.reset(); }
+  // The focus is on this target and came from the keyboard.
+  bool focus_visible(IdFocus id) const { return focus_ == id && par_le_clavier_; }
   std::optional<IdFocus> focus() const { return focus_; }
   bool est_focalise(IdFocus id) const { return focus_ == id; }
   // The focus is on this target or inside it (on the last built tree).
@@ -61,6 +76,22 @@ class ArbreDeDispatch {
   void ecouter_touche(EcouteurDeTouche e);
   void ecouter_action(std::string action, EcouteurDAction e);
   void ecouter_saisie(EcouteurDeSaisie e);
+  // What Enter and Space do while the current node holds the focus (a
+  // clickable element's click).
+  void fixer_activation(std::function<void()> activation);
+  // A stop of the Tab order, where the frame painted it.
+  void ajouter_arret(IdFocus id, const Bornes& bornes);
+
+  // The frame's tab stops in visual order: rows from the top (a stop
+  // whose top lies above the bottom of a row's first stop joins that
+  // row), each row from the left; paint order among equals.
+  std::vector<IdFocus> ordre_de_tabulation() const;
+  // Moves the focus to the next stop (the previous one, `arriere`),
+  // wrapping around; from no stop, to the first (the last). False when
+  // the frame has no stop.
+  bool tabuler(bool arriere);
+  // Runs the focused node's activation; false when it has none.
+  bool activer();
 
   // Dispatching a keystroke at `maintenant`; true when something took it.
   bool frappe(const Frappe& frappe, plateforme::Instant maintenant);
@@ -82,6 +113,11 @@ class ArbreDeDispatch {
     std::vector<EcouteurDeTouche> touches;
     std::vector<std::pair<std::string, EcouteurDAction>> actions;
     std::vector<EcouteurDeSaisie> saisies;
+    std::function<void()> activation;
+  };
+  struct Arret {
+    IdFocus id;
+    Bornes bornes;
   };
   std::vector<std::size_t> chemin() const;
   bool envoyer_touche(const Frappe& f, Phase phase, const std::vector<std::size_t>& chemin);
@@ -93,6 +129,8 @@ class ArbreDeDispatch {
   std::vector<std::size_t> pile_;
   IdFocus prochain_focus_ = 1;
   std::optional<IdFocus> focus_;
+  bool par_le_clavier_ = false;
+  std::vector<Arret> arrets_;
   std::vector<Frappe> en_attente_;
   std::optional<plateforme::Instant> debut_d_attente_;
 };

@@ -1,5 +1,7 @@
 #include "cadriciel/cadre/app/fenetre_du_cadre.hpp"
 
+#include <algorithm>
+
 namespace orvath::cadriciel::cadre {
 
 std::expected<std::unique_ptr<FenetreDuCadre>, Erreur> FenetreDuCadre::ouvrir(
@@ -24,6 +26,9 @@ std::expected<std::unique_ptr<FenetreDuCadre>, Erreur> FenetreDuCadre::ouvrir(
   };
   w->inscription_ = app.inscrire_fenetre([brut] { brut->redessiner(); });
   w->contexte_.fixer_application(&app);
+  w->contexte_.fixer_fenetre(w->fenetre_.get());
+  auto& boucle = app.plateforme().boucle();
+  w->contexte_.fixer_horloge([&boucle] { return boucle.maintenant(); });
   return w;
 }
 
@@ -32,6 +37,7 @@ FenetreDuCadre::FenetreDuCadre(Application& app, const CarteDesTouches& carte, s
 
 FenetreDuCadre::~FenetreDuCadre() {
   if (attente_) app_.plateforme().boucle().annuler(*attente_);
+  if (echeance_) app_.plateforme().boucle().annuler(*echeance_);
   fenetre_->sur_dessin = {};
   fenetre_->sur_entree = {};
   fenetre_->sur_changement_d_apparence = {};
@@ -67,6 +73,20 @@ void FenetreDuCadre::dessiner() {
     contexte_.oublier_la_demande();
     redessiner();
   }
+  armer_l_echeance_d_image();
+}
+
+void FenetreDuCadre::armer_l_echeance_d_image() {
+  const auto t = contexte_.echeance_d_image();
+  if (!t) return;
+  contexte_.oublier_l_echeance();
+  auto& boucle = app_.plateforme().boucle();
+  if (echeance_) boucle.annuler(*echeance_);
+  const auto delai = std::max(*t - boucle.maintenant(), plateforme::Instant::duration::zero());
+  echeance_ = boucle.minuterie(delai, [this] {
+    echeance_.reset();
+    redessiner();
+  });
 }
 
 void FenetreDuCadre::focaliser(IdFocus id) {
@@ -100,6 +120,7 @@ bool FenetreDuCadre::entree(const plateforme::EvenementDEntree& e) {
       contexte_.oublier_la_demande();
       redessiner();
     }
+    armer_l_echeance_d_image();
     return prise;
   }
   const bool prise = app_.executer([&] { return arbre_.frappe(touche->frappe, app_.plateforme().boucle().maintenant()); });

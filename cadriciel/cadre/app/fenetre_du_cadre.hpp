@@ -56,6 +56,8 @@ class FenetreDuCadre {
   FenetreDuCadre(Application& app, const CarteDesTouches& carte, std::unique_ptr<plateforme::Fenetre> f);
   bool entree(const plateforme::EvenementDEntree& e);
   void armer_l_attente();
+  // A frame the painting asked for at a later time (a tooltip's delay).
+  void armer_l_echeance_d_image();
 
   Application& app_;
   ArbreDeDispatch arbre_;
@@ -65,6 +67,7 @@ class FenetreDuCadre {
   std::unique_ptr<plateforme::Fenetre> fenetre_;
   bool construit_ = false;
   std::optional<plateforme::IdMinuterie> attente_;
+  std::optional<plateforme::IdMinuterie> echeance_;
   std::vector<std::function<bool(plateforme::Apparence, Application&)>> observateurs_d_apparence_;
   Abonnement inscription_;
 };

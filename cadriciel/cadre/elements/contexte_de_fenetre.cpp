@@ -1,5 +1,7 @@
 #include "cadriciel/cadre/elements/contexte_de_fenetre.hpp"
 
+#include <algorithm>
+
 namespace orvath::cadriciel::cadre {
 
 Bornes ContexteDeFenetre::bornes_de(IdNoeud noeud, const Bornes& parent) const {
@@ -27,14 +29,19 @@ void ContexteDeFenetre::dessiner(Element& racine, float largeur, float hauteur) 
   precedent_ = std::move(courant_);
   courant_.clear();
   image_demandee_ = false;
+  echeance_.reset();
+  accessibilite_.vider();
+  differes_.clear();
   dispatch_.commencer_l_image();
 
   const IdNoeud noeud = racine.demander_mise_en_page(*this);
   arbre_.calculer(noeud, largeur, hauteur);
   const Bornes bornes = bornes_de(noeud, fenetre);
   racine.pre_peindre(bornes, *this);
+  preparer_les_differes();
   calculer_survol();
   racine.peindre(bornes, *this);
+  peindre_les_differes();
 
   curseur_ = plateforme::Curseur::fleche;
   for (const auto& [c, zone] : curseurs_) {
@@ -68,9 +75,72 @@ bool ContexteDeFenetre::est_survolee(IdZone zone) const { return zone < survolee
 
 std::optional<IdZone> ContexteDeFenetre::zone_du_groupe(const std::string& nom) const {
   for (auto it = groupes_.rbegin(); it != groupes_.rend(); ++it) {
-    if (it->first == nom) return it->second;
+    if (it->nom == nom) return it->zone;
   }
   return std::nullopt;
+}
+
+bool ContexteDeFenetre::groupe_enfonce(const std::string& nom) const {
+  for (auto it = groupes_.rbegin(); it != groupes_.rend(); ++it) {
+    if (it->nom == nom) return it->enfonce && *it->enfonce;
+  }
+  return false;
+}
+
+void ContexteDeFenetre::differer(ElementBoite element, const Ancrage& ancrage, int priorite, const Bornes& parent) {
+  if (!element) return;
+  Differe d;
+  d.element = std::move(element);
+  d.ancrage = ancrage;
+  d.priorite = priorite;
+  d.parent = parent;
+  d.chemin = chemin_;
+  d.style = style_de_texte();
+  differes_.push_back(std::move(d));
+}
+
+void ContexteDeFenetre::preparer_les_differes() {
+  // An overlay may declare overlays of its own: they join the list.
+  const Bornes fenetre{0, 0, largeur_, hauteur_};
+  for (std::size_t i = 0; i < differes_.size(); ++i) {
+    chemin_ = differes_[i].chemin;
+    longueurs_du_chemin_.clear();
+    styles_de_texte_.assign(1, differes_[i].style);
+    masques_.assign(1, fenetre);
+    const IdNoeud noeud = differes_[i].element->demander_mise_en_page(*this);
+    arbre_.calculer(noeud, largeur_, hauteur_);
+    const Disposition& d = arbre_.disposition(noeud);
+    differes_[i].bornes = placer_ancre(differes_[i].ancrage, differes_[i].parent, d.largeur, d.hauteur, largeur_,
+                                       hauteur_);
+    // The list may grow (and move) while the overlay prepares.
+    Element* e = differes_[i].element.get();
+    const Bornes b = differes_[i].bornes;
+    e->pre_peindre(b, *this);
+  }
+  chemin_.clear();
+  longueurs_du_chemin_.clear();
+  styles_de_texte_.resize(1);
+  masques_.assign(1, fenetre);
+}
+
+void ContexteDeFenetre::peindre_les_differes() {
+  std::vector<std::size_t> ordre(differes_.size());
+  for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+  std::stable_sort(ordre.begin(), ordre.end(),
+                   [&](std::size_t a, std::size_t b) { return differes_[a].priorite < differes_[b].priorite; });
+  const Bornes fenetre{0, 0, largeur_, hauteur_};
+  for (std::size_t i : ordre) {
+    Differe& d = differes_[i];
+    chemin_ = d.chemin;
+    longueurs_du_chemin_.clear();
+    styles_de_texte_.assign(1, d.style);
+    masques_.assign(1, fenetre);
+    opacites_.assign(1, 1.0f);
+    accessibilite_.a_la_racine([&] { d.element->peindre(d.bornes, *this); });
+  }
+  chemin_.clear();
+  longueurs_du_chemin_.clear();
+  styles_de_texte_.resize(1);
 }
 
 void ContexteDeFenetre::demander_curseur(plateforme::Curseur c, IdZone zone) { curseurs_.emplace_back(c, zone); }

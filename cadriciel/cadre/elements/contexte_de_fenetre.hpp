@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "cadriciel/cadre/actions/arbre_de_dispatch.hpp"
+#include "cadriciel/cadre/elements/accessibilite.hpp"
 #include "cadriciel/cadre/elements/element.hpp"
+#include "cadriciel/cadre/elements/superposition.hpp"
 #include "cadriciel/cadre/mise_en_page/arbre_de_mise_en_page.hpp"
 #include "cadriciel/cadre/scene/rendu.hpp"
 #include "cadriciel/cadre/scene/scene.hpp"
@@ -76,6 +78,30 @@ class ContexteDeFenetre {
   // The size of the window being drawn.
   float largeur() const { return largeur_; }
   float hauteur() const { return hauteur_; }
+  // The time now, between frames too (the loop's clock when the window
+  // gives it; the frame's time otherwise).
+  plateforme::Instant maintenant() const { return horloge_ ? horloge_() : instant_; }
+  void fixer_horloge(plateforme::Horloge h) { horloge_ = std::move(h); }
+  // A frame at that time (a tooltip's delay): the earliest asked wins.
+  void demander_image_a(plateforme::Instant t) {
+    if (!echeance_ || t < *echeance_) echeance_ = t;
+  }
+  std::optional<plateforme::Instant> echeance_d_image() const { return echeance_; }
+  void oublier_l_echeance() { echeance_.reset(); }
+
+  // The platform window drawn into (none for a bare frame in tests): its
+  // operations (move, minimise, maximise, close) and its decorations.
+  plateforme::Fenetre* fenetre() const { return fenetre_; }
+  void fixer_fenetre(plateforme::Fenetre* f) { fenetre_ = f; }
+
+  // The accessibility tree of the last frame painted.
+  ArbreAccessible& accessibilite() { return accessibilite_; }
+  const ArbreAccessible& accessibilite() const { return accessibilite_; }
+
+  // Hands an overlay to the frame while preparing: it is laid out alone
+  // once the tree is prepared, placed by its anchor (`parent`: the box it
+  // was declared in), prepared, and painted after the tree, by priority.
+  void differer(ElementBoite element, const Ancrage& ancrage, int priorite, const Bornes& parent);
 
   // For elements.
   ArbreDeMiseEnPage& mise_en_page() { return arbre_; }
@@ -117,10 +143,14 @@ class ContexteDeFenetre {
   // The zone holds the point (within its mask).
   bool zone_contient(IdZone zone, plateforme::Point p) const;
 
-  // Groups: a named ancestor's zone, for group-hover styles.
-  void pousser_groupe(std::string nom, IdZone zone) { groupes_.emplace_back(std::move(nom), zone); }
+  // Groups: a named ancestor's zone and whether it is pressed, for
+  // group-hover and group-active styles.
+  void pousser_groupe(std::string nom, IdZone zone, std::shared_ptr<bool> enfonce = {}) {
+    groupes_.push_back({std::move(nom), zone, std::move(enfonce)});
+  }
   void retirer_groupe() { groupes_.pop_back(); }
   std::optional<IdZone> zone_du_groupe(const std::string& nom) const;
+  bool groupe_enfonce(const std::string& nom) const;
 
   // Asks for a cursor while the zone is hovered; the last painted wins.
   void demander_curseur(plateforme::Curseur c, IdZone zone);
@@ -152,7 +182,23 @@ class ContexteDeFenetre {
     Bornes bornes;
     Occultation occultation;
   };
+  struct Groupe {
+    std::string nom;
+    IdZone zone;
+    std::shared_ptr<bool> enfonce;
+  };
+  struct Differe {
+    ElementBoite element;
+    Ancrage ancrage;
+    int priorite = 1;
+    Bornes parent;
+    std::string chemin;
+    StyleDeTexte style;
+    Bornes bornes;
+  };
   void calculer_survol();
+  void preparer_les_differes();
+  void peindre_les_differes();
 
   ArbreDeDispatch& dispatch_;
   SystemeDeTexte* texte_;
@@ -171,12 +217,17 @@ class ContexteDeFenetre {
   std::vector<float> opacites_{1.0f};
   std::vector<Zone> zones_;
   std::vector<bool> survolees_;
-  std::vector<std::pair<std::string, IdZone>> groupes_;
+  std::vector<Groupe> groupes_;
   std::vector<EcouteurDeSouris> ecouteurs_;
   std::vector<std::pair<plateforme::Curseur, IdZone>> curseurs_;
   plateforme::Curseur curseur_ = plateforme::Curseur::fleche;
   std::optional<plateforme::Point> pointeur_;
   bool image_demandee_ = false;
+  plateforme::Horloge horloge_;
+  std::optional<plateforme::Instant> echeance_;
+  plateforme::Fenetre* fenetre_ = nullptr;
+  ArbreAccessible accessibilite_;
+  std::vector<Differe> differes_;
   std::string chemin_;
   std::vector<std::size_t> longueurs_du_chemin_;
   std::unordered_map<std::string, std::any> courant_;

@@ -6,6 +6,21 @@ namespace orvath::cadriciel::cadre {
 
 std::unique_ptr<Div> div() { return std::make_unique<Div>(); }
 
+Coins rayons_dans(const Coins& r, const Bornes& b) {
+  // As CSS does: when two radii of a side add up to more than the side,
+  // all four shrink by the same factor (a pill keeps round ends).
+  float f = 1;
+  const auto borner = [&](float a, float c, float cote) {
+    if (a + c > cote && a + c > 0) f = std::min(f, std::max(cote, 0.0f) / (a + c));
+  };
+  borner(r.haut_gauche, r.haut_droite, b.largeur);
+  borner(r.bas_gauche, r.bas_droite, b.largeur);
+  borner(r.haut_gauche, r.bas_gauche, b.hauteur);
+  borner(r.haut_droite, r.bas_droite, b.hauteur);
+  if (f >= 1) return r;
+  return {r.haut_gauche * f, r.haut_droite * f, r.bas_droite * f, r.bas_gauche * f};
+}
+
 Div::~Div() {
   // Siblings go one after the other, not by recursion along the list.
   while (premier_) premier_ = std::move(premier_->suivant_);
@@ -36,8 +51,9 @@ Div& Div::enfants(std::vector<ElementBoite> e) {
 bool Div::a_besoin_d_une_zone() const {
   return survol_ || actif_ || groupe_ || style_.curseur || occultation_ == Occultation::totale || focus_cible_ ||
          !enfonces_.empty() || !relaches_.empty() || !deplacements_.empty() || !molettes_.empty() ||
-         !clics_.empty() || !survols_.empty() || !relaches_partout_.empty() ||
-         style_.debordement == Debordement::defilement;
+         !clics_.empty() || !survols_.empty() || !relaches_partout_.empty() || !glissements_.empty() ||
+         !enfonces_dehors_.empty() ||
+         info_bulle_ || style_.debordement == Debordement::defilement;
 }
 
 bool Div::a_un_noeud_de_dispatch() const {
@@ -78,11 +94,46 @@ void Div::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   if (style_.affichage == ModeDAffichage::aucun) return;
   if (id_) {
     cx.pousser_id(*id_);
-    if (actif_ || !clics_.empty()) enfonce_ = cx.etat<bool>("enfonce", false);
+    if (actif_ || !clics_.empty() || groupe_ || !glissements_.empty()) enfonce_ = cx.etat<bool>("enfonce", false);
     if (style_.debordement == Debordement::defilement) defilement_ = cx.etat<Defilement>("defilement");
+    if (arret_ && !focus_cible_) {
+      auto poignee = cx.etat<std::optional<IdFocus>>("focus");
+      if (!*poignee) *poignee = cx.dispatch().nouvelle_poignee();
+      focus_cible_ = **poignee;
+    }
+    if (info_bulle_) info_ = cx.etat<EtatDInfoBulle>("info-bulle");
   }
   zone_.reset();
   if (a_besoin_d_une_zone()) zone_ = cx.inserer_zone(bornes, occultation_);
+  if (info_) {
+    // The pointer as the last event left it: inside this box (within the
+    // clip), it rests since `depuis`.
+    const auto p = cx.pointeur();
+    const bool dedans = p && cx.zone_contient(*zone_, *p);
+    EtatDInfoBulle& e = *info_;
+    e.montree = false;
+    if (!dedans) {
+      e = EtatDInfoBulle{};
+    } else {
+      if (!e.depuis) {
+        e.depuis = cx.maintenant();
+        e.position = *p;
+      }
+      // Hidden by a press until the pointer leaves; else shown once the
+      // rest is long enough, or a frame asked for at that time.
+      const auto echeance = *e.depuis + delai_d_info_bulle;
+      if (!e.cachee && cx.maintenant() >= echeance) {
+        if (auto contenu = info_bulle_(cx)) {
+          Ancrage a;
+          a.point = Point2{static_cast<float>(e.position.x), static_cast<float>(e.position.y) + decalage_d_info_bulle};
+          cx.differer(std::move(contenu), a, 2, bornes);
+          e.montree = true;
+        }
+      } else if (!e.cachee) {
+        cx.demander_image_a(echeance);
+      }
+    }
+  }
 
   // The scroll range: how far the children reach past the padding box.
   const ArbreDeMiseEnPage& arbre = cx.mise_en_page();
@@ -114,8 +165,13 @@ void Div::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   }
   if (groupe_ && zone_) cx.pousser_groupe(*groupe_, *zone_);
   std::size_t i = 0;
-  for (Element* e = premier_.get(); e; e = e->suivant_.get(), ++i)
-    e->pre_peindre(cx.bornes_de(noeuds[i], bornes).decalee(decalage_x_, decalage_y_), cx);
+  std::vector<Bornes> des_enfants;
+  for (Element* e = premier_.get(); e; e = e->suivant_.get(), ++i) {
+    const Bornes b = cx.bornes_de(noeuds[i], bornes).decalee(decalage_x_, decalage_y_);
+    if (apres_les_enfants_) des_enfants.push_back(b);
+    e->pre_peindre(b, cx);
+  }
+  if (apres_les_enfants_) apres_les_enfants_(des_enfants, cx);
   if (groupe_ && zone_) cx.retirer_groupe();
   if (masque) cx.retirer_masque();
   if (id_) cx.retirer_id();
@@ -131,7 +187,10 @@ const Style& Div::style_peint(ContexteDeFenetre& cx, std::optional<Style>& copie
     if (zone && cx.est_survolee(*zone)) appliquer(r);
   }
   if (survol_ && zone_ && cx.est_survolee(*zone_)) appliquer(survol_);
+  for (const auto& [groupe, r] : actifs_de_groupe_)
+    if (cx.groupe_enfonce(groupe)) appliquer(r);
   if (focus_ && focus_cible_ && cx.dispatch().est_focalise(*focus_cible_)) appliquer(focus_);
+  if (focus_visible_ && focus_cible_ && cx.dispatch().focus_visible(*focus_cible_)) appliquer(focus_visible_);
   if (actif_ && est_active()) appliquer(actif_);
   return copie ? *copie : style_;
 }
@@ -140,7 +199,7 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   if (style_.affichage == ModeDAffichage::aucun) return;
   if (id_) cx.pousser_id(*id_);
   // The group holds for the box's own styles too.
-  if (groupe_ && zone_) cx.pousser_groupe(*groupe_, *zone_);
+  if (groupe_ && zone_) cx.pousser_groupe(*groupe_, *zone_, enfonce_);
   std::optional<Style> copie;
   const Style& s = style_peint(cx, copie);
   cx.pousser_opacite(s.opacite);
@@ -153,10 +212,10 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
       ombre.bornes = bornes.decalee(o.decalage_x, o.decalage_y).agrandie(o.etalement);
       ombre.masque = cx.masque();
       ombre.couleur = o.couleur.avec_opacite(opacite);
-      ombre.rayons = s.rayons;
+      ombre.rayons = rayons_dans(s.rayons, bornes);
       ombre.flou = o.flou;
       ombre.bornes_element = bornes;
-      ombre.rayons_element = s.rayons;
+      ombre.rayons_element = rayons_dans(s.rayons, bornes);
       scene.ajouter(std::move(ombre));
     }
     const bool bordee = s.bordures.haut > 0 || s.bordures.droite > 0 || s.bordures.bas > 0 || s.bordures.gauche > 0;
@@ -168,7 +227,7 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
       q.fond = s.fond && !s.degrade ? s.fond->avec_opacite(opacite) : Couleur{};
       q.couleur_de_bordure = s.couleur_de_bordure.avec_opacite(opacite);
       q.bordures = s.bordures;
-      q.rayons = s.rayons;
+      q.rayons = rayons_dans(s.rayons, bornes);
       if (s.degrade) {
         q.degrade = *s.degrade;
         for (auto& a : q.degrade->arrets) a.couleur = a.couleur.avec_opacite(opacite);
@@ -181,11 +240,11 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
       ombre.bornes = bornes.decalee(o.decalage_x, o.decalage_y).agrandie(-o.etalement);
       ombre.masque = cx.masque();
       ombre.couleur = o.couleur.avec_opacite(opacite);
-      ombre.rayons = s.rayons;
+      ombre.rayons = rayons_dans(s.rayons, bornes);
       ombre.flou = o.flou;
       ombre.interieure = true;
       ombre.bornes_element = bornes;
-      ombre.rayons_element = s.rayons;
+      ombre.rayons_element = rayons_dans(s.rayons, bornes);
       scene.ajouter(std::move(ombre));
     }
   }
@@ -200,6 +259,22 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
     for (auto& e : touches_) d.ecouter_touche(e);
     for (auto& [nom, e] : actions_) d.ecouter_action(nom, e);
     for (auto& e : saisies_) d.ecouter_saisie(e);
+    if (arret_ && focus_cible_) d.ajouter_arret(*focus_cible_, bornes);
+    if (focus_cible_ && !clics_.empty()) {
+      // Enter and Space click the focused box, at its centre.
+      auto clics = clics_;
+      ContexteDeFenetre* fenetre = &cx;
+      const plateforme::Point centre{bornes.x + bornes.largeur / 2, bornes.y + bornes.hauteur / 2};
+      d.fixer_activation([clics, fenetre, centre] {
+        const Clic c{centre, 1, {}, true};
+        for (const auto& f : clics) f(c, *fenetre);
+        fenetre->demander_image();
+      });
+    }
+  }
+  if (accessible_) {
+    const bool focalise = focus_cible_ && d.est_focalise(*focus_cible_);
+    cx.accessibilite().ouvrir(*accessible_, bornes, focus_cible_.has_value(), focalise);
   }
   ecouter(cx);
 
@@ -221,6 +296,7 @@ void Div::peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
     e->peindre(cx.bornes_de(noeuds[i], bornes).decalee(decalage_x_, decalage_y_), cx);
   if (masque) cx.retirer_masque();
   if (texte) cx.retirer_style_de_texte();
+  if (accessible_) cx.accessibilite().fermer();
   if (dispatch) d.retirer_noeud();
   cx.retirer_opacite();
   if (groupe_ && zone_) cx.retirer_groupe();
@@ -258,6 +334,13 @@ void Div::ecouter(ContexteDeFenetre& cx) {
                                               ContexteDeFenetre& c) {
       const auto* b = std::get_if<plateforme::Molette>(&e);
       if (b && phase == phase_voulue && c.est_survolee(zone)) f(*b, p, c);
+    });
+  }
+  for (auto& f : enfonces_dehors_) {
+    cx.ecouter_souris([zone, f](const plateforme::EvenementDEntree& e, Phase phase, Propagation& p,
+                                ContexteDeFenetre& c) {
+      const auto* b = std::get_if<plateforme::BoutonEnfonce>(&e);
+      if (b && phase == Phase::capture && !c.zone_contient(zone, b->position)) f(*b, p, c);
     });
   }
   for (auto& f : relaches_partout_) {
@@ -308,8 +391,47 @@ void Div::ecouter(ContexteDeFenetre& cx) {
         *enfonce = false;
         c.demander_image();
         if (c.est_survolee(zone)) {
-          for (const auto& f : clics) f(*r, c);
+          const Clic clic{r->position, r->nombre_de_clics, r->modificateurs, false};
+          for (const auto& f : clics) f(clic, c);
         }
+      }
+    });
+  }
+  if (!glissements_.empty() && enfonce_) {
+    // The box holds the pointer while the press that began on it lasts.
+    auto enfonce = enfonce_;
+    auto glissements = glissements_;
+    cx.ecouter_souris([enfonce, glissements](const plateforme::EvenementDEntree& e, Phase phase, Propagation&,
+                                             ContexteDeFenetre& c) {
+      const auto* d = std::get_if<plateforme::PointeurDeplace>(&e);
+      if (!d || phase != Phase::capture || !*enfonce) return;
+      for (const auto& f : glissements) f(*d, c);
+    });
+  }
+  if (info_) {
+    auto info = info_;
+    cx.ecouter_souris([zone, info](const plateforme::EvenementDEntree& e, Phase phase, Propagation&,
+                                   ContexteDeFenetre& c) {
+      if (phase != Phase::capture) return;
+      const auto p = c.pointeur();
+      const bool dedans = p && c.zone_contient(zone, *p);
+      EtatDInfoBulle& s = *info;
+      if (!dedans) {
+        if (s.montree) c.demander_image();
+        s = EtatDInfoBulle{};
+        return;
+      }
+      if (std::holds_alternative<plateforme::BoutonEnfonce>(e)) {
+        // A press hides the tooltip until the pointer leaves.
+        if (s.montree) c.demander_image();
+        s.cachee = true;
+        return;
+      }
+      if (std::holds_alternative<plateforme::PointeurDeplace>(e) && !s.montree && !s.cachee) {
+        // It rests from now on, here.
+        s.depuis = c.maintenant();
+        s.position = *p;
+        c.demander_image_a(*s.depuis + delai_d_info_bulle);
       }
     });
   }

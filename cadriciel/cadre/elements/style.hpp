@@ -57,12 +57,12 @@ struct OmbreDeBoite {
 // The text properties an element changes for its subtree; the rest is
 // inherited.
 struct RaffinementDeTexte {
-  std::optional<std::string> famille;
-  std::optional<Dimension> taille;
-  std::optional<float> hauteur_de_ligne;
-  std::optional<std::uint16_t> graisse;
-  std::optional<bool> italique;
-  std::optional<Couleur> couleur;
+  std::optional<std::string> famille{};
+  std::optional<Dimension> taille{};
+  std::optional<float> hauteur_de_ligne{};
+  std::optional<std::uint16_t> graisse{};
+  std::optional<bool> italique{};
+  std::optional<Couleur> couleur{};
   bool est_vide() const { return !famille && !taille && !hauteur_de_ligne && !graisse && !italique && !couleur; }
   void appliquer(StyleDeTexte& s, float taille_rem) const;
 };

@@ -18,10 +18,35 @@ namespace orvath::cadriciel::cadre {
 // A run of text in the style inherited from its ancestors, wrapped to the
 // width its box gets. Without a text system (a window that draws
 // nothing) it takes no room.
+//
+//   auto nom = texte("Un nom bien trop long");
+//   nom->ellipse();        // one line, cut with "…" where its box ends
+//   auto titre = texte(t);
+//   titre->lignes_max(2);  // wraps, keeps two lines at most
 class Texte final : public Element {
  public:
   explicit Texte(std::string texte) : texte_(std::move(texte)) {}
   const std::string& texte() const { return texte_; }
+
+  // No wrapping: one line a hard break, as wide as it wants.
+  Texte& une_ligne() {
+    une_ligne_ = true;
+    return *this;
+  }
+  // One line that may shrink below its width: what passes the box's end
+  // is replaced by "…".
+  Texte& ellipse() {
+    une_ligne_ = true;
+    ellipse_ = true;
+    return *this;
+  }
+  // At most `n` lines are laid out and painted; the rest is cut.
+  Texte& lignes_max(std::size_t n) {
+    lignes_max_ = n;
+    return *this;
+  }
+  // The text painted on the single line of an ellipsis (after preparing).
+  const std::string& texte_affiche() const { return coupe_ ? coupe_->texte : texte_; }
 
   // Built and dropped at every frame: from the thread's reserve.
   static void* operator new(std::size_t taille) {
@@ -51,6 +76,14 @@ class Texte final : public Element {
   const Coupe& couper(std::optional<float> limite);
 
   std::string texte_;
+  bool une_ligne_ = false;
+  bool ellipse_ = false;
+  std::optional<std::size_t> lignes_max_;
+  // The text cut by an ellipsis for the width given, when it did not fit.
+  struct Ellipse {
+    std::string texte;
+  };
+  std::optional<Ellipse> coupe_;
   // From the layout request on, for this frame.
   StyleDeTexte style_;
   SystemeDeTexte* systeme_ = nullptr;

@@ -34,6 +34,14 @@ class SystemeDeTexte {
   // empty line.
   virtual std::vector<Coupure> couper(std::string_view texte, const StyleDeTexte& style,
                                       std::optional<float> largeur_max) = 0;
+  // The advance width of the text set on one line (hard breaks count as
+  // nothing); the widest line of an unbounded breaking unless the system
+  // knows better.
+  virtual float largeur(std::string_view texte, const StyleDeTexte& style) {
+    float l = 0;
+    for (const Coupure& c : couper(texte, style, std::nullopt)) l = l < c.largeur ? c.largeur : l;
+    return l;
+  }
 };
 
 // Where the program's embedded fonts go: the text system the program hands

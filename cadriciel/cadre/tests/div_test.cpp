@@ -297,7 +297,7 @@ TEST_F(DivTest, UnClicDemandeLAppuiEtLeRelachementSurLaMemeBoite) {
     auto b = div();
     b->id("b")
         .style([](Style& s) { s.largeur = Dimension::px(40); s.hauteur = Dimension::px(40); })
-        .sur_clic([&](const BoutonRelache&, ContexteDeFenetre&) { ++clics; });
+        .sur_clic([&](const Clic&, ContexteDeFenetre&) { ++clics; });
     r->enfant(std::move(b));
     return r;
   };

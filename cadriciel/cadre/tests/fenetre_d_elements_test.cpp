@@ -63,7 +63,7 @@ struct Formulaire {
           s.curseur = plateforme::Curseur::main;
         })
         .survol([](Style& s) { s.fond = Couleur::rgb(0x4060c0); })
-        .sur_clic([this, id](const plateforme::BoutonRelache&, ContexteDeFenetre&) {
+        .sur_clic([this, id](const Clic&, ContexteDeFenetre&) {
           journal.push_back(std::string("clic ") + id);
         })
         .sur_action("bouton::Appuyer", [this, id](Phase, Propagation& p) {

@@ -196,22 +196,38 @@ std::vector<EtapeDeChemin> etapes_partie_par_partie(std::string_view chemin) {
   // the way, or is missing below such a folder. Then so is its parent, and
   // a part joined to it needs only a probe.
   bool exact = true;
+  // The current folder is known to be missing: so is every part below it,
+  // which resolves to itself without a probe. (A resolution per part would
+  // walk up to the nearest existing folder each time: a command line
+  // naming a path of some thousands of parts took minutes.)
+  bool manquant = false;
   pour_chaque_partie(chemin, [&](std::string_view partie) {
     if (partie.empty() || partie == ".") return;
     if (partie == "..") {
       courant = parent_ou_racine(courant);
+      manquant = false;
       etapes.push_back({courant, false});
       return;
     }
     std::string joint = joindre_chemin(courant, partie);
-    if (exact && sonder(joint) != Sonde::doute) {
+    if (manquant) {
       etapes.push_back({joint, false});
       courant = std::move(joint);
       return;
     }
+    if (exact) {
+      const Sonde sonde = sonder(joint);
+      if (sonde != Sonde::doute) {
+        manquant = sonde == Sonde::absent;
+        etapes.push_back({joint, false});
+        courant = std::move(joint);
+        return;
+      }
+    }
     exact = false;
     std::string r = resoudre_liens(joint, 0);
     const bool par_un_lien = r != joint;
+    manquant = !existe_sans_suivre(r);
     etapes.push_back({r, par_un_lien});
     courant = std::move(r);
   });

@@ -55,6 +55,38 @@ TEST(LectureJsonGeneral, TextesBienFormes) {
   }
 }
 
+// Objects larger than the pairwise check of repeated keys: each key once,
+// in its first place with its last value, the other members in order.
+TEST(LectureJsonGeneral, ClesRepeteesDansUnGrandObjet) {
+  std::string texte = "{";
+  std::string attendu = "{";
+  for (int i = 0; i < 40; ++i) {
+    const int valeur = i == 0 ? 102 : i == 5 ? 103 : i == 39 ? 101 : i;
+    texte += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    attendu += "\"k" + std::to_string(i) + "\":" + std::to_string(valeur) + (i < 39 ? "," : "}");
+  }
+  texte += R"("k39":101,"k0":102,"k5":[],"k5":103})";
+  auto v = lire_json_general(texte);
+  ASSERT_TRUE(v.has_value()) << v.error();
+  EXPECT_EQ(ecrire_json_compact(*v), attendu);
+}
+
+// A relay answer of 200,000 members (2 MB): each member used to be looked
+// up among all those before it, some 2·10^10 key comparisons that held the
+// reading thread for minutes. The object is read through a sorted index.
+TEST(LectureJsonGeneral, ObjetDeDeuxCentMilleMembres) {
+  constexpr int n = 200'000;
+  std::string texte = "{";
+  for (int i = 0; i < n; ++i) texte += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  texte += R"("m0":"dernier"})";
+  auto v = lire_json_general(texte);
+  ASSERT_TRUE(v.has_value()) << v.error();
+  ASSERT_EQ(v->membres().size(), std::size_t{n});
+  EXPECT_EQ(v->membres().front().first, "m0");
+  EXPECT_EQ(v->membres().front().second, ValeurRequete("dernier"));
+  EXPECT_EQ(v->membres().back().first, "m" + std::to_string(n - 1));
+}
+
 TEST(LectureJsonGeneral, GenresDesNombres) {
   EXPECT_TRUE(lire_json_general("18446744073709551615")->est_non_signe());
   EXPECT_TRUE(lire_json_general("-9223372036854775808")->est_negatif());

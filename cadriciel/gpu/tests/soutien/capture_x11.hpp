@@ -38,4 +38,18 @@ inline std::optional<Image> capturer_x11(xcb_connection_t* c, xcb_drawable_t dra
   return image;
 }
 
+// The window's area of the screen, as the user sees it.
+inline std::optional<Image> capturer_fenetre(xcb_connection_t* c, xcb_window_t w) {
+  auto* geometrie = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+  if (!geometrie) return std::nullopt;
+  const std::uint32_t largeur = geometrie->width, hauteur = geometrie->height;
+  const xcb_window_t racine = geometrie->root;
+  std::free(geometrie);
+  auto* ou = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, racine, 0, 0), nullptr);
+  if (!ou) return std::nullopt;
+  const std::int16_t ox = ou->dst_x, oy = ou->dst_y;
+  std::free(ou);
+  return capturer_x11(c, racine, ox, oy, largeur, hauteur);
+}
+
 }  // namespace orvath::cadriciel::gpu::essai

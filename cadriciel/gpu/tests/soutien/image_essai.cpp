@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -132,6 +133,52 @@ std::optional<Image> lire_texture(Appareil& appareil, const std::shared_ptr<Text
     }
   }
   return image;
+}
+
+std::optional<int> ecart(const Image& a, const Image& b) {
+  if (a.largeur != b.largeur || a.hauteur != b.hauteur) return std::nullopt;
+  int e = 0;
+  for (std::size_t i = 0; i < a.rgba.size(); ++i) e = std::max(e, std::abs(a.rgba[i] - b.rgba[i]));
+  return e;
+}
+
+testing::AssertionResult proche_de_la_reference(const Image& actuelle, const std::filesystem::path& chemin,
+                                                int tolerance) {
+  auto attendue = lire_png(chemin);
+  if (!attendue) {
+    const char* refaire = std::getenv("ORVATH_REFAIRE_REFERENCES");
+    if (refaire && std::string(refaire) == "1" && ecrire_png(chemin, actuelle))
+      return testing::AssertionFailure() << "référence écrite, à regarder : " << chemin;
+  }
+  if (attendue) {
+    const auto e = ecart(actuelle, *attendue);
+    if (e && *e <= tolerance) return testing::AssertionSuccess();
+  }
+  const auto dossier = std::filesystem::current_path() / "images-essai";
+  std::filesystem::create_directories(dossier);
+  const auto nom = chemin.stem().string();
+  const auto chemin_actuelle = dossier / (nom + ".actuelle.png");
+  ecrire_png(chemin_actuelle, actuelle);
+  if (!attendue) return testing::AssertionFailure() << "référence illisible : " << chemin << " ; obtenue : " << chemin_actuelle;
+  if (!ecart(actuelle, *attendue)) {
+    return testing::AssertionFailure() << "taille " << actuelle.largeur << "×" << actuelle.hauteur << " au lieu de "
+                                       << attendue->largeur << "×" << attendue->hauteur << " ; obtenue : "
+                                       << chemin_actuelle;
+  }
+  Image difference = actuelle;
+  std::size_t differents = 0;
+  for (std::size_t i = 0; i < actuelle.rgba.size(); i += 4) {
+    bool proche = true;
+    for (int c = 0; c < 3; ++c) proche = proche && std::abs(actuelle.rgba[i + c] - attendue->rgba[i + c]) <= tolerance;
+    for (int c = 0; c < 3; ++c)
+      difference.rgba[i + c] = proche ? static_cast<std::uint8_t>(attendue->rgba[i + c] / 4) : (c == 0 ? 255 : 0);
+    differents += proche ? 0 : 1;
+  }
+  const auto chemin_difference = dossier / (nom + ".difference.png");
+  ecrire_png(chemin_difference, difference);
+  return testing::AssertionFailure() << differents << " pixels s'écartent de plus de " << tolerance
+                                     << " niveaux de " << chemin << " ; obtenue : " << chemin_actuelle
+                                     << ", différence : " << chemin_difference;
 }
 
 }  // namespace orvath::cadriciel::gpu::essai

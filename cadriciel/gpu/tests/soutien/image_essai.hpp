@@ -31,6 +31,18 @@ bool ecrire_png(const std::filesystem::path& chemin, const Image& image);
 // the folder "images-essai" of the working folder and says where.
 testing::AssertionResult egale_reference(const Image& actuelle, const std::filesystem::path& reference);
 
+// The largest difference of one channel; none when the sizes differ.
+std::optional<int> ecart(const Image& a, const Image& b);
+// Within `tolerance` levels a channel of the reference (screens read back
+// from an X server go through FreeType's antialiasing and the shader's
+// gamma in floating point, which another build may round a level or two
+// apart); else the actual image and a difference image (pixels beyond the
+// tolerance in red over a dimmed copy) go to "images-essai" in the working
+// folder. ORVATH_REFAIRE_REFERENCES=1 writes a missing reference, to be
+// looked at before it is committed.
+testing::AssertionResult proche_de_la_reference(const Image& actuelle, const std::filesystem::path& reference,
+                                                int tolerance);
+
 // Copies level 0 of a 2D texture made with COPY_SRC into memory and turns
 // it into RGBA (BGRA formats are swizzled).
 std::optional<Image> lire_texture(Appareil& appareil, const std::shared_ptr<Texture>& texture);

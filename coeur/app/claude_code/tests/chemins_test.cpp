@@ -154,6 +154,27 @@ TEST_F(ResolutionClaude, LesEtapesNotentLePassageParUnLien) {
   EXPECT_EQ(etapes[n - 1], (EtapeDeChemin{racine_ / "src", false}));
 }
 
+// A path of 4,000 parts below a missing folder, longer than the kernel takes
+// (a shell line from a fuzzing run had such a word): each part used to be
+// resolved by walking up to the nearest existing folder, minutes for one
+// command line. Below a missing folder every part is its own resolution;
+// the same below a link to a missing folder.
+TEST_F(ResolutionClaude, MilliersDePartiesSousUnDossierManquant) {
+  constexpr int n = 4000;
+  for (const std::string& debut : {projet_ + "/nouveau", projet_ + "/mort"}) {
+    if (debut.ends_with("/mort")) fs::create_symlink(racine_ / "absent/cible", racine_ / "projet/mort");
+    std::string chemin = debut;
+    for (int i = 0; i < n; ++i) chemin += "/a";
+    const std::vector<EtapeDeChemin> etapes = resoudre_etapes(chemin);
+    ASSERT_GE(etapes.size(), std::size_t{n});
+    const std::string attendu_debut = debut.ends_with("/mort") ? racine_ / "absent/cible" : debut;
+    std::string attendu = attendu_debut;
+    for (int i = 0; i < n; ++i) attendu += "/a";
+    EXPECT_EQ(etapes.back(), (EtapeDeChemin{attendu, false}));
+    EXPECT_EQ(etapes[etapes.size() - n - 1].dossier, attendu_debut);
+  }
+}
+
 TEST_F(ResolutionClaude, CleDeDossierEtCheminDeLOutil) {
   EXPECT_EQ(cle_de_dossier("  " + projet_ + "/sortie/  "), racine_ / "dehors");
   EXPECT_EQ(cle_de_dossier("a\\b\\"), "a/b");

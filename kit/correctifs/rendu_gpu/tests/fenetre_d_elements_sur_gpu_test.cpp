@@ -45,72 +45,16 @@ using cadriciel::gpu::essai::Image;
 // another FreeType or Mesa build may round one or two levels apart.
 constexpr int tolerance = 2;
 
-// The window's area of the screen, as the user sees it.
-std::optional<Image> capture(xcb_connection_t* c, xcb_window_t w) {
-  auto* geometrie = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-  if (!geometrie) return std::nullopt;
-  const std::uint32_t largeur = geometrie->width, hauteur = geometrie->height;
-  const xcb_window_t racine = geometrie->root;
-  std::free(geometrie);
-  auto* ou = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, racine, 0, 0), nullptr);
-  if (!ou) return std::nullopt;
-  const std::int16_t ox = ou->dst_x, oy = ou->dst_y;
-  std::free(ou);
-  return cadriciel::gpu::essai::capturer_x11(c, racine, ox, oy, largeur, hauteur);
-}
+using cadriciel::gpu::essai::ecart;
 
-// The largest difference of one channel; none when the sizes differ.
-std::optional<int> ecart(const Image& a, const Image& b) {
-  if (a.largeur != b.largeur || a.hauteur != b.hauteur) return std::nullopt;
-  int e = 0;
-  for (std::size_t i = 0; i < a.rgba.size(); ++i) e = std::max(e, std::abs(a.rgba[i] - b.rgba[i]));
-  return e;
-}
+std::optional<Image> capture(xcb_connection_t* c, xcb_window_t w) { return cadriciel::gpu::essai::capturer_fenetre(c, w); }
 
 std::filesystem::path reference(const std::string& nom) {
   return std::filesystem::path(ORVATH_RACINE) / "kit/correctifs/rendu_gpu/tests/references" / (nom + ".png");
 }
 
-// Within the tolerance of the reference; else the actual image and a
-// difference image (pixels beyond the tolerance in red over a dimmed copy)
-// go to "images-essai" in the working folder. ORVATH_REFAIRE_REFERENCES=1
-// writes a missing reference, to be looked at before it is committed.
 testing::AssertionResult proche_de_la_reference(const Image& actuelle, const std::string& nom) {
-  const auto chemin = reference(nom);
-  auto attendue = cadriciel::gpu::essai::lire_png(chemin);
-  if (!attendue) {
-    const char* refaire = std::getenv("ORVATH_REFAIRE_REFERENCES");
-    if (refaire && std::string(refaire) == "1" && cadriciel::gpu::essai::ecrire_png(chemin, actuelle))
-      return testing::AssertionFailure() << "référence écrite, à regarder : " << chemin;
-  }
-  if (attendue) {
-    const auto e = ecart(actuelle, *attendue);
-    if (e && *e <= tolerance) return testing::AssertionSuccess();
-  }
-  const auto dossier = std::filesystem::current_path() / "images-essai";
-  std::filesystem::create_directories(dossier);
-  const auto chemin_actuelle = dossier / (nom + ".actuelle.png");
-  cadriciel::gpu::essai::ecrire_png(chemin_actuelle, actuelle);
-  if (!attendue) return testing::AssertionFailure() << "référence illisible : " << chemin << " ; obtenue : " << chemin_actuelle;
-  if (!ecart(actuelle, *attendue)) {
-    return testing::AssertionFailure() << "taille " << actuelle.largeur << "×" << actuelle.hauteur << " au lieu de "
-                                       << attendue->largeur << "×" << attendue->hauteur << " ; obtenue : "
-                                       << chemin_actuelle;
-  }
-  Image difference = actuelle;
-  std::size_t differents = 0;
-  for (std::size_t i = 0; i < actuelle.rgba.size(); i += 4) {
-    bool proche = true;
-    for (int c = 0; c < 3; ++c) proche = proche && std::abs(actuelle.rgba[i + c] - attendue->rgba[i + c]) <= tolerance;
-    for (int c = 0; c < 3; ++c)
-      difference.rgba[i + c] = proche ? static_cast<std::uint8_t>(attendue->rgba[i + c] / 4) : (c == 0 ? 255 : 0);
-    differents += proche ? 0 : 1;
-  }
-  const auto chemin_difference = dossier / (nom + ".difference.png");
-  cadriciel::gpu::essai::ecrire_png(chemin_difference, difference);
-  return testing::AssertionFailure() << differents << " pixels s'écartent de plus de " << tolerance
-                                     << " niveaux de " << chemin << " ; obtenue : " << chemin_actuelle
-                                     << ", différence : " << chemin_difference;
+  return cadriciel::gpu::essai::proche_de_la_reference(actuelle, reference(nom), tolerance);
 }
 
 // Forwards to the window's renderer and counts the frames.
@@ -159,7 +103,7 @@ struct Formulaire {
           s.curseur = plateforme::Curseur::main;
         })
         .survol([](cadre::Style& s) { s.fond = Couleur::rgb(0x4060c0); })
-        .sur_clic([this, id](const plateforme::BoutonRelache&, cadre::ContexteDeFenetre&) {
+        .sur_clic([this, id](const cadre::Clic&, cadre::ContexteDeFenetre&) {
           journal.push_back(std::string("clic ") + id);
         })
         .sur_action("bouton::Appuyer", [this, id](cadre::Phase, cadre::Propagation& p) {

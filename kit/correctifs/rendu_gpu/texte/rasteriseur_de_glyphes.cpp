@@ -18,6 +18,16 @@ namespace {
 
 constexpr float decalages_sous_pixel[3] = {0.3f, 0.0f, -0.3f};
 
+// The largest side of a glyph image: eight ems at the size drawn (long
+// ligatures and stacked marks stay well inside), at least 64 pixels. A font
+// is outside data: one whose outline or strike claims more would have a
+// single glyph allocate and fill gigabytes, and take seconds to.
+double cote_maximal(float taille) { return std::clamp(8.0 * taille, 64.0, 65536.0); }
+
+bool trop_grande(double largeur, double hauteur, float taille) {
+  return !(largeur <= cote_maximal(taille) && hauteur <= cote_maximal(taille));
+}
+
 std::optional<RenderedGlyph> par_contour(FT_Face face, std::uint16_t glyphe, float taille, float ox, float oy,
                                          bool sous_pixel) {
   if (!FT_IS_SCALABLE(face)) return std::nullopt;
@@ -35,6 +45,11 @@ std::optional<RenderedGlyph> par_contour(FT_Face face, std::uint16_t glyphe, flo
   const float etendue = sous_pixel ? 0.3f : 0.0f;
   const auto plancher = [](double v) { return static_cast<std::int32_t>(std::floor(v)); };
   const auto plafond = [](double v) { return static_cast<std::int32_t>(std::ceil(v)); };
+  // Checked as reals first: a box beyond the bounds does not fit an int32.
+  const auto loin = [](FT_Pos v) { return std::abs(v / 64.0) > 1e6; };
+  if (loin(boite.xMin) || loin(boite.xMax) || loin(boite.yMin) || loin(boite.yMax) ||
+      trop_grande((boite.xMax - boite.xMin) / 64.0 + 2 * etendue + 2, (boite.yMax - boite.yMin) / 64.0 + 2, taille))
+    return std::nullopt;
   const std::int32_t x0 = plancher(boite.xMin / 64.0 + ox - etendue);
   const std::int32_t x1 = plafond(boite.xMax / 64.0 + ox + etendue);
   const std::int32_t y0 = plancher(boite.yMin / 64.0 + oy);
@@ -135,9 +150,14 @@ std::optional<RenderedGlyph> par_contour_couleur(FT_Face face, std::uint16_t gly
   if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(taille * 64.0f)), 72, 72) != 0)
     return std::nullopt;
   if (FT_Load_Glyph(face, glyphe, FT_LOAD_COLOR | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
+  if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox boite;
+    FT_Outline_Get_CBox(&face->glyph->outline, &boite);
+    if (trop_grande((boite.xMax - boite.xMin) / 64.0, (boite.yMax - boite.yMin) / 64.0, taille)) return std::nullopt;
+  }
   if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return std::nullopt;
   const FT_Bitmap& b = face->glyph->bitmap;
-  if (b.pixel_mode != FT_PIXEL_MODE_BGRA) return std::nullopt;
+  if (b.pixel_mode != FT_PIXEL_MODE_BGRA || trop_grande(b.width, b.rows, taille)) return std::nullopt;
   RenderedGlyph r;
   r.source = SourceDeGlyphe::contour_couleur;
   r.contenu = ContenuDeGlyphe::couleur;
@@ -170,11 +190,15 @@ std::optional<RenderedGlyph> par_bitmap_couleur(FT_Face face, std::uint16_t glyp
     return std::nullopt;
   const FT_Bitmap& b = face->glyph->bitmap;
   const double ppem = face->available_sizes[meilleure].y_ppem / 64.0;
+  if (!(ppem > 0)) return std::nullopt;
   const double f = taille / ppem;
   RenderedGlyph r;
   r.source = SourceDeGlyphe::bitmap_couleur;
   r.contenu = ContenuDeGlyphe::couleur;
   if (b.width == 0 || b.rows == 0) return r;
+  // Both the strike's bitmap (read whole while resampling) and the image.
+  if (trop_grande(b.width, b.rows, static_cast<float>(ppem)) || trop_grande(b.width * f, b.rows * f, taille))
+    return std::nullopt;
   const auto nl = static_cast<std::uint32_t>(std::max(1l, std::lround(b.width * f)));
   const auto nh = static_cast<std::uint32_t>(std::max(1l, std::lround(b.rows * f)));
   r.gauche = static_cast<std::int32_t>(std::lround(face->glyph->bitmap_left * f));
@@ -196,6 +220,7 @@ std::optional<RenderedGlyph> par_bitmap_alpha(FT_Face face, std::uint16_t glyphe
   if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP) return std::nullopt;
   const FT_Bitmap& b = face->glyph->bitmap;
   if (b.pixel_mode != FT_PIXEL_MODE_GRAY && b.pixel_mode != FT_PIXEL_MODE_MONO) return std::nullopt;
+  if (trop_grande(b.width, b.rows, taille)) return std::nullopt;
   RenderedGlyph r;
   r.source = SourceDeGlyphe::bitmap_alpha;
   r.contenu = ContenuDeGlyphe::masque;

@@ -255,7 +255,13 @@ LigneDisposee SystemeDePolices::disposer(std::string_view texte, const Attributs
       in.features.push_back({HB_TAG(f.tag[0], f.tag[1], f.tag[2], f.tag[3]), f.valeur, HB_FEATURE_GLOBAL_START,
                              HB_FEATURE_GLOBAL_END});
     }
-    hb_shape(police->police_harfbuzz(), b, in.features.data(), static_cast<unsigned>(in.features.size()));
+    // OpenType shaping only (and HarfBuzz's fallback): the system's HarfBuzz
+    // also offers Graphite, whose face setup on a malformed font keeps the
+    // tables it read (a leak on every such font, found by fuzzing), for
+    // fonts that the program never needs it for.
+    static const char* const facons[] = {"ot", "fallback", nullptr};
+    hb_shape_full(police->police_harfbuzz(), b, in.features.data(), static_cast<unsigned>(in.features.size()),
+                  facons);
     unsigned n = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(b, &n);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, &n);

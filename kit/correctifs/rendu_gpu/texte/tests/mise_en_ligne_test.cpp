@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "kit/correctifs/rendu_gpu/texte/renderer_text_system.hpp"
+#include "kit/correctifs/rendu_gpu/texte/systeme_de_polices.hpp"
 #include "polices_d_essai.hpp"
 
 namespace orvath::kit::rendu_gpu {
@@ -303,6 +307,26 @@ TEST(MiseEnLigneReplis, glyphe3DeLaFaceEmojiRetireAilleursGarde) {
   std::uint32_t espace = 0;
   for (const auto& g : glyphes_de(disposer(*ts, "a b", sans))) espace += g.id == 3;
   EXPECT_EQ(espace, 1u);
+}
+
+// A fuzzed font whose Graphite tables are malformed: HarfBuzz's Graphite
+// shaper kept every table it had read when it failed to set the face up, a
+// leak on each line laid out with such a font (the sanitizer build's leak
+// check catches it). Lines are shaped with OpenType only.
+TEST(MiseEnLigne, policeGraphiteMalformeeFaconneeSansLeGraphite) {
+  const auto chemin =
+      std::filesystem::path(ORVATH_REFERENCES_TEXTE).parent_path() / "polices_hostiles/graphite_malforme.woff2";
+  std::ifstream fichier(chemin, std::ios::binary);
+  ASSERT_TRUE(fichier) << chemin;
+  std::vector<std::uint8_t> octets((std::istreambuf_iterator<char>(fichier)), {});
+  auto systeme = SystemeDePolices::creer(false, "fr-FR");
+  ASSERT_TRUE(systeme.has_value());
+  const auto faces = (*systeme)->base().charger_fichier(FichierDePolice::possede(std::move(octets)));
+  ASSERT_EQ(faces.size(), 1u);
+  AttributsDeMiseEnForme attributs;
+  attributs.famille = (*systeme)->base().face(faces.front())->familles.front();
+  const LigneDisposee ligne = (*systeme)->disposer("Aé ﬁ office", attributs, {}, 17);
+  EXPECT_FALSE(ligne.glyphes.empty());
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "kit/correctifs/rendu_gpu/texte/rasteriseur_de_glyphes.hpp"
 #include "kit/correctifs/rendu_gpu/texte/renderer_text_system.hpp"
+#include "kit/correctifs/rendu_gpu/texte/systeme_de_polices.hpp"
 #include "polices_d_essai.hpp"
 
 namespace orvath::kit::rendu_gpu {
@@ -55,6 +59,33 @@ TEST(RasterisationDeGlyphe, bornesPuisBitmapRendentUneSeuleFois) {
   ASSERT_TRUE(encore.has_value());
   EXPECT_EQ(ts->rendus_effectues(), avant + 2);
   EXPECT_EQ(encore->second, bitmap->second);
+}
+
+// A fuzzed font file whose missing-glyph outline spans some 100 ems: at
+// 17 px its rendering filled a 1794 × 1127 image, three times over for
+// subpixel coverage, and a larger claim would have taken gigabytes. A glyph
+// image beyond eight ems is refused, at any size.
+TEST(RasterisationDeGlyphe, glypheDeCentEmsRefuse) {
+  const auto chemin =
+      std::filesystem::path(ORVATH_REFERENCES_TEXTE).parent_path() / "polices_hostiles/contour_de_cent_ems.ttf";
+  std::ifstream fichier(chemin, std::ios::binary);
+  ASSERT_TRUE(fichier) << chemin;
+  std::vector<std::uint8_t> octets((std::istreambuf_iterator<char>(fichier)), {});
+  auto systeme = SystemeDePolices::creer(false, "fr-FR");
+  ASSERT_TRUE(systeme.has_value());
+  const auto faces = (*systeme)->base().charger_fichier(FichierDePolice::possede(std::move(octets)));
+  ASSERT_EQ(faces.size(), 1u);
+  auto police = (*systeme)->ouvrir(faces.front(), 700);
+  ASSERT_TRUE(police.has_value()) << police.error().message;
+  for (const float taille : {17.0f, 400.0f}) {
+    for (const bool sous_pixel : {false, true}) {
+      GlyphRasterParams p;
+      p.glyph_id = 0;
+      p.font_size = taille;
+      p.subpixel_rendering = sous_pixel;
+      EXPECT_FALSE(rasteriser_glyphe(**police, p).has_value()) << taille << " " << sous_pixel;
+    }
+  }
 }
 
 TEST(RasterisationDeGlyphe, espaceSansTailleNiCacheEtBornesVidesRefusees) {
