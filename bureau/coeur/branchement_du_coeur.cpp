@@ -1,6 +1,8 @@
 #include "bureau/coeur/branchement_du_coeur.hpp"
 
 #include <time.h>
+
+#include <fmt/format.h>
 #include <unistd.h>
 
 // Boost 1.74 wants <utility> before its awaitable header.
@@ -17,9 +19,11 @@
 #include "bureau/coeur/arret_du_coeur.hpp"
 #include "bureau/coeur/demarrage_de_la_supervision.hpp"
 #include "bureau/coeur/environnement_du_coeur.hpp"
-#include "bureau/coeur/hote_du_coeur.hpp"
+#include "bureau/coeur/contexte_du_coeur.hpp"
+#include "bureau/coeur/demarrage_du_coeur.hpp"
+#include "bureau/coeur/sujets_du_coeur.hpp"
 #include "bureau/coeur/ouverture_au_demarrage.hpp"
-#include "bureau/coeur/hote_du_compte.hpp"
+#include "bureau/coeur/plateforme.hpp"
 #include "bureau/coeur/livraison_des_decisions.hpp"
 #include "bureau/journal.hpp"
 #include "bureau/serveur_crochet.hpp"
@@ -43,19 +47,6 @@
 namespace orvath::bureau {
 
 namespace {
-
-class PlateformeSansFenetre final : public coeur::PlateformeDuBureau {
- public:
-  PlateformeSansFenetre(std::filesystem::path donnees, std::optional<std::filesystem::path> temporaire)
-      : donnees_(std::move(donnees)), temporaire_(std::move(temporaire)) {}
-  std::filesystem::path dossier_de_donnees() const override { return donnees_; }
-  std::optional<std::filesystem::path> dossier_temporaire() const override { return temporaire_; }
-  bool garder_le_temporaire() const override { return false; }
-
- private:
-  std::filesystem::path donnees_;
-  std::optional<std::filesystem::path> temporaire_;
-};
 
 // The local offset from UTC as the time zone gives it at the moment asked.
 class HorlogeDuSysteme final : public coeur::Horloge {
@@ -104,19 +95,11 @@ void attendre(boost::asio::awaitable<void> operation) {
   contexte.run();
 }
 
-// The device's name as the relay and the other devices see it: the
-// machine's host name, else "Orvath".
-std::string nom_de_l_appareil() {
-  char nom[256] = {};
-  if (::gethostname(nom, sizeof nom - 1) != 0 || nom[0] == '\0') return "Orvath";
-  return nom;
-}
-
 // The relay client's one-time builder: the command line's relay, else the
 // relay recorded with the account's identity, else a client without
 // address, whose every request fails (there is no built-in relay).
 coeur::ConfigRelais config_du_relais(std::optional<SurchargeDuRelais> surcharge,
-                                     std::shared_ptr<HoteDuCompte> hote) {
+                                     std::shared_ptr<Plateforme> hote) {
   return [surcharge = std::move(surcharge), hote = std::move(hote)]() -> std::shared_ptr<const coeur::ClientRelais> {
     const auto client = [](std::string_view adresse, protocole::VueOctets cle) {
       return std::make_shared<const coeur::ClientRelais>(coeur::relais::nouveau_client_relais(adresse, cle));
@@ -134,11 +117,12 @@ coeur::ConfigRelais config_du_relais(std::optional<SurchargeDuRelais> surcharge,
 
 }  // namespace
 
-// The host of the open account, kept for the life of the core; the
-// long-lived tasks hold it weakly.
+// The started core and the host context of the open account, kept for the
+// life of the core; the long-lived tasks hold the context weakly.
 struct PlaceDuHote {
   std::mutex verrou;
-  std::shared_ptr<HoteDuCoeur> hote;
+  std::shared_ptr<coeur::Maitre> maitre;
+  std::shared_ptr<ContexteDuCoeur> hote;
 };
 
 namespace {
@@ -146,7 +130,7 @@ namespace {
 // The services of an open account: the coding-agent supervision, then the
 // hook server with its decision delivery. Run whole before the stop, or
 // not at all.
-void demarrer_les_services(std::shared_ptr<HoteDuCoeur> hote, const ParametresDuCoeur& parametres,
+void demarrer_les_services(std::shared_ptr<ContexteDuCoeur> hote, const ParametresDuCoeur& parametres,
                            const std::shared_ptr<ArretDuCoeur>& arret, PlaceDuHote& place,
                            EmplacementDuCrochet& emplacement) {
   arret->si_en_marche([&] {
@@ -171,14 +155,10 @@ void demarrer_les_services(std::shared_ptr<HoteDuCoeur> hote, const ParametresDu
   });
 }
 
-}  // namespace
-
-CoeurDuBureau::~CoeurDuBureau() { arreter(); }
-
-std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& parametres,
-                                                     std::function<void()> pret) {
-  std::unique_ptr<CoeurDuBureau> coeur_du_bureau(new CoeurDuBureau());
-  auto plateforme = std::make_shared<PlateformeSansFenetre>(parametres.donnees, parametres.temporaire);
+// The core's threads wired with the desktop's pieces, started unless the
+// stop came first (then nothing).
+std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres, PlaceDuHote& place,
+                                            const std::shared_ptr<ArretDuCoeur>& arret) {
 
   auto pont = coeur::pont::Pont::creer();
   coeur::claude_code::inscrire_claude(*pont);
@@ -186,6 +166,7 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
   coeur::compte::inscrire_etat_du_compte(*pont, suivi);
   auto messagerie = std::make_shared<coeur::messagerie::PlaceDeLaMessagerie>();
   messagerie->apres_enregistrement = parametres.apres_enregistrement_des_recus;
+  messagerie->horloge_ms = parametres.horloge_de_la_messagerie;
   pont->inscrire_famille(coeur::pont::Famille::Messagerie, coeur::messagerie::traitant_de_messagerie(messagerie));
   coeur::BranchementsDuMaitre branchements;
   pont->brancher(branchements);
@@ -201,14 +182,19 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
     return coeur::claude_code::constructeur_du_service_claude(std::move(fournitures))(entrees, contexte);
   };
 
-  std::shared_ptr<HoteDuCompte> hote_du_compte;
+  // The platform object, over the account's folders and local key; a
+  // core without them (no folders could be prepared) gets one with empty
+  // folders, which opens no account.
+  auto compte = parametres.compte ? parametres.compte : std::make_shared<const DossiersDuCompte>();
+  auto plateforme = std::make_shared<Plateforme>(compte, parametres.donnees, parametres.temporaire);
+  std::shared_ptr<Plateforme> hote_du_compte;
   if (parametres.compte) {
-    hote_du_compte = std::make_shared<HoteDuCompte>(parametres.compte);
+    hote_du_compte = plateforme;
     coeur::compte::HoteDeLOuverture ouverture;
     ouverture.hote = hote_du_compte;
     ouverture.suivi = suivi;
     ouverture.dossier = parametres.compte->zerval;
-    ouverture.nom_de_l_appareil = nom_de_l_appareil();
+    ouverture.nom_de_l_appareil = plateforme->nom_de_l_appareil();
     ouverture.apres_ouverture = [messagerie](coeur::ContexteDuMaitre& contexte,
                                              const coeur::compte::MessagerieDuCompte& compte) {
       coeur::messagerie::ouvrir_la_messagerie(*messagerie, contexte, compte);
@@ -216,22 +202,80 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
     branchements.ouvrir_le_compte = coeur::compte::ouverture_du_compte(std::move(ouverture));
   }
 
+  // The change feed's subscriber: its request cache and subject set become
+  // those of the host context once the account is open.
+  auto recepteur = std::make_shared<AbonneDuCoeur>(std::make_shared<CacheDesRequetes>(),
+                                                   std::make_shared<SujetsChanges>());
+
   coeur::Maitre::Parametres p;
   p.dossier = parametres.donnees;
   p.plateforme = plateforme;
   p.horloge = std::make_shared<HorlogeDuSysteme>();
   p.magasin = std::make_shared<donnees::Magasin>();
   p.config_relais = config_du_relais(parametres.relais, hote_du_compte);
+  p.abonne = [recepteur](std::string_view sujet) { recepteur->appliquer_sujets_du_coeur(sujet); };
   p.branchements = std::make_shared<const coeur::BranchementsDuMaitre>(std::move(branchements));
-  coeur_du_bureau->maitre_ = coeur::Maitre::lancer(std::move(p));
+
+  std::optional<CoeurDemarre> demarre;
+  arret->si_en_marche([&] {
+    auto maitre = coeur::Maitre::lancer(std::move(p));
+    {
+      std::lock_guard garde(place.verrou);
+      place.maitre = maitre;
+    }
+    // Places the bridge's opening on the master thread; returns once it is
+    // placed, long before the opening ends. Without the account's folders
+    // no opening is wired and the engine's slot stays empty.
+    coeur::poster_le_demarrage(*maitre);
+    CoeurDemarre coeur;
+    coeur.maitre = std::move(maitre);
+    coeur.arret = arret;
+    coeur.suivi = suivi;
+    coeur.compte = hote_du_compte;
+    if (parametres.compte) {
+      coeur.dossiers = DossiersDuCoeur{parametres.compte->donnees, parametres.compte->zerval,
+                                       parametres.compte->secrets, parametres.compte->journal};
+    }
+    coeur.recepteur = recepteur;
+    demarre = std::move(coeur);
+  });
+  return demarre;
+}
+
+// The start context's launcher: the data folder, the threads, then the
+// wait until the core is ready.
+boost::asio::awaitable<std::expected<CoeurDemarre, std::string>> lancer_le_coeur(
+    ParametresDuCoeur parametres, std::shared_ptr<PlaceDuHote> place, std::shared_ptr<ArretDuCoeur> arret) {
+  std::error_code erreur;
+  std::filesystem::create_directories(parametres.donnees, erreur);
+  if (erreur) co_return std::unexpected(fmt::format("Le dossier de l'app : {}", erreur.message()));
+  std::optional<CoeurDemarre> coeur = lancer_les_fils(parametres, *place, arret);
+  if (!coeur) co_return std::unexpected(std::string(texte_coeur_arrete));
+  auto attente = attendre_le_coeur_pret(coeur->maitre, arret);
+  const bool pret = co_await std::move(attente);
+  if (!pret) co_return std::unexpected(std::string(texte_coeur_arrete));
+  co_return std::move(*coeur);
+}
+
+}  // namespace
+
+CoeurDuBureau::~CoeurDuBureau() { arreter(); }
+
+std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& parametres,
+                                                     std::function<void()> pret) {
+  std::unique_ptr<CoeurDuBureau> coeur_du_bureau(new CoeurDuBureau());
   coeur_du_bureau->hote_ = std::make_shared<PlaceDuHote>();
   coeur_du_bureau->arret_ = std::make_shared<ArretDuCoeur>();
   coeur_du_bureau->emplacement_ = std::make_shared<EmplacementDuCrochet>();
+  coeur_du_bureau->acces_ = std::make_shared<ContexteDeDemarrage>(
+      [parametres, place = coeur_du_bureau->hote_, arret = coeur_du_bureau->arret_] {
+        return lancer_le_coeur(parametres, place, arret);
+      });
 
   auto [envoi, reception] = CanalDeLOuverture::creer();
   SuitesDeLOuverture suites;
   suites.services = [parametres, arret = coeur_du_bureau->arret_, place = coeur_du_bureau->hote_,
-                     emplacement = coeur_du_bureau->emplacement_](std::shared_ptr<HoteDuCoeur> hote) {
+                     emplacement = coeur_du_bureau->emplacement_](std::shared_ptr<ContexteDuCoeur> hote) {
     demarrer_les_services(std::move(hote), parametres, arret, *place, *emplacement);
   };
   suites.sans_compte = [](const SansCompte&) {
@@ -239,17 +283,19 @@ std::unique_ptr<CoeurDuBureau> CoeurDuBureau::demarrer(const ParametresDuCoeur& 
   };
   suites.erreur = [](const std::string& erreur) { journal().warn("{}", erreur); };
   suites.pret = std::move(pret);
-  if (hote_du_compte) {
-    // Places the bridge's opening on the master thread; returns once it is
-    // placed, long before the opening ends.
-    coeur::poster_le_demarrage(*coeur_du_bureau->maitre_);
-    lancer_dans_l_environnement(ouvrir_le_compte(
-        PiecesDuHote{coeur_du_bureau->maitre_, coeur_du_bureau->arret_, suivi, hote_du_compte}, std::move(envoi)));
+  if (parametres.compte) {
+    lancer_dans_l_environnement(ouvrir_au_demarrage(coeur_du_bureau->acces_, coeur_du_bureau->arret_, std::move(envoi)));
   } else {
     envoi.envoyer(IssueDeLOuverture(SansCompte{}));
   }
   lancer_dans_l_environnement(apres_ouverture(std::move(reception), coeur_du_bureau->arret_, std::move(suites)));
   return coeur_du_bureau;
+}
+
+std::shared_ptr<coeur::Maitre> CoeurDuBureau::maitre() const {
+  if (!hote_) return nullptr;
+  std::lock_guard garde(hote_->verrou);
+  return hote_->maitre;
 }
 
 bool CoeurDuBureau::serveur_crochet_demarre() const { return emplacement_ && emplacement_->occupe(); }
@@ -259,16 +305,15 @@ void CoeurDuBureau::arreter() {
   // than posted to a master thread that is ending; a services start under
   // way ends first, and the opening's tasks post nothing more.
   if (arret_) arret_->annoncer();
+  std::shared_ptr<coeur::Maitre> maitre;
   if (hote_) {
     std::lock_guard garde(hote_->verrou);
     hote_->hote.reset();
+    maitre = std::move(hote_->maitre);
   }
   // The delivery task reaches the server's slot until the master thread
   // ends: the threads are joined first, the server stopped after.
-  if (maitre_) {
-    maitre_->arreter_et_joindre();
-    maitre_.reset();
-  }
+  if (maitre) maitre->arreter_et_joindre();
   if (emplacement_) {
     emplacement_->vider();
     emplacement_.reset();

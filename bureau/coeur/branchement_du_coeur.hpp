@@ -6,6 +6,7 @@
 // slot empty, so that reaching one is a fatal wiring fault, never a made-up
 // answer.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@ class Maitre;
 
 namespace orvath::bureau {
 
+class ContexteDeDemarrage;
 class EmplacementDuCrochet;
 
 struct ParametresDuCoeur {
@@ -42,6 +44,9 @@ struct ParametresDuCoeur {
   // For the test driver only: called on the master thread once a reception
   // pass saved the messaging state, before its ranks are recorded applied.
   std::function<void()> apres_enregistrement_des_recus;
+  // For the test driver only: the messaging's wall clock in milliseconds
+  // since 1970 (the system's when empty).
+  std::function<std::int64_t()> horloge_de_la_messagerie;
 };
 
 struct PlaceDuHote;
@@ -67,16 +72,20 @@ class CoeurDuBureau {
   static std::unique_ptr<CoeurDuBureau> demarrer(const ParametresDuCoeur& parametres, std::function<void()> pret);
 
   bool serveur_crochet_demarre() const;
-  // The master thread, for requests from outside (the test driver).
-  std::shared_ptr<coeur::Maitre> maitre() const { return maitre_; }
+  // The master thread once started, for requests from outside (the test
+  // driver); empty before.
+  std::shared_ptr<coeur::Maitre> maitre() const;
+  // The start context, through which the welcome screen's flows reach the
+  // core before an account is open.
+  std::shared_ptr<ContexteDeDemarrage> acces() const { return acces_; }
   void arreter();
 
  private:
   CoeurDuBureau() = default;
 
   std::shared_ptr<class ArretDuCoeur> arret_;
-  std::shared_ptr<coeur::Maitre> maitre_;
   std::shared_ptr<PlaceDuHote> hote_;
+  std::shared_ptr<ContexteDeDemarrage> acces_;
   std::shared_ptr<EmplacementDuCrochet> emplacement_;
 };
 

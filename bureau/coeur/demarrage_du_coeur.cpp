@@ -16,12 +16,12 @@
 
 namespace orvath::bureau {
 
-void HoteDuCoeur::journaliser(std::string ligne) const {
+void ContexteDuCoeur::journaliser(std::string ligne) const {
   if (compte) compte->journaliser(std::move(ligne));
 }
 
-boost::asio::awaitable<std::expected<std::shared_ptr<HoteDuCoeur>, std::string>> demarrer_le_coeur(
-    PiecesDuHote pieces) {
+boost::asio::awaitable<std::expected<std::shared_ptr<ContexteDuCoeur>, std::string>> ouvrir_compte_du_coeur(
+    CoeurDemarre pieces) {
   const auto arrete = [] { return std::unexpected(std::string(texte_coeur_arrete)); };
 
   // 1. The account state, asked first; its answer is not looked at.
@@ -46,11 +46,17 @@ boost::asio::awaitable<std::expected<std::shared_ptr<HoteDuCoeur>, std::string>>
   // 3. The local offset from UTC goes to the communities service's context:
   // waits for the communities service.
 
-  // 4. The host, offered to the registration slot.
-  auto hote = std::make_shared<HoteDuCoeur>();
+  // 4. The context, offered to the registration slot.
+  auto hote = std::make_shared<ContexteDuCoeur>();
   hote->maitre = pieces.maitre;
+  hote->arret = pieces.arret;
   hote->app = *app;
   hote->compte = pieces.compte;
+  hote->dossiers = pieces.dossiers;
+  if (pieces.recepteur) {
+    hote->cache = pieces.recepteur->cache();
+    hote->sujets = pieces.recepteur->sujets();
+  }
   pieces.maitre->inscrire_hote(std::weak_ptr<const void>(hote));
 
   // 5. The first message view: waits for the message view.

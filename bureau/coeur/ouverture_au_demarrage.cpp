@@ -8,7 +8,6 @@
 
 #include "bureau/coeur/attente_du_maitre.hpp"
 #include "bureau/coeur/etat_du_compte.hpp"
-#include "coeur/compte/etat_du_compte.hpp"
 #include "coeur/demarrage.hpp"
 #include "coeur/etat_du_maitre.hpp"
 #include "coeur/maitre.hpp"
@@ -31,26 +30,36 @@ boost::asio::awaitable<std::optional<bool>> coeur_pret(const coeur::Maitre& mait
 
 }  // namespace
 
-boost::asio::awaitable<void> ouvrir_le_compte(PiecesDuHote pieces, CanalDeLOuverture::Envoyeur envoi) {
-  const std::shared_ptr<coeur::Maitre> maitre = pieces.maitre;
-  const std::shared_ptr<ArretDuCoeur> arret = pieces.arret;
+boost::asio::awaitable<bool> attendre_le_coeur_pret(std::shared_ptr<const coeur::Maitre> maitre,
+                                                   std::shared_ptr<ArretDuCoeur> arret) {
   boost::asio::steady_timer minuterie(co_await boost::asio::this_coro::executor);
   for (;;) {
     auto question = coeur_pret(*maitre, *arret);
     const std::optional<bool> pret = co_await std::move(question);
-    if (!pret) co_return;
-    if (*pret) break;
+    if (!pret) co_return false;
+    if (*pret) co_return true;
     minuterie.expires_after(coeur::intervalle_de_preparation);
     co_await minuterie.async_wait(boost::asio::use_awaitable);
   }
+}
 
-  // The opening that the core ran keeps the account's phase, readable
-  // from any thread.
-  if (pieces.suivi->lire().phase != coeur::compte::PhaseDuCompte::pret) {
-    auto lecture = lire_etat_du_compte(*maitre, *arret);
-    const LectureDeLEtat etat = co_await std::move(lecture);
-    if (etat.arrete) co_return;
-    if (auto erreur = erreur_du_compte_ferme(etat.etat)) {
+boost::asio::awaitable<void> ouvrir_au_demarrage(std::shared_ptr<ContexteDeDemarrage> acces,
+                                                 std::shared_ptr<ArretDuCoeur> arret,
+                                                 CanalDeLOuverture::Envoyeur envoi) {
+  auto question = acces->compte_present();
+  const std::expected<bool, std::string> present = co_await std::move(question);
+  if (arret->annonce()) co_return;
+  if (!present) {
+    envoi.envoyer(IssueDeLOuverture(present.error()));
+    co_return;
+  }
+  if (!*present) {
+    auto lecture = acces->demander_au_coeur_demarre("compte.etat", donnees::ValeurRequete::objet());
+    std::expected<donnees::ValeurRequete, std::string> etat = co_await std::move(lecture);
+    if (arret->annonce()) co_return;
+    if (!etat) {
+      envoi.envoyer(IssueDeLOuverture(std::move(etat.error())));
+    } else if (auto erreur = erreur_du_compte_ferme(std::move(*etat))) {
       envoi.envoyer(IssueDeLOuverture(std::move(*erreur)));
     } else {
       envoi.envoyer(IssueDeLOuverture(SansCompte{}));
@@ -58,13 +67,13 @@ boost::asio::awaitable<void> ouvrir_le_compte(PiecesDuHote pieces, CanalDeLOuver
     co_return;
   }
 
-  auto demarrage = demarrer_le_coeur(std::move(pieces));
-  auto hote = co_await std::move(demarrage);
+  auto ouverture = acces->ouvrir_le_compte(std::string(texte_compte_pas_pret), donnees::ValeurRequete());
+  auto contexte = co_await std::move(ouverture);
   if (arret->annonce()) co_return;
-  if (hote) {
-    envoi.envoyer(IssueDeLOuverture(std::move(*hote)));
+  if (contexte) {
+    envoi.envoyer(IssueDeLOuverture(std::move(*contexte)));
   } else {
-    envoi.envoyer(IssueDeLOuverture(std::move(hote.error())));
+    envoi.envoyer(IssueDeLOuverture(std::move(contexte.error())));
   }
 }
 
@@ -76,7 +85,7 @@ boost::asio::awaitable<void> apres_ouverture(CanalDeLOuverture::Recepteur recept
     if (arret->annonce()) co_return;
     issue.emplace(std::string(texte_ouverture_arretee));
   }
-  if (auto* hote = std::get_if<std::shared_ptr<HoteDuCoeur>>(&*issue)) {
+  if (auto* hote = std::get_if<std::shared_ptr<ContexteDuCoeur>>(&*issue)) {
     suites.services(std::move(*hote));
   } else if (const auto* sans = std::get_if<SansCompte>(&*issue)) {
     suites.sans_compte(*sans);

@@ -44,6 +44,11 @@ class AbonneDuCoeur {
   // One delivered topic.
   void appliquer_sujets_du_coeur(std::string_view sujet);
 
+  // The tables the subscriber works on, which the core host context of the
+  // same core shares.
+  const std::shared_ptr<CacheDesRequetes>& cache() const noexcept { return cache_; }
+  const std::shared_ptr<SujetsChanges>& sujets() const noexcept { return sujets_; }
+
  private:
   std::shared_ptr<VueDuHote> hote() const;
 

@@ -68,12 +68,12 @@ TEST_F(PreparationDuCompteTest, SecretDuCompte) {
   essai::ecrire_fichier(secrets() / "entropy", std::string(27, 'x'));
   const PreparationDuCompte court = preparer_le_compte(options(), {});
   EXPECT_EQ(court.presence.genre, PresenceDuCompte::Genre::illisible);
-  EXPECT_NE(court.presence.erreur.find("« entropy »"), std::string::npos) << court.presence.erreur;
+  EXPECT_EQ(court.presence.erreur, "le secret entropy ne s'ouvre pas");
 
   essai::ecrire_fichier(secrets() / "entropy", std::string(60, 'x'));
   const PreparationDuCompte faux = preparer_le_compte(options(), {});
   EXPECT_EQ(faux.presence.genre, PresenceDuCompte::Genre::illisible);
-  EXPECT_EQ(faux.presence.erreur, "le secret « entropy » ne s'ouvre pas avec la clé de cet appareil");
+  EXPECT_EQ(faux.presence.erreur, "le secret entropy ne s'ouvre pas");
   EXPECT_FALSE(faux.erreur) << "the start itself went through; the account stays closed";
 }
 

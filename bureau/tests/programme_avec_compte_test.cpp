@@ -317,7 +317,7 @@ TEST_F(ProgrammeAvecCompte, UneCarteAbimeeEstMiseDeCoteEtDite) {
 
   const std::string carte = (donnees() / "secrets/device").string();
   const std::string probleme = "la carte de cet appareil est abîmée (" + carte +
-                               " : le secret « device » ne s'ouvre pas avec la clé de cet appareil) : elle est mise de "
+                               " : le secret device ne s'ouvre pas) : elle est mise de "
                                "côté sous " + carte + ".illisible, et l'appareil s'inscrira de nouveau au prochain "
                                "démarrage";
   {

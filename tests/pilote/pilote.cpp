@@ -12,7 +12,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <limits>
 #include <condition_variable>
 #include <ctime>
 #include <cstdio>
@@ -28,7 +30,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "bureau/coeur/branchement_du_coeur.hpp"
-#include "bureau/coeur/hote_du_compte.hpp"
+#include "bureau/coeur/plateforme.hpp"
 #include "bureau/demarrage.hpp"
 #include "bureau/journal.hpp"
 #include "bureau/serveur_crochet.hpp"
@@ -52,6 +54,17 @@ namespace fs = std::filesystem;
 using protocole::Octets;
 
 std::mutex sortie_mutex;
+
+// The messaging's clock fixed by "pilote.horloge" (milliseconds since 1970);
+// the smallest value: the system's clock.
+std::atomic<std::int64_t> horloge_figee{std::numeric_limits<std::int64_t>::min()};
+
+std::int64_t horloge_de_la_messagerie() {
+  const std::int64_t figee = horloge_figee.load();
+  if (figee != std::numeric_limits<std::int64_t>::min()) return figee;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 // One line on standard output, whole.
 void ecrire_ligne(const std::string& ligne) {
@@ -162,6 +175,7 @@ std::unique_ptr<bureau::CoeurDuBureau> demarrer(const bureau::PreparationDuCompt
   parametres.socket = bureau::chemin_du_socket_crochet();
   parametres.compte = preparation.dossiers;
   parametres.relais = *relais;
+  parametres.horloge_de_la_messagerie = horloge_de_la_messagerie;
   if (a.arret_apres_enregistrement) {
     parametres.apres_enregistrement_des_recus = [] {
       ecrire_ligne(R"({"arret":"apres-enregistrement"})");
@@ -181,7 +195,7 @@ std::string requete(bureau::CoeurDuBureau& coeur, std::string nom, std::string a
 int creer(const Arguments& a) {
   if (!a.donnees) echouer("creer attend --donnees");
   const auto preparation = preparer(*a.donnees, a);
-  auto hote = std::make_shared<bureau::HoteDuCompte>(preparation.dossiers);
+  auto hote = std::make_shared<bureau::Plateforme>(preparation.dossiers, preparation.dossiers->donnees, std::nullopt);
   if (preparation.presence.genre == bureau::PresenceDuCompte::Genre::absent) {
     std::string entropie(32, '\0');
     protocole::tirer_octets({reinterpret_cast<std::uint8_t*>(entropie.data()), entropie.size()});
@@ -210,7 +224,7 @@ int creer(const Arguments& a) {
 // --- contacts ---------------------------------------------------------------------
 
 struct Compte {
-  std::shared_ptr<bureau::HoteDuCompte> hote;
+  std::shared_ptr<bureau::Plateforme> hote;
   std::shared_ptr<const protocole::PaireDeSignature> identite;
   Octets cle;        // the identity's public key
   Octets empreinte;  // its digest
@@ -221,7 +235,7 @@ struct Compte {
 Compte lire_compte(const std::string& dossier, const Arguments& a) {
   const auto preparation = preparer(dossier, a);
   Compte c;
-  c.hote = std::make_shared<bureau::HoteDuCompte>(preparation.dossiers);
+  c.hote = std::make_shared<bureau::Plateforme>(preparation.dossiers, preparation.dossiers->donnees, std::nullopt);
   const auto entropie = c.hote->lire_secret(coeur::compte::nom_de_l_entropie);
   if (!entropie || !*entropie) echouer(dossier + " : pas de compte (orvath-pilote creer d'abord)");
   c.identite = std::make_shared<const protocole::PaireDeSignature>(
@@ -298,7 +312,9 @@ int contacts(const Arguments& a) {
     return donnees::uuid_en_texte(coeur::messagerie::hachage_etiquete_16("zerval1-auteur", c.empreinte));
   };
   ecrire_ligne(R"({"conversationA":")" + conversation(second) + R"(","conversationB":")" + conversation(premier) +
-               R"(","auteurA":")" + auteur(premier) + R"(","auteurB":")" + auteur(second) + R"("})");
+               R"(","auteurA":")" + auteur(premier) + R"(","auteurB":")" + auteur(second) + R"(","boiteA":")" +
+               donnees::encoder_base64(premier.appareil.boite) + R"(","boiteB":")" +
+               donnees::encoder_base64(second.appareil.boite) + R"("})");
   return 0;
 }
 
@@ -332,8 +348,19 @@ int piloter(const Arguments& a) {
       continue;
     }
     std::string arguments = "{}";
-    if (const auto* args = lue->trouver("arguments")) {
-      arguments = args->est_texte() ? args->texte() : donnees::ecrire_json_compact(*args);
+    const donnees::ValeurRequete* args = lue->trouver("arguments");
+    if (args) arguments = args->est_texte() ? args->texte() : donnees::ecrire_json_compact(*args);
+    if (nom->texte() == "pilote.horloge") {
+      // The driver's own request: {"ms": N} fixes the messaging's clock,
+      // {"ms": null} gives it back to the system.
+      const donnees::ValeurRequete* ms = args && args->est_objet() ? args->trouver("ms") : nullptr;
+      if (ms && ms->comme_i64()) {
+        horloge_figee.store(*ms->comme_i64());
+      } else {
+        horloge_figee.store(std::numeric_limits<std::int64_t>::min());
+      }
+      ecrire_ligne("{}");
+      continue;
     }
     ecrire_ligne(requete(*coeur, nom->texte(), std::move(arguments)));
   }

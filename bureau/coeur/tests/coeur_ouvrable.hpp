@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "bureau/coeur/contexte_de_demarrage.hpp"
 #include "bureau/coeur/demarrage_du_coeur.hpp"
 #include "bureau/coeur/environnement_du_coeur.hpp"
 #include "bureau/coeur/ouverture_au_demarrage.hpp"
@@ -57,14 +58,33 @@ class CoeurOuvrable {
   CoeurOuvrable(const CoeurOuvrable&) = delete;
   CoeurOuvrable& operator=(const CoeurOuvrable&) = delete;
 
-  PiecesDuHote pieces() const { return PiecesDuHote{maitre, arret, suivi, compte}; }
+  CoeurDemarre pieces() const {
+    CoeurDemarre c;
+    c.maitre = maitre;
+    c.arret = arret;
+    c.suivi = suivi;
+    c.compte = compte;
+    c.recepteur = recepteur;
+    return c;
+  }
 
-  // Runs the opening on the core environment and waits for its outcome
-  // (nothing when none came); an opening that never ends fails the test
-  // after a minute instead of hanging it.
+  // A start context whose launcher gives this core once it is ready.
+  std::shared_ptr<ContexteDeDemarrage> acces() const {
+    return std::make_shared<ContexteDeDemarrage>(
+        [c = pieces()]() -> boost::asio::awaitable<std::expected<CoeurDemarre, std::string>> {
+          auto attente = attendre_le_coeur_pret(c.maitre, c.arret);
+          const bool pret = co_await std::move(attente);
+          if (!pret) co_return std::unexpected(std::string(texte_coeur_arrete));
+          co_return c;
+        });
+  }
+
+  // Runs the opening of a program launch on the core environment and waits
+  // for its outcome (nothing when none came); an opening that never ends
+  // fails the test after a minute instead of hanging it.
   std::optional<IssueDeLOuverture> ouvrir() {
     auto [envoi, reception] = CanalDeLOuverture::creer();
-    lancer_dans_l_environnement(ouvrir_le_compte(pieces(), std::move(envoi)));
+    lancer_dans_l_environnement(ouvrir_au_demarrage(acces(), arret, std::move(envoi)));
     return coeur::messagerie::essais::executer_borne(reception.recevoir());
   }
 
@@ -72,6 +92,8 @@ class CoeurOuvrable {
   std::shared_ptr<ArretDuCoeur> arret = std::make_shared<ArretDuCoeur>();
   std::shared_ptr<coeur::messagerie::essais::HoteDeTest> compte =
       std::make_shared<coeur::messagerie::essais::HoteDeTest>();
+  std::shared_ptr<AbonneDuCoeur> recepteur =
+      std::make_shared<AbonneDuCoeur>(std::make_shared<CacheDesRequetes>(), std::make_shared<SujetsChanges>());
   std::shared_ptr<coeur::Maitre> maitre;
 };
 

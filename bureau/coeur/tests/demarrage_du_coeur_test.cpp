@@ -32,7 +32,7 @@ TEST(DemarrageDuCoeur, SansCompteOuvertLeCoeurNEstPasPret) {
   for (const auto& issue : issues) {
     CoeurOuvrable coeur(issue);
     ASSERT_TRUE(coeur.ouvrir()) << "l'ouverture est finie";
-    const auto hote = coeur::essais::executer(demarrer_le_coeur(coeur.pieces()));
+    const auto hote = coeur::essais::executer(ouvrir_compte_du_coeur(coeur.pieces()));
     ASSERT_FALSE(hote);
     EXPECT_EQ(hote.error(), "Le compte n'est pas encore prêt.");
     EXPECT_EQ(lignes_ouvert(coeur), 0);
@@ -42,11 +42,11 @@ TEST(DemarrageDuCoeur, SansCompteOuvertLeCoeurNEstPasPret) {
 
 TEST(DemarrageDuCoeur, LePremierHoteResteInscrit) {
   CoeurOuvrable coeur([](SuiviDuCompte& s) { s.ouvrir(); });
-  std::shared_ptr<HoteDuCoeur> premier;
+  std::shared_ptr<ContexteDuCoeur> premier;
   {
     auto issue = coeur.ouvrir();
-    ASSERT_TRUE(issue && std::holds_alternative<std::shared_ptr<HoteDuCoeur>>(*issue));
-    premier = std::get<std::shared_ptr<HoteDuCoeur>>(std::move(*issue));
+    ASSERT_TRUE(issue && std::holds_alternative<std::shared_ptr<ContexteDuCoeur>>(*issue));
+    premier = std::get<std::shared_ptr<ContexteDuCoeur>>(std::move(*issue));
   }
   EXPECT_EQ(premier->maitre, coeur.maitre);
   EXPECT_NE(premier->app, nullptr);
@@ -54,7 +54,7 @@ TEST(DemarrageDuCoeur, LePremierHoteResteInscrit) {
   EXPECT_EQ(coeur.maitre->hote_inscrit(), premier);
 
   // A second start gives a host of its own; the slot keeps the first.
-  auto second = coeur::essais::executer(demarrer_le_coeur(coeur.pieces()));
+  auto second = coeur::essais::executer(ouvrir_compte_du_coeur(coeur.pieces()));
   ASSERT_TRUE(second) << second.error();
   EXPECT_NE(*second, premier);
   EXPECT_EQ((*second)->app, premier->app) << "le contexte de l'app est celui du maître";
@@ -64,7 +64,7 @@ TEST(DemarrageDuCoeur, LePremierHoteResteInscrit) {
   // Once the first is gone the slot has no host, and stays filled.
   premier.reset();
   EXPECT_EQ(coeur.maitre->hote_inscrit(), nullptr);
-  auto troisieme = coeur::essais::executer(demarrer_le_coeur(coeur.pieces()));
+  auto troisieme = coeur::essais::executer(ouvrir_compte_du_coeur(coeur.pieces()));
   ASSERT_TRUE(troisieme);
   EXPECT_EQ(coeur.maitre->hote_inscrit(), nullptr);
 }
@@ -72,7 +72,7 @@ TEST(DemarrageDuCoeur, LePremierHoteResteInscrit) {
 TEST(DemarrageDuCoeur, ApresLArretRienNEstPoste) {
   CoeurOuvrable coeur([](SuiviDuCompte& s) { s.ouvrir(); });
   coeur.arret->annoncer();
-  const auto hote = coeur::essais::executer(demarrer_le_coeur(coeur.pieces()));
+  const auto hote = coeur::essais::executer(ouvrir_compte_du_coeur(coeur.pieces()));
   ASSERT_FALSE(hote);
   EXPECT_EQ(hote.error(), "le cœur s'arrête");
   EXPECT_EQ(lignes_ouvert(coeur), 0);

@@ -35,7 +35,7 @@ TEST(OuvertureAuDemarrage, LIssueSuitLEtatDuCompte) {
     CoeurOuvrable coeur([](SuiviDuCompte& s) { s.ouvrir("aucun relais n'est réglé, la messagerie reste fermée"); });
     const auto issue = coeur.ouvrir();
     ASSERT_TRUE(issue);
-    const auto* hote = std::get_if<std::shared_ptr<HoteDuCoeur>>(&*issue);
+    const auto* hote = std::get_if<std::shared_ptr<ContexteDuCoeur>>(&*issue);
     ASSERT_NE(hote, nullptr);
     EXPECT_EQ((*hote)->maitre, coeur.maitre);
     EXPECT_EQ(coeur.compte->lignes, std::vector<std::string>{"cœur : compte ouvert"});

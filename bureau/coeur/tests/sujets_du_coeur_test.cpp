@@ -22,13 +22,20 @@ struct Banc {
   AbonneDuCoeur abonne{cache, sujets};
 
   Banc() {
-    cache->garder("messages.liste", ValeurRequete::objet(), ValeurRequete(1), {"messages"});
-    cache->garder("messages.fil", ValeurRequete::objet({{"id", "a"}}), ValeurRequete(2),
-                  {"messages.fil", "messages"});
-    cache->garder("communautes.liste", ValeurRequete::objet(), ValeurRequete(3), {"communautes"});
+    garder("messages.liste", ValeurRequete::objet(), ValeurRequete(1), {"messages"});
+    garder("messages.fil", ValeurRequete::objet({{"id", "a"}}), ValeurRequete(2), {"messages.fil", "messages"});
+    garder("communautes.liste", ValeurRequete::objet(), ValeurRequete(3), {"communautes"});
+  }
+  // An entry read once and fetched: fresh.
+  void garder(std::string_view nom, const ValeurRequete& args, ValeurRequete reponse,
+              std::initializer_list<std::string_view> s) {
+    const auto cle = CacheDesRequetes::cle_de(nom, args);
+    const CacheDesRequetes::Instant t{};
+    (void)cache->consulter(cle, {s.begin(), s.size()}, t);
+    cache->terminer(cle, std::move(reponse), t);
   }
   bool perime(std::string_view nom, const ValeurRequete& args = ValeurRequete::objet()) {
-    return cache->lire(nom, args)->perime;
+    return cache->lire(CacheDesRequetes::cle_de(nom, args))->perimee;
   }
   std::vector<std::string> marques() {
     auto s = sujets->prendre();
@@ -108,19 +115,6 @@ TEST(SujetsDuCoeur, VueDejaAJourSupprimeUnSeulRafraichissement) {
   b.abonne.appliquer_sujets_du_coeur("messages");
   EXPECT_EQ(vue->rafraichissements, 1);
   EXPECT_EQ(b.marques(), (std::vector<std::string>{"messages", "messages.fil"}));
-}
-
-TEST(CacheDesRequetes, Familles) {
-  EXPECT_EQ(famille_de_requete("messages.audio"), "messages");
-  EXPECT_EQ(famille_de_requete("meteo"), "meteo");
-  EXPECT_EQ(famille_de_requete("a.b.c"), "a");
-  Banc b;
-  b.cache->garder("messagesx", ValeurRequete::objet(), ValeurRequete(4), {});
-  b.cache->perimer_la_famille("messages.ecrire");
-  EXPECT_TRUE(b.perime("messages.liste"));
-  EXPECT_TRUE(b.perime("messages.fil", ValeurRequete::objet({{"id", "a"}})));
-  EXPECT_FALSE(b.perime("messagesx"));
-  EXPECT_FALSE(b.perime("communautes.liste"));
 }
 
 }  // namespace

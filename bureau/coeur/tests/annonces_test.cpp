@@ -1,13 +1,11 @@
-// Announcements (queue bound, community events, message answers, the
-// task's end) and the host's request tasks (log, stale families, account
-// texts).
+// Announcements: the queue bound, community events, message answers and
+// the task's end.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "bureau/coeur/annonces.hpp"
-#include "bureau/coeur/taches_de_requete.hpp"
 
 namespace orvath::bureau {
 namespace {
@@ -134,62 +132,6 @@ TEST(Annonces, CycleEtFinDeLaTache) {
   attentes = 0;
   annoncer(poison, file, {}, [&] { ++attentes; });
   EXPECT_EQ(attentes, 1);
-}
-
-struct Requetes {
-  std::vector<std::string> lignes;
-  ValeurRequete reponse;
-  std::shared_ptr<CacheDesRequetes> cache = std::make_shared<CacheDesRequetes>();
-  std::shared_ptr<SujetsChanges> sujets = std::make_shared<SujetsChanges>();
-  ContexteDesRequetes contexte() {
-    return {[this](const std::string&, const ValeurRequete&) { return reponse; },
-            [this](std::string_view l) { lignes.emplace_back(l); }, cache, sujets};
-  }
-};
-
-TEST(TachesDeRequete, SansEtAvecReponse) {
-  Requetes r;
-  r.cache->garder("notes.liste", ValeurRequete::objet(), ValeurRequete(1), {});
-  r.cache->garder("jour.apercu", ValeurRequete::objet(), ValeurRequete(1), {});
-  r.reponse = ValeurRequete::objet({{"erreur", "note vide"}});
-  requete_sans_reponse(r.contexte(), {"notes.ajouter", ValeurRequete::objet({{"texte", ""}})});
-  EXPECT_EQ(r.lignes, std::vector<std::string>{"notes.ajouter : note vide"});
-  EXPECT_TRUE(r.cache->lire("notes.liste", ValeurRequete::objet())->perime);
-  EXPECT_FALSE(r.cache->lire("jour.apercu", ValeurRequete::objet())->perime);
-
-  r.reponse = ValeurRequete("texte nu");
-  auto [envoi, reception] = coeur::fil::CanalBloquant<ValeurRequete>::creer();
-  requete_avec_reponse(r.contexte(), {"messages.audio", ValeurRequete::objet()}, envoi);
-  EXPECT_EQ(reception.essayer(), ValeurRequete("texte nu"));
-  EXPECT_EQ(r.lignes.size(), 1u);  // not an object: nothing logged
-  // Nobody waiting: dropped without error.
-  reception.fermer();
-  requete_avec_reponse(r.contexte(), {"messages.audio", ValeurRequete::objet()}, envoi);
-}
-
-TEST(TachesDeRequete, CompteEtTexte) {
-  struct Cas {
-    ValeurRequete reponse;
-    std::optional<std::string> texte;
-  };
-  const Cas cas[] = {
-      {ValeurRequete::objet({{"probleme", "coffre"}, {"phase", "vide"}}), std::nullopt},
-      {ValeurRequete::objet({{"probleme", "coffre"}, {"phase", "pret"}}), "coffre"},
-      {ValeurRequete::objet({{"erreur", "e"}, {"probleme", "p"}}), "e"},
-      {ValeurRequete::objet({{"erreur", 3}, {"probleme", "p"}}), "p"},
-      {ValeurRequete::objet(), std::nullopt},
-      {ValeurRequete(5), std::nullopt},
-  };
-  for (const auto& c : cas) {
-    Requetes r;
-    r.reponse = c.reponse;
-    r.cache->garder("compte.etat", ValeurRequete::objet(), ValeurRequete(1), {});
-    auto [cellule, reception] = coeur::fil::UnCoup<std::optional<std::string>>::creer();
-    requete_de_compte(r.contexte(), "compte.supprimer", std::move(cellule));
-    EXPECT_EQ(reception.essayer(), std::optional<std::optional<std::string>>(c.texte));
-    EXPECT_TRUE(r.cache->lire("compte.etat", ValeurRequete::objet())->perime);
-    EXPECT_EQ(r.sujets->prendre().count("reglages"), 1u);
-  }
 }
 
 }  // namespace
