@@ -227,16 +227,25 @@ std::expected<std::vector<std::uint8_t>, std::string> encoder_jpeg(std::span<con
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> encoder_png(const ImageDecodee& image) {
+  return encoder_png(image.pixels, image.largeur, image.hauteur, 4);
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> encoder_png(std::span<const std::uint8_t> pixels,
+                                                                  std::uint32_t largeur, std::uint32_t hauteur,
+                                                                  std::uint32_t canaux) {
+  if (largeur == 0 || hauteur == 0 || (canaux != 3 && canaux != 4) ||
+      pixels.size() < std::size_t{largeur} * hauteur * canaux)
+    return std::unexpected(std::string("l'image PNG n'a pas une taille possible"));
   png_image entete{};
   entete.version = PNG_IMAGE_VERSION;
-  entete.width = image.largeur;
-  entete.height = image.hauteur;
-  entete.format = PNG_FORMAT_RGBA;
+  entete.width = largeur;
+  entete.height = hauteur;
+  entete.format = canaux == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   png_alloc_size_t taille = 0;
-  if (!png_image_write_to_memory(&entete, nullptr, &taille, 0, image.pixels.data(), 0, nullptr))
+  if (!png_image_write_to_memory(&entete, nullptr, &taille, 0, pixels.data(), 0, nullptr))
     return std::unexpected(std::string("l'image PNG ne s'écrit pas (") + entete.message + ")");
   std::vector<std::uint8_t> octets(taille);
-  if (!png_image_write_to_memory(&entete, octets.data(), &taille, 0, image.pixels.data(), 0, nullptr))
+  if (!png_image_write_to_memory(&entete, octets.data(), &taille, 0, pixels.data(), 0, nullptr))
     return std::unexpected(std::string("l'image PNG ne s'écrit pas (") + entete.message + ")");
   octets.resize(taille);
   return octets;

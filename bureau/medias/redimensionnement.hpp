@@ -38,7 +38,11 @@ std::expected<std::vector<std::uint8_t>, std::string> encoder_jpeg(std::span<con
                                                                    std::uint32_t largeur, std::uint32_t hauteur,
                                                                    int qualite);
 
-// A PNG of a red-green-blue-alpha picture.
+// A PNG of a red-green-blue-alpha picture, or of `pixels` holding
+// `canaux` (3: red-green-blue, 4: with alpha) bytes a pixel.
 std::expected<std::vector<std::uint8_t>, std::string> encoder_png(const ImageDecodee& image);
+std::expected<std::vector<std::uint8_t>, std::string> encoder_png(std::span<const std::uint8_t> pixels,
+                                                                  std::uint32_t largeur, std::uint32_t hauteur,
+                                                                  std::uint32_t canaux);
 
 }  // namespace orvath::bureau::medias
