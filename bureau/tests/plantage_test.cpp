@@ -124,11 +124,11 @@ volatile bool paniquer_au_fond = true;
 }
 
 // The body of the child: run by the test program started again with only
-// this test selected and the mode in its environment.
-TEST(PlantageEnfant, Provoquer) {
+// this test selected and the mode in its environment (disabled otherwise).
+TEST(PlantageEnfant, DISABLED_Provoquer) {
   const char* mode = std::getenv(variable_du_mode);
   const char* dossier = std::getenv(variable_du_dossier);
-  if (mode == nullptr || dossier == nullptr) GTEST_SKIP() << "only run as a child of the crash tests";
+  ASSERT_TRUE(mode != nullptr && dossier != nullptr) << "only run as a child of the crash tests";
   const std::string m = mode;
   const std::filesystem::path d = dossier;
   if (m != "sans_liste") fixer_fichiers_de_plantage({d / "orvath.log", d / "second/journal.txt"});
@@ -162,7 +162,8 @@ Enfant lancer_enfant(const std::string& mode, const std::filesystem::path& dossi
   LancementDeProcessus l;
   l.programme = std::filesystem::read_symlink("/proc/self/exe").string();
   // An exception must leave the test body as it would leave the program.
-  l.arguments = {"--gtest_filter=PlantageEnfant.Provoquer", "--gtest_catch_exceptions=0"};
+  l.arguments = {"--gtest_filter=PlantageEnfant.DISABLED_Provoquer", "--gtest_also_run_disabled_tests",
+                 "--gtest_catch_exceptions=0"};
   auto sortie = executer_processus(l);
   ::unsetenv(variable_du_mode);
   ::unsetenv(variable_du_dossier);
