@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <numbers>
 
 #include <fmt/format.h>
 
@@ -17,133 +16,6 @@ namespace orvath::bureau::images {
 namespace {
 
 using Octets = std::vector<std::uint8_t>;
-
-// --- Resampling -----------------------------------------------------------------
-
-constexpr int bits_de_precision = 32 - 8 - 2;
-
-double sinc(double x) {
-  if (x == 0.0) return 1.0;
-  x *= std::numbers::pi;
-  return std::sin(x) / x;
-}
-
-double lanczos(double x) {
-  if (-3.0 <= x && x < 3.0) return sinc(x) * sinc(x / 3.0);
-  return 0.0;
-}
-
-// The weights of each output sample along one axis, in fixed point.
-struct Poids {
-  std::vector<int> debut;
-  std::vector<int> nombre;
-  std::size_t largeur_noyau = 0;
-  std::vector<std::int32_t> valeurs;  // sortie × largeur_noyau
-};
-
-Poids calculer_poids(std::uint32_t entree, std::uint32_t sortie) {
-  const double echelle = static_cast<double>(entree) / sortie;
-  const double echelle_filtre = std::max(echelle, 1.0);
-  const double support = 3.0 * echelle_filtre;
-  Poids p;
-  p.largeur_noyau = static_cast<std::size_t>(std::ceil(support)) * 2 + 1;
-  p.debut.resize(sortie);
-  p.nombre.resize(sortie);
-  p.valeurs.assign(std::size_t{sortie} * p.largeur_noyau, 0);
-  std::vector<double> k(p.largeur_noyau);
-  const double ss = 1.0 / echelle_filtre;
-  for (std::uint32_t xx = 0; xx < sortie; ++xx) {
-    const double centre = (xx + 0.5) * echelle;
-    int xmin = static_cast<int>(centre - support + 0.5);
-    if (xmin < 0) xmin = 0;
-    int xmax = static_cast<int>(centre + support + 0.5);
-    if (xmax > static_cast<int>(entree)) xmax = static_cast<int>(entree);
-    xmax -= xmin;
-    double somme = 0.0;
-    for (int x = 0; x < xmax; ++x) {
-      k[x] = lanczos((x + xmin - centre + 0.5) * ss);
-      somme += k[x];
-    }
-    std::int32_t* v = p.valeurs.data() + std::size_t{xx} * p.largeur_noyau;
-    for (int x = 0; x < xmax; ++x) {
-      const double w = somme != 0.0 ? k[x] / somme : k[x];
-      v[x] = static_cast<std::int32_t>(w < 0 ? -0.5 + w * (1 << bits_de_precision) : 0.5 + w * (1 << bits_de_precision));
-    }
-    p.debut[xx] = xmin;
-    p.nombre[xx] = xmax;
-  }
-  return p;
-}
-
-inline std::uint8_t borner(std::int32_t somme) {
-  const std::int32_t v = somme >> bits_de_precision;
-  return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-// One accumulator a channel, kept in registers: the sums of one output
-// pixel over its taps.
-template <std::uint32_t C>
-void passe_horizontale(const std::uint8_t* entree, std::uint32_t largeur_entree, std::uint8_t* sortie,
-                       std::uint32_t largeur_sortie, std::uint32_t lignes, const Poids& p) {
-  constexpr std::int32_t demi = 1 << (bits_de_precision - 1);
-  const std::int32_t* const poids = p.valeurs.data();
-  const int* const debut = p.debut.data();
-  const int* const nombre = p.nombre.data();
-  const std::size_t noyau = p.largeur_noyau;
-  for (std::uint32_t y = 0; y < lignes; ++y) {
-    const std::uint8_t* __restrict ligne = entree + std::size_t{y} * largeur_entree * C;
-    std::uint8_t* __restrict dest = sortie + std::size_t{y} * largeur_sortie * C;
-    for (std::uint32_t x = 0; x < largeur_sortie; ++x) {
-      const std::int32_t* __restrict k = poids + std::size_t{x} * noyau;
-      const std::uint8_t* __restrict s = ligne + std::size_t(debut[x]) * C;
-      const int n = nombre[x];
-      std::int32_t s0 = demi, s1 = demi, s2 = demi, s3 = demi;
-      for (int i = 0; i < n; ++i, s += C) {
-        const std::int32_t w = k[i];
-        s0 += s[0] * w;
-        s1 += s[1] * w;
-        s2 += s[2] * w;
-        if constexpr (C == 4) s3 += s[3] * w;
-      }
-      dest[0] = borner(s0);
-      dest[1] = borner(s1);
-      dest[2] = borner(s2);
-      if constexpr (C == 4) dest[3] = borner(s3);
-      dest += C;
-    }
-  }
-}
-
-// Row by row: each output row sums whole input rows, which keeps the
-// memory reads in order (integer sums: the order changes nothing).
-void passe_verticale(const std::uint8_t* entree, std::size_t pas, std::uint8_t* sortie, std::uint32_t hauteur_sortie,
-                     const Poids& p) {
-  std::vector<std::int32_t> sommes(pas);
-  std::int32_t* __restrict somme = sommes.data();
-  for (std::uint32_t y = 0; y < hauteur_sortie; ++y) {
-    const std::int32_t* k = p.valeurs.data() + std::size_t{y} * p.largeur_noyau;
-    std::fill(sommes.begin(), sommes.end(), 1 << (bits_de_precision - 1));
-    for (int i = 0; i < p.nombre[y]; ++i) {
-      const std::uint8_t* __restrict ligne = entree + std::size_t(p.debut[y] + i) * pas;
-      const std::int32_t w = k[i];
-      // Eight samples at a time in vector registers, then the rest.
-      using Octets8 = std::uint8_t __attribute__((vector_size(8)));
-      using Entiers8 = std::int32_t __attribute__((vector_size(32)));
-      std::size_t j = 0;
-      for (; j + 8 <= pas; j += 8) {
-        Octets8 octets;
-        Entiers8 acc;
-        std::memcpy(&octets, ligne + j, sizeof octets);
-        std::memcpy(&acc, somme + j, sizeof acc);
-        acc += __builtin_convertvector(octets, Entiers8) * w;
-        std::memcpy(somme + j, &acc, sizeof acc);
-      }
-      for (; j < pas; ++j) somme[j] += ligne[j] * w;
-    }
-    std::uint8_t* __restrict dest = sortie + std::size_t{y} * pas;
-    for (std::size_t j = 0; j < pas; ++j) dest[j] = borner(somme[j]);
-  }
-}
 
 std::uint32_t cote_arrondi(double valeur) {
   const double r = std::round(valeur);
@@ -197,31 +69,8 @@ std::optional<Image> decoder(std::span<const std::uint8_t> octets) {
 Image redimensionner(const Image& image, std::uint32_t largeur, std::uint32_t hauteur) {
   largeur = std::max<std::uint32_t>(largeur, 1);
   hauteur = std::max<std::uint32_t>(hauteur, 1);
-  const std::uint32_t c = image.canaux;
-  Image horizontale;
-  const Image* source = &image;
-  if (largeur != image.largeur) {
-    const Poids p = calculer_poids(image.largeur, largeur);
-    horizontale.largeur = largeur;
-    horizontale.hauteur = image.hauteur;
-    horizontale.canaux = c;
-    horizontale.pixels.resize(std::size_t{largeur} * image.hauteur * c);
-    if (c == 4) {
-      passe_horizontale<4>(image.pixels.data(), image.largeur, horizontale.pixels.data(), largeur, image.hauteur, p);
-    } else {
-      passe_horizontale<3>(image.pixels.data(), image.largeur, horizontale.pixels.data(), largeur, image.hauteur, p);
-    }
-    source = &horizontale;
-  }
-  if (hauteur == source->hauteur) return source == &image ? image : horizontale;
-  const Poids p = calculer_poids(source->hauteur, hauteur);
-  Image resultat;
-  resultat.largeur = source->largeur;
-  resultat.hauteur = hauteur;
-  resultat.canaux = c;
-  resultat.pixels.resize(std::size_t{source->largeur} * hauteur * c);
-  passe_verticale(source->pixels.data(), std::size_t{source->largeur} * c, resultat.pixels.data(), hauteur, p);
-  return resultat;
+  return Image{largeur, hauteur, image.canaux,
+               medias::redimensionner_lanczos(image.pixels, image.largeur, image.hauteur, image.canaux, largeur, hauteur)};
 }
 
 Image rogner_au_centre(const Image& image, std::uint32_t cote) {

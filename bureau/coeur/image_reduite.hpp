@@ -1,7 +1,7 @@
 #pragma once
-// Image shrinking for the core's photos and avatars: decode (the program's
-// one set of picture decoders, bureau/medias/decodage), resample with a
-// Lanczos filter, encode as JPEG or PNG (bureau/medias' writers).
+// Image shrinking for the core's photos and avatars: decode, resample with
+// a Lanczos filter, encode as JPEG or PNG, each through the program's one
+// set of picture code (bureau/medias: decodage, redimensionnement).
 //
 //   auto photo = images::reduire_en_jpeg(octets, 1600, qualites, 900'000);
 //   auto avatar = images::vignette_carree(octets, 256, 60'000);
@@ -12,11 +12,9 @@
 // and a picture is turned as its metadata says before it is shrunk (the
 // JPEG written carries no orientation). Every failure gives nothing.
 //
-// The resampling is the separable Lanczos-3 of the common imaging
-// libraries: a support of 3 source pixels widened by the reduction factor,
-// weights normalised to 1 and held in 22-bit fixed point, the horizontal
-// pass (to 8-bit samples) before the vertical one, results rounded and
-// clamped. Thread-safe: no state is shared.
+// The resampling is `medias::redimensionner_lanczos`, the separable
+// Lanczos-3 of the common imaging libraries bit for bit. Thread-safe: no
+// state is shared.
 
 #include <cstddef>
 #include <cstdint>

@@ -42,16 +42,20 @@ std::expected<std::vector<std::uint8_t>, std::string> exporter_recadrage(const I
                                                                          const CadreDeRecadrage& cadre) {
   if (image.largeur == 0 || image.hauteur == 0) return std::unexpected(std::string("la photo est vide"));
   const Decoupe d = decoupe_de_recadrage(image.largeur, image.hauteur, cadre);
-  const ImageDecodee finale =
-      redimensionner(decouper(image, d.x, d.y, d.largeur, d.hauteur), cote_du_recadrage, cote_du_recadrage, Filtre::Lanczos3);
-  std::vector<std::uint8_t> rgb(std::size_t{cote_du_recadrage} * cote_du_recadrage * 3);
-  for (std::size_t i = 0, j = 0; i < finale.pixels.size(); i += 4, j += 3) {
-    const float a = static_cast<float>(finale.pixels[i + 3]) / 255.0f;
-    for (int c = 0; c < 3; ++c) {
-      const float v = static_cast<float>(finale.pixels[i + static_cast<std::size_t>(c)]) * a + (1.0f - a) * 255.0f;
-      rgb[j + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f));
+  // The cut laid over white (a JPEG has no transparency), then resampled:
+  // the same as resampling the colours weighted by alpha and laying the
+  // result over white, as resampling is linear.
+  std::vector<std::uint8_t> coupe(std::size_t{d.largeur} * d.hauteur * 3);
+  for (std::uint32_t y = 0; y < d.hauteur; ++y) {
+    const std::uint8_t* p = image.pixels.data() + ((std::size_t{d.y} + y) * image.largeur + d.x) * 4;
+    std::uint8_t* q = coupe.data() + std::size_t{y} * d.largeur * 3;
+    for (std::uint32_t x = 0; x < d.largeur; ++x, p += 4, q += 3) {
+      const std::uint32_t a = p[3];
+      for (int c = 0; c < 3; ++c) q[c] = static_cast<std::uint8_t>((p[c] * a + 255 * (255 - a) + 127) / 255);
     }
   }
+  const std::vector<std::uint8_t> rgb =
+      redimensionner_lanczos(coupe, d.largeur, d.hauteur, 3, cote_du_recadrage, cote_du_recadrage);
   auto jpeg = encoder_jpeg(rgb, cote_du_recadrage, cote_du_recadrage, 90);
   if (!jpeg) return std::unexpected("la photo recadrée ne s'enregistre pas : " + jpeg.error());
   return jpeg;

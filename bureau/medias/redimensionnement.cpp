@@ -26,7 +26,6 @@ double appliquer(Filtre f, double x) {
   switch (f) {
     case Filtre::Boite: return x >= -0.5 && x < 0.5 ? 1.0 : 0.0;
     case Filtre::Triangle: x = std::abs(x); return x < 1.0 ? 1.0 - x : 0.0;
-    case Filtre::Lanczos3: return x > -3.0 && x < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
   }
   return 0.0;
 }
@@ -35,7 +34,6 @@ double rayon(Filtre f) {
   switch (f) {
     case Filtre::Boite: return 0.5;
     case Filtre::Triangle: return 1.0;
-    case Filtre::Lanczos3: return 3.0;
   }
   return 1.0;
 }
@@ -81,7 +79,155 @@ Noyaux noyaux(std::uint32_t entree, std::uint32_t sortie, Filtre f) {
 
 std::uint8_t octet(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
+// ---- Lanczos in fixed point ----
+
+constexpr int bits_de_precision = 32 - 8 - 2;
+
+double lanczos(double x) {
+  if (-3.0 <= x && x < 3.0) return sinc(x) * sinc(x / 3.0);
+  return 0.0;
+}
+
+// The weights of each output sample along one axis, in fixed point.
+struct PoidsEntiers {
+  std::vector<int> debut;
+  std::vector<int> nombre;
+  std::size_t largeur_noyau = 0;
+  std::vector<std::int32_t> valeurs;  // sortie × largeur_noyau
+};
+
+PoidsEntiers calculer_poids(std::uint32_t entree, std::uint32_t sortie) {
+  const double echelle = static_cast<double>(entree) / sortie;
+  const double echelle_filtre = std::max(echelle, 1.0);
+  const double support = 3.0 * echelle_filtre;
+  PoidsEntiers p;
+  p.largeur_noyau = static_cast<std::size_t>(std::ceil(support)) * 2 + 1;
+  p.debut.resize(sortie);
+  p.nombre.resize(sortie);
+  p.valeurs.assign(std::size_t{sortie} * p.largeur_noyau, 0);
+  std::vector<double> k(p.largeur_noyau);
+  const double ss = 1.0 / echelle_filtre;
+  for (std::uint32_t xx = 0; xx < sortie; ++xx) {
+    const double centre = (xx + 0.5) * echelle;
+    int xmin = static_cast<int>(centre - support + 0.5);
+    if (xmin < 0) xmin = 0;
+    int xmax = static_cast<int>(centre + support + 0.5);
+    if (xmax > static_cast<int>(entree)) xmax = static_cast<int>(entree);
+    xmax -= xmin;
+    double somme = 0.0;
+    for (int x = 0; x < xmax; ++x) {
+      k[x] = lanczos((x + xmin - centre + 0.5) * ss);
+      somme += k[x];
+    }
+    std::int32_t* v = p.valeurs.data() + std::size_t{xx} * p.largeur_noyau;
+    for (int x = 0; x < xmax; ++x) {
+      const double w = somme != 0.0 ? k[x] / somme : k[x];
+      v[x] = static_cast<std::int32_t>(w < 0 ? -0.5 + w * (1 << bits_de_precision) : 0.5 + w * (1 << bits_de_precision));
+    }
+    p.debut[xx] = xmin;
+    p.nombre[xx] = xmax;
+  }
+  return p;
+}
+
+inline std::uint8_t borner(std::int32_t somme) {
+  const std::int32_t v = somme >> bits_de_precision;
+  return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// One accumulator a channel, kept in registers: the sums of one output
+// pixel over its taps.
+template <std::uint32_t C>
+void passe_horizontale(const std::uint8_t* entree, std::uint32_t largeur_entree, std::uint8_t* sortie,
+                       std::uint32_t largeur_sortie, std::uint32_t lignes, const PoidsEntiers& p) {
+  constexpr std::int32_t demi = 1 << (bits_de_precision - 1);
+  const std::int32_t* const poids = p.valeurs.data();
+  const int* const debut = p.debut.data();
+  const int* const nombre = p.nombre.data();
+  const std::size_t noyau = p.largeur_noyau;
+  for (std::uint32_t y = 0; y < lignes; ++y) {
+    const std::uint8_t* __restrict ligne = entree + std::size_t{y} * largeur_entree * C;
+    std::uint8_t* __restrict dest = sortie + std::size_t{y} * largeur_sortie * C;
+    for (std::uint32_t x = 0; x < largeur_sortie; ++x) {
+      const std::int32_t* __restrict k = poids + std::size_t{x} * noyau;
+      const std::uint8_t* __restrict s = ligne + std::size_t(debut[x]) * C;
+      const int n = nombre[x];
+      std::int32_t s0 = demi, s1 = demi, s2 = demi, s3 = demi;
+      for (int i = 0; i < n; ++i, s += C) {
+        const std::int32_t w = k[i];
+        s0 += s[0] * w;
+        s1 += s[1] * w;
+        s2 += s[2] * w;
+        if constexpr (C == 4) s3 += s[3] * w;
+      }
+      dest[0] = borner(s0);
+      dest[1] = borner(s1);
+      dest[2] = borner(s2);
+      if constexpr (C == 4) dest[3] = borner(s3);
+      dest += C;
+    }
+  }
+}
+
+// Row by row: each output row sums whole input rows, which keeps the
+// memory reads in order (integer sums: the order changes nothing).
+void passe_verticale(const std::uint8_t* entree, std::size_t pas, std::uint8_t* sortie, std::uint32_t hauteur_sortie,
+                     const PoidsEntiers& p) {
+  std::vector<std::int32_t> sommes(pas);
+  std::int32_t* __restrict somme = sommes.data();
+  for (std::uint32_t y = 0; y < hauteur_sortie; ++y) {
+    const std::int32_t* k = p.valeurs.data() + std::size_t{y} * p.largeur_noyau;
+    std::fill(sommes.begin(), sommes.end(), 1 << (bits_de_precision - 1));
+    for (int i = 0; i < p.nombre[y]; ++i) {
+      const std::uint8_t* __restrict ligne = entree + std::size_t(p.debut[y] + i) * pas;
+      const std::int32_t w = k[i];
+      // Eight samples at a time in vector registers, then the rest.
+      using Octets8 = std::uint8_t __attribute__((vector_size(8)));
+      using Entiers8 = std::int32_t __attribute__((vector_size(32)));
+      std::size_t j = 0;
+      for (; j + 8 <= pas; j += 8) {
+        Octets8 octets;
+        Entiers8 acc;
+        std::memcpy(&octets, ligne + j, sizeof octets);
+        std::memcpy(&acc, somme + j, sizeof acc);
+        acc += __builtin_convertvector(octets, Entiers8) * w;
+        std::memcpy(somme + j, &acc, sizeof acc);
+      }
+      for (; j < pas; ++j) somme[j] += ligne[j] * w;
+    }
+    std::uint8_t* __restrict dest = sortie + std::size_t{y} * pas;
+    for (std::size_t j = 0; j < pas; ++j) dest[j] = borner(somme[j]);
+  }
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> redimensionner_lanczos(std::span<const std::uint8_t> pixels, std::uint32_t largeur,
+                                                 std::uint32_t hauteur, std::uint32_t canaux,
+                                                 std::uint32_t nouvelle_largeur, std::uint32_t nouvelle_hauteur) {
+  nouvelle_largeur = std::max<std::uint32_t>(nouvelle_largeur, 1);
+  nouvelle_hauteur = std::max<std::uint32_t>(nouvelle_hauteur, 1);
+  std::vector<std::uint8_t> horizontale;
+  std::span<const std::uint8_t> source = pixels.first(std::size_t{largeur} * hauteur * canaux);
+  if (nouvelle_largeur != largeur) {
+    const PoidsEntiers p = calculer_poids(largeur, nouvelle_largeur);
+    horizontale.resize(std::size_t{nouvelle_largeur} * hauteur * canaux);
+    if (canaux == 4) {
+      passe_horizontale<4>(source.data(), largeur, horizontale.data(), nouvelle_largeur, hauteur, p);
+    } else {
+      passe_horizontale<3>(source.data(), largeur, horizontale.data(), nouvelle_largeur, hauteur, p);
+    }
+    source = horizontale;
+  }
+  if (nouvelle_hauteur == hauteur) {
+    if (!horizontale.empty()) return horizontale;
+    return std::vector<std::uint8_t>(source.begin(), source.end());
+  }
+  const PoidsEntiers p = calculer_poids(hauteur, nouvelle_hauteur);
+  std::vector<std::uint8_t> resultat(std::size_t{nouvelle_largeur} * nouvelle_hauteur * canaux);
+  passe_verticale(source.data(), std::size_t{nouvelle_largeur} * canaux, resultat.data(), nouvelle_hauteur, p);
+  return resultat;
+}
 
 ImageDecodee redimensionner(const ImageDecodee& source, std::uint32_t largeur, std::uint32_t hauteur, Filtre filtre) {
   largeur = std::max(largeur, 1u);

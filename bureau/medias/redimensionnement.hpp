@@ -1,14 +1,19 @@
 #pragma once
 
-// Resizing of 8-bit four-channel pictures by separable convolution, the
-// filter stretched by the reduction factor so that every source pixel
-// counts (the usual way of photo programs): a box filter for thumbnails
-// (each output pixel the average of the source pixels it covers), the
-// triangle filter for profile photos, Lanczos of radius 3 for exports.
-// The alpha channel is the fourth byte; colours are weighted by it, so that
-// transparent pixels lend no colour to their neighbours.
+// Resizing of 8-bit pictures by separable convolution, the filter
+// stretched by the reduction factor so that every source pixel counts (the
+// usual way of photo programs):
+// - a box filter for thumbnails (each output pixel the average of the
+//   source pixels it covers) and the triangle filter for profile photos,
+//   on four-channel pictures whose colours are weighted by their alpha (the
+//   fourth byte), so that transparent pixels lend no colour;
+// - Lanczos of radius 3 for exports and the shrinking of photos, bit for
+//   bit the common imaging libraries' own: weights normalised to 1 and held
+//   in 22-bit fixed point, the horizontal pass (to 8-bit samples) before the
+//   vertical one, results rounded and clamped, each channel alone.
 //
 //   auto petite = redimensionner(image, 1024, 768, Filtre::Boite);
+//   auto carree = redimensionner_lanczos(rgb, 300, 200, 3, 512, 512);
 //
 // Also the JPEG and PNG writers of those pictures.
 
@@ -22,11 +27,19 @@
 
 namespace orvath::bureau::medias {
 
-enum class Filtre : std::uint8_t { Boite, Triangle, Lanczos3 };
+enum class Filtre : std::uint8_t { Boite, Triangle };
 
 // The picture at largeur × hauteur (each at least 1; the caller keeps them
 // within the decoding limits). The delay is kept.
 ImageDecodee redimensionner(const ImageDecodee& source, std::uint32_t largeur, std::uint32_t hauteur, Filtre filtre);
+
+// The Lanczos resampling of `pixels` (`canaux`, 3 or 4, bytes a pixel,
+// largeur × hauteur) to the new size (each at least 1). A channel of alpha
+// is resampled like the others: a picture with transparency is laid over
+// its background first.
+std::vector<std::uint8_t> redimensionner_lanczos(std::span<const std::uint8_t> pixels, std::uint32_t largeur,
+                                                 std::uint32_t hauteur, std::uint32_t canaux,
+                                                 std::uint32_t nouvelle_largeur, std::uint32_t nouvelle_hauteur);
 
 // A rectangle cut out of the picture; the caller keeps it inside.
 ImageDecodee decouper(const ImageDecodee& source, std::uint32_t x, std::uint32_t y, std::uint32_t largeur,
