@@ -17,6 +17,7 @@
 #include "bureau/medias/images.hpp"
 #include "bureau/medias/video.hpp"
 #include "bureau/processus.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace {
 
@@ -28,7 +29,7 @@ fs::path dossier() {
     std::string modele = (fs::temp_directory_path() / "orvath-banc-medias-XXXXXX").string();
     fs::path chemin = ::mkdtemp(modele.data());
     LancementDeProcessus images{"/usr/bin/python3",
-                                {std::string(ORVATH_RACINE) + "/tests/medias/images_pillow.py", chemin.string()}, {}, false};
+                                {orvath::essais::racine() + "/tests/medias/images_pillow.py", chemin.string()}, {}, false};
     (void)executer_processus(images);
     LancementDeProcessus video{"ffmpeg",
                                {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",

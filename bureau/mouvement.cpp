@@ -1,7 +1,7 @@
 #include "bureau/mouvement.hpp"
 
 #include "bureau/processus.hpp"
-#include "hook/utf8.hpp"
+#include "donnees/utf8.hpp"
 #include "kit/apparence.hpp"
 #include "kit/theme.hpp"
 
@@ -26,7 +26,7 @@ bool animations_systeme_coupees() {
   if (!sortie || !sortie->termine || sortie->statut != 0) return false;
   // Invalid bytes would be replaced before the comparison; a text holding
   // any cannot read "false".
-  if (!hook::est_utf8_valide(sortie->sortie)) return false;
+  if (!donnees::est_utf8_valide(sortie->sortie)) return false;
   return rogner(sortie->sortie) == "false";
 }
 

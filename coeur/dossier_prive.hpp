@@ -2,7 +2,6 @@
 
 #include <expected>
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
 namespace orvath::coeur {
@@ -15,12 +14,5 @@ namespace orvath::coeur {
 // error of the first component that cannot be created (or exists and is
 // not a folder).
 std::expected<void, std::error_code> creer_dossier_prive(const std::filesystem::path& dossier);
-
-// A private temporary folder of this user named after `nom`: "nom" in
-// XDG_RUNTIME_DIR when that is set to an absolute path, else "nom-UID" in
-// TMPDIR (else "/tmp"). Created 0700 when missing; refused when it is a
-// link, not a folder, another user's, or open to others (the shared
-// temporary folder lets anyone create that name first).
-std::expected<std::filesystem::path, std::error_code> dossier_temporaire_prive(std::string_view nom);
 
 }  // namespace orvath::coeur

@@ -22,8 +22,8 @@ extern "C" {
 
 #include "bureau/medias/ffmpeg.hpp"
 #include "bureau/medias/infos_mp4.hpp"
-#include "coeur/dossier_prive.hpp"
 #include "coeur/fil/fil_nomme.hpp"
+#include "donnees/dossier_temporaire_prive.hpp"
 #include "donnees/fichiers.hpp"
 
 namespace orvath::bureau::medias {
@@ -129,8 +129,8 @@ struct Decodage {
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> creer_fichier_temporaire(std::string_view extension) {
-  const auto dossier = coeur::dossier_temporaire_prive("orvath");
-  if (!dossier) return std::unexpected(dossier.error().message());
+  const auto dossier = donnees::dossier_temporaire_prive("orvath");
+  if (!dossier) return std::unexpected(dossier.error());
   for (int essai = 0; essai < 16; ++essai) {
     const auto chemin = *dossier / fmt::format("orvath-{:016x}.{}", donnees::tirage_systeme(), extension);
     const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);

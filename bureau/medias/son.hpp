@@ -37,7 +37,8 @@ inline constexpr std::uint64_t octets_max_d_un_son = 64u * 1024 * 1024;
 
 // A new empty file "orvath-" + 16 lower-case hexadecimal digits + "." +
 // extension, created exclusively with mode 0600 in this user's private
-// temporary folder (0700); the system error's text when it cannot be.
+// temporary folder (0700, donnees/dossier_temporaire_prive.hpp); a French
+// text when it cannot be.
 std::expected<std::filesystem::path, std::string> creer_fichier_temporaire(std::string_view extension);
 
 // Mono samples into an AAC file through ffmpeg at the given output rate

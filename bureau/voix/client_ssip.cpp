@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "hook/utf8.hpp"
+#include "donnees/utf8.hpp"
 
 namespace orvath::bureau::voix {
 
@@ -10,7 +10,7 @@ ClientSsip client_ssip_de(std::optional<std::string_view> speechd_address,
                           std::optional<std::string_view> xdg_runtime_dir) {
   ClientSsip client;
   constexpr std::string_view prefixe = "unix_socket:";
-  if (speechd_address && hook::est_utf8_valide(*speechd_address) && speechd_address->starts_with(prefixe)) {
+  if (speechd_address && donnees::est_utf8_valide(*speechd_address) && speechd_address->starts_with(prefixe)) {
     client.socket = std::filesystem::path(speechd_address->substr(prefixe.size()));
   } else if (xdg_runtime_dir) {
     client.socket = std::filesystem::path(*xdg_runtime_dir) / "speech-dispatcher/speechd.sock";

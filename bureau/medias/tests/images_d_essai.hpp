@@ -2,7 +2,7 @@
 // The pictures of the decoding tests, made once per test program by Pillow
 // and libheif's encoder (tests/medias/images_pillow.py) in a temporary
 // folder, with Pillow's decoding and resampling of them as references.
-// Under CI=true a missing Pillow fails the test; elsewhere it skips.
+// A missing Pillow is an absent peer (tests/soutien/absent.hpp).
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,10 @@
 
 #include "bureau/medias/decodage.hpp"
 #include "bureau/processus.hpp"
+#include "tests/soutien/absent.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::bureau::medias::essai {
-
-inline bool sous_ci() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string_view(ci) == "true";
-}
 
 // The folder of the pictures, or the text of why they could not be made.
 inline const std::expected<std::filesystem::path, std::string>& images_d_essai() {
@@ -41,7 +38,7 @@ inline const std::expected<std::filesystem::path, std::string>& images_d_essai()
     } nettoyage{chemin};
     LancementDeProcessus lancement;
     lancement.programme = "/usr/bin/python3";
-    lancement.arguments = {std::string(ORVATH_RACINE) + "/tests/medias/images_pillow.py", chemin.string()};
+    lancement.arguments = {::orvath::essais::racine() + "/tests/medias/images_pillow.py", chemin.string()};
     auto sortie = executer_processus(lancement);
     if (!sortie) return std::expected<std::filesystem::path, std::string>(std::unexpected("python3 absent"));
     if (!sortie->termine || sortie->statut != 0)
@@ -54,8 +51,7 @@ inline const std::expected<std::filesystem::path, std::string>& images_d_essai()
 #define ORVATH_IMAGES_D_ESSAI(dossier)                                                         \
   const auto& dossier##_ou_erreur = ::orvath::bureau::medias::essai::images_d_essai();        \
   if (!dossier##_ou_erreur) {                                                                  \
-    if (::orvath::bureau::medias::essai::sous_ci()) FAIL() << dossier##_ou_erreur.error();     \
-    GTEST_SKIP() << "images d'essai indisponibles : " << dossier##_ou_erreur.error();         \
+    ORVATH_ABSENT() << "images d'essai indisponibles : " << dossier##_ou_erreur.error();      \
   }                                                                                            \
   const std::filesystem::path& dossier = *dossier##_ou_erreur
 

@@ -102,10 +102,9 @@ T nombre(const std::string& texte) {
 
 TEST(InfosMp4, ValeursDeMp4boxSurDesFichiersDeFfmpeg) {
   ORVATH_EXIGER_FFMPEG();
-  const std::filesystem::path modules = std::filesystem::path(ORVATH_PAIRS) / "node_modules";
+  const std::filesystem::path modules = std::filesystem::path(essais::pairs()) / "node_modules";
   if (!std::filesystem::exists(modules / "mp4box/package.json")) {
-    if (essai::sous_ci()) FAIL() << "mp4box absent de " << modules;
-    GTEST_SKIP() << "mp4box absent";
+    ORVATH_ABSENT() << "mp4box absent de " << modules;
   }
   bureau::essai::DossierTemporaire dossier;
   const std::vector<std::string> video{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=30"};
@@ -135,13 +134,12 @@ TEST(InfosMp4, ValeursDeMp4boxSurDesFichiersDeFfmpeg) {
   bureau::essai::ecrire_fichier(dossier / "v0_64.mp4", std::string(large.begin(), large.end()));
   fichiers.push_back(dossier / "v0_64.mp4");
 
-  std::vector<std::string> arguments{(std::filesystem::path(ORVATH_RACINE) / "tests/medias/infos_mp4box.mjs").string(),
+  std::vector<std::string> arguments{(std::filesystem::path(essais::racine()) / "tests/medias/infos_mp4box.mjs").string(),
                                      modules.string()};
   for (const auto& f : fichiers) arguments.push_back(f.string());
   const auto sortie = essai::lancer("node", arguments);
   if (!sortie) {
-    if (essai::sous_ci()) FAIL() << sortie.error();
-    GTEST_SKIP() << sortie.error();
+    ORVATH_ABSENT() << sortie.error();
   }
   std::size_t vus = 0;
   int versions = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Programs the media tests drive: ffmpeg (fixtures from its synthetic
-// sources) and node (the npm peers). Under CI=true a missing one fails the
-// test; elsewhere it skips.
+// sources) and node (the npm peers). A missing one is an absent peer
+// (tests/soutien/absent.hpp).
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,5 @@ inline std::expected<std::filesystem::path, std::string> fabriquer(const std::fi
 
 }  // namespace orvath::bureau::medias::essai
 
-#define ORVATH_EXIGER_FFMPEG()                                                    \
-  if (!::orvath::bureau::medias::essai::a_ffmpeg()) {                            \
-    if (::orvath::bureau::medias::essai::sous_ci()) FAIL() << "ffmpeg absent";    \
-    GTEST_SKIP() << "ffmpeg absent";                                               \
-  }
+#define ORVATH_EXIGER_FFMPEG() \
+  if (!::orvath::bureau::medias::essai::a_ffmpeg()) ORVATH_ABSENT() << "ffmpeg absent"

@@ -69,7 +69,4 @@ class PulsePrive {
 
 #define ORVATH_EXIGER_PULSE(serveur)                                         \
   ::orvath::bureau::medias::essai::PulsePrive serveur;                       \
-  if (!serveur.pret()) {                                                     \
-    if (::orvath::bureau::medias::essai::sous_ci()) FAIL() << serveur.erreur(); \
-    GTEST_SKIP() << serveur.erreur();                                        \
-  }
+  if (!serveur.pret()) ORVATH_ABSENT() << serveur.erreur()
