@@ -16,10 +16,6 @@
 
 namespace orvath::bureau {
 
-void ContexteDuCoeur::journaliser(std::string ligne) const {
-  if (compte) compte->journaliser(std::move(ligne));
-}
-
 boost::asio::awaitable<std::expected<std::shared_ptr<ContexteDuCoeur>, std::string>> ouvrir_compte_du_coeur(
     CoeurDemarre pieces) {
   const auto arrete = [] { return std::unexpected(std::string(texte_coeur_arrete)); };
