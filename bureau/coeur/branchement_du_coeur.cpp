@@ -237,6 +237,7 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
                                        parametres.compte->secrets, parametres.compte->journal};
     }
     coeur.recepteur = recepteur;
+    coeur.messagerie = messagerie;
     demarre = std::move(coeur);
   });
   return demarre;
