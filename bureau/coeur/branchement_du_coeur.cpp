@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "bureau/coeur/arret_du_coeur.hpp"
+#include "bureau/coeur/boucle_de_releve.hpp"
 #include "bureau/coeur/demarrage_de_la_supervision.hpp"
 #include "bureau/coeur/environnement_du_coeur.hpp"
 #include "bureau/coeur/contexte_du_coeur.hpp"
@@ -138,6 +139,9 @@ void demarrer_les_services(std::shared_ptr<ContexteDuCoeur> hote, const Parametr
       std::lock_guard garde(place.verrou);
       place.hote = hote;
     }
+    // The polling loop keeps the mailbox, the open thread and the
+    // communities fresh while the context lives.
+    lancer_dans_l_environnement(boucle_de_releve(hote));
     // Without the hook program's path the supervision cannot be reached by
     // the agent: neither it nor the hook server starts for this run.
     const auto crochet = chemin_du_programme_crochet();

@@ -20,6 +20,8 @@ struct ReceptionDeLaMessagerie {
       : contexte(std::move(moteur), "orvath"), application(std::move(messagerie)) {}
   ContexteDeReception contexte;
   ApplicationMessagerie application;
+  // The direct link's last reported state.
+  bool direct_pret = false;
 };
 
 namespace {
@@ -41,7 +43,9 @@ boost::asio::awaitable<void> recevoir(std::shared_ptr<ContexteMessagerie> c, std
       co_await relever_et_appliquer(r->contexte, r->application);
     } else if (auto* courrier = std::get_if<relais::EvenementDirect::Courrier>(&evenement->valeur)) {
       co_await recevoir_courrier(r->contexte, r->application, std::move(*courrier));
-    } else if (auto* etat = std::get_if<relais::EvenementDirect::Etat>(&evenement->valeur); etat && etat->pret) {
+    } else if (auto* etat = std::get_if<relais::EvenementDirect::Etat>(&evenement->valeur)) {
+      r->direct_pret = etat->pret;
+      if (!etat->pret) continue;
       // Connected again: what arrived meanwhile is collected.
       co_await relever_et_appliquer(r->contexte, r->application);
     } else {
@@ -62,6 +66,10 @@ pont::TraitantDeFamille traitant_de_messagerie(std::shared_ptr<PlaceDeLaMessager
   return [place](ContexteDuMaitre, const pont::RequeteDePont& requete) -> boost::asio::awaitable<pont::ReponseDePont> {
     // Held for the whole request: a later opening does not take it away.
     std::shared_ptr<ContexteMessagerie> contexte = place->contexte;
+    if (requete.nom == "messages.directOuvert") {
+      const bool pret = contexte && place->reception && place->reception->direct_pret;
+      co_return pont::ReponseDePont::reponse(pret ? R"({"pret":true})" : R"({"pret":false})");
+    }
     if (!contexte) co_return pont::ReponseDePont::suivant();
     co_return co_await traiter_requete_messagerie(*contexte, requete.nom, requete.arguments, requete.decalage_horaire);
   };
@@ -102,6 +110,14 @@ void ouvrir_la_messagerie(PlaceDeLaMessagerie& place, ContexteDuMaitre& contexte
   lancer_sur_fil_maitre(minuterie_de_la_messagerie(c));
   lancer_sur_fil_maitre(recevoir(c, r, std::move(recepteur)));
   contexte.reseau.lancer(demarrer_la_liaison(std::move(liaison)));
+}
+
+boost::asio::awaitable<void> relever_la_boite(PlaceDeLaMessagerie& place) {
+  const std::shared_ptr<ContexteMessagerie> c = place.contexte;
+  const std::shared_ptr<ReceptionDeLaMessagerie> r = place.reception;
+  if (!c || !r) co_return;
+  co_await relever_et_appliquer(r->contexte, r->application);
+  co_await apres_reception(*c, *r);
 }
 
 }  // namespace orvath::coeur::messagerie

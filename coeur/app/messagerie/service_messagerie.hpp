@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+// Boost 1.74 wants <utility> before its awaitable header.
+#include <utility>
+
+#include <boost/asio/awaitable.hpp>
 
 #include "coeur/app/messagerie/contexte_messagerie.hpp"
 #include "coeur/compte/ouverture_du_compte.hpp"
@@ -39,10 +43,18 @@ struct PlaceDeLaMessagerie {
 };
 
 // The messaging family's handler: the messaging requests of the open
-// account; every name is passed on while no account is open.
+// account; every name is passed on while no account is open, but
+// "messages.directOuvert", which answers {"pret": bool}: whether the direct
+// link last reported itself ready.
 pont::TraitantDeFamille traitant_de_messagerie(std::shared_ptr<PlaceDeLaMessagerie> place);
 
 void ouvrir_la_messagerie(PlaceDeLaMessagerie& place, ContexteDuMaitre& contexte,
                           const compte::MessagerieDuCompte& compte);
+
+// One collection of the mailbox, as the reception does when it connects
+// again: what waits at the relay is applied, then the deferred effects and
+// the topic "messages" when something changed. On the master thread;
+// nothing before the messaging opened.
+boost::asio::awaitable<void> relever_la_boite(PlaceDeLaMessagerie& place);
 
 }  // namespace orvath::coeur::messagerie
