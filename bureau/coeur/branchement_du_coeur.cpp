@@ -172,6 +172,8 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
   messagerie->apres_enregistrement = parametres.apres_enregistrement_des_recus;
   messagerie->horloge_ms = parametres.horloge_de_la_messagerie;
   pont->inscrire_famille(coeur::pont::Famille::Messagerie, coeur::messagerie::traitant_de_messagerie(messagerie));
+  pont->inscrire_famille(coeur::pont::Famille::Annonces,
+                         coeur::messagerie::traitant_des_annonces_de_messagerie(messagerie));
   coeur::BranchementsDuMaitre branchements;
   pont->brancher(branchements);
   branchements.construire_app = coeur::construire_contexte_app;

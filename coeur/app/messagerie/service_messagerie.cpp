@@ -66,12 +66,16 @@ pont::TraitantDeFamille traitant_de_messagerie(std::shared_ptr<PlaceDeLaMessager
   return [place](ContexteDuMaitre, const pont::RequeteDePont& requete) -> boost::asio::awaitable<pont::ReponseDePont> {
     // Held for the whole request: a later opening does not take it away.
     std::shared_ptr<ContexteMessagerie> contexte = place->contexte;
-    if (requete.nom == "messages.directOuvert") {
-      const bool pret = contexte && place->reception && place->reception->direct_pret;
-      co_return pont::ReponseDePont::reponse(pret ? R"({"pret":true})" : R"({"pret":false})");
-    }
     if (!contexte) co_return pont::ReponseDePont::suivant();
     co_return co_await traiter_requete_messagerie(*contexte, requete.nom, requete.arguments, requete.decalage_horaire);
+  };
+}
+
+pont::TraitantDeFamille traitant_des_annonces_de_messagerie(std::shared_ptr<PlaceDeLaMessagerie> place) {
+  return [place](ContexteDuMaitre, const pont::RequeteDePont& requete) -> boost::asio::awaitable<pont::ReponseDePont> {
+    if (requete.nom != "messages.directOuvert") co_return pont::ReponseDePont::suivant();
+    const bool pret = place->contexte && place->reception && place->reception->direct_pret;
+    co_return pont::ReponseDePont::reponse(pret ? R"({"pret":true})" : R"({"pret":false})");
   };
 }
 

@@ -43,10 +43,13 @@ struct PlaceDeLaMessagerie {
 };
 
 // The messaging family's handler: the messaging requests of the open
-// account; every name is passed on while no account is open, but
-// "messages.directOuvert", which answers {"pret": bool}: whether the direct
-// link last reported itself ready.
+// account; every name is passed on while no account is open.
 pont::TraitantDeFamille traitant_de_messagerie(std::shared_ptr<PlaceDeLaMessagerie> place);
+
+// The messaging's share of the polled names: "messages.directOuvert"
+// answers {"pret": bool}, whether the direct link last reported itself
+// ready (false before the messaging opened); the others are passed on.
+pont::TraitantDeFamille traitant_des_annonces_de_messagerie(std::shared_ptr<PlaceDeLaMessagerie> place);
 
 void ouvrir_la_messagerie(PlaceDeLaMessagerie& place, ContexteDuMaitre& contexte,
                           const compte::MessagerieDuCompte& compte);
