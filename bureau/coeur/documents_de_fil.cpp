@@ -217,7 +217,8 @@ std::vector<GroupeDeReactions> reactions_du_message(Construction& c, const Messa
   return liste;
 }
 
-LigneDeFil ligne_du_message(Construction& c, const MessageDuFil& m, const std::vector<MessageDuFil>& liste) {
+LigneDeFil ligne_du_message(Construction& c, const std::vector<MessageDuFil>& liste, std::size_t position) {
+  const MessageDuFil& m = liste[position];
   LigneDeFil l;
   const DroitsDuFil& d = c.droits;
   l.de_moi = d.moi && memes(vue(m.auteur), vue(*d.moi));
@@ -230,8 +231,16 @@ LigneDeFil ligne_du_message(Construction& c, const MessageDuFil& m, const std::v
     }
   }
   if (m.cite) {
-    const auto cite = std::find_if(liste.begin(), liste.end(), [&](const MessageDuFil& x) { return x.id == *m.cite; });
-    if (cite != liste.end()) {
+    // The quoted message is looked for before the quote first, nearest
+    // first, then after it.
+    const MessageDuFil* cite = nullptr;
+    for (std::size_t i = position; i-- > 0 && !cite;) {
+      if (liste[i].id == *m.cite) cite = &liste[i];
+    }
+    for (std::size_t i = position + 1; i < liste.size() && !cite; ++i) {
+      if (liste[i].id == *m.cite) cite = &liste[i];
+    }
+    if (cite) {
       Poignee poignee = 0;
       l.citation = citation_du_message(c, *cite, poignee);
       l.poignee_citee = poignee;
@@ -357,21 +366,42 @@ std::optional<CleMembre> cle_de_poignee(const TableDesIdentifiants& table, Poign
   return cle;
 }
 
-FilConstruit construire_fil(const std::shared_ptr<const ContexteDuCoeur>& contexte, const Identifiant& communaute,
-                            std::optional<Identifiant> salon, std::optional<CleMembre> membre) {
-  FilConstruit fil;
+namespace {
+
+// What every build of a thread's rows shares: the listing, the user's key
+// and rights, the member photos and the name cache.
+struct Preparation {
+  std::vector<MessageDuFil> messages;
+  std::optional<Construction> construction;
+};
+
+std::unique_ptr<Preparation> preparer(const std::shared_ptr<const ContexteDuCoeur>& contexte,
+                                      const Identifiant& communaute, const std::optional<Identifiant>& salon,
+                                      const std::optional<CleMembre>& membre) {
+  auto p = std::make_unique<Preparation>();
   const auto service = contexte->service_communautes;
-  if (!service) return fil;
-  FilDeCommunaute cle{communaute, salon, membre};
-  fil.messages = service->messages_du_fil(cle);
-  Construction c{contexte, *service, communaute, droits_du_fil(*service, communaute, salon, membre),
-                 contexte->avatars_des_membres->lire(*service), NomsDesAuteurs(*service, communaute),
-                 std::max<std::int64_t>(0, contexte->maintenant_ms())};
+  if (!service) return p;
+  p->messages = service->messages_du_fil(FilDeCommunaute{communaute, salon, membre});
+  p->construction.emplace(Construction{contexte, *service, communaute, droits_du_fil(*service, communaute, salon, membre),
+                                       contexte->avatars_des_membres->lire(*service), NomsDesAuteurs(*service, communaute),
+                                       std::max<std::int64_t>(0, contexte->maintenant_ms())});
+  Construction& c = *p->construction;
   if (c.droits.moi && !c.photos.contains(*c.droits.moi)) {
     if (auto photo = service->ma_photo()) c.photos.emplace(*c.droits.moi, image_partagee(std::move(*photo)));
   }
-  fil.lignes.reserve(fil.messages.size());
-  for (const MessageDuFil& m : fil.messages) fil.lignes.push_back(ligne_du_message(c, m, fil.messages));
+  return p;
+}
+
+}  // namespace
+
+FilConstruit construire_fil(const std::shared_ptr<const ContexteDuCoeur>& contexte, const Identifiant& communaute,
+                            std::optional<Identifiant> salon, std::optional<CleMembre> membre) {
+  FilConstruit fil;
+  auto p = preparer(contexte, communaute, salon, membre);
+  if (!p->construction) return fil;
+  fil.lignes.reserve(p->messages.size());
+  for (std::size_t i = 0; i < p->messages.size(); ++i) fil.lignes.push_back(ligne_du_message(*p->construction, p->messages, i));
+  fil.messages = std::move(p->messages);
   return fil;
 }
 
@@ -379,6 +409,42 @@ std::vector<LigneDeFil> construire_lignes_de_fil(const std::shared_ptr<const Con
                                                  const Identifiant& communaute, std::optional<Identifiant> salon,
                                                  std::optional<CleMembre> membre) {
   return construire_fil(contexte, communaute, salon, membre).lignes;
+}
+
+PageDuFil construire_page_de_fil(const std::shared_ptr<const ContexteDuCoeur>& contexte, const Identifiant& communaute,
+                                 std::optional<Identifiant> salon, std::optional<CleMembre> membre,
+                                 std::optional<Poignee> ancre, std::uint64_t nombre) {
+  PageDuFil page;
+  auto p = preparer(contexte, communaute, salon, membre);
+  if (!p->construction) return page;
+  const auto& messages = p->messages;
+  std::size_t fin = messages.size();
+  if (ancre) {
+    if (const auto id = contexte->identifiants->identifiant_en_texte(*ancre)) {
+      const auto it = std::find_if(messages.begin(), messages.end(), [&](const MessageDuFil& m) { return m.id == *id; });
+      if (it != messages.end()) fin = static_cast<std::size_t>(it - messages.begin());
+    }
+  }
+  const std::size_t debut = fin >= nombre ? fin - static_cast<std::size_t>(nombre) : 0;
+  page.lignes.reserve(fin - debut);
+  for (std::size_t i = debut; i < fin; ++i) page.lignes.push_back(ligne_du_message(*p->construction, messages, i));
+  page.plus_anciens = fin > nombre;
+  return page;
+}
+
+std::optional<Poignee> premier_non_lu_du_fil(const std::shared_ptr<const ContexteDuCoeur>& contexte,
+                                             const Identifiant& communaute, std::optional<Identifiant> salon,
+                                             std::optional<CleMembre> membre, std::int64_t marqueur) {
+  const auto service = contexte->service_communautes;
+  if (!service) return std::nullopt;
+  const DroitsDuFil droits = droits_du_fil(*service, communaute, salon, membre);
+  for (const MessageDuFil& m : service->messages_du_fil(FilDeCommunaute{communaute, salon, membre})) {
+    const bool de_moi = droits.moi && memes(vue(m.auteur), vue(*droits.moi));
+    if (m.ordre != ordre_en_attente && m.ordre > marqueur && !de_moi && !m.systeme) {
+      return contexte->identifiants->identifiant_en_poignee(vue(m.id));
+    }
+  }
+  return std::nullopt;
 }
 
 std::string phrase_d_evenement(std::string_view genre, bool de_moi, std::string_view nom) {

@@ -54,6 +54,19 @@ std::vector<LigneDeFil> construire_lignes_de_fil(const std::shared_ptr<const Con
                                                  const Identifiant& communaute, std::optional<Identifiant> salon,
                                                  std::optional<CleMembre> membre);
 
+// A page of the thread's rows (the newest `nombre` before the message of
+// the anchor handle, before the end without it), built only for the
+// messages it shows.
+PageDuFil construire_page_de_fil(const std::shared_ptr<const ContexteDuCoeur>& contexte, const Identifiant& communaute,
+                                 std::optional<Identifiant> salon, std::optional<CleMembre> membre,
+                                 std::optional<Poignee> ancre, std::uint64_t nombre);
+
+// The first message of the thread ordered after the read marker that is
+// neither the user's nor a system event.
+std::optional<Poignee> premier_non_lu_du_fil(const std::shared_ptr<const ContexteDuCoeur>& contexte,
+                                             const Identifiant& communaute, std::optional<Identifiant> salon,
+                                             std::optional<CleMembre> membre, std::int64_t marqueur);
+
 // The sentence of a system event ("arrivee", the friendship kinds; any
 // other kind reads as a departure), for the user ("Vous " and the first
 // form) or for another (the name, a space and the second form).

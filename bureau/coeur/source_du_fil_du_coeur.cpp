@@ -309,7 +309,6 @@ class SourceDuFilDuCoeur final : public SourceDuFil {
  private:
   const TableDesIdentifiants& table() const { return *contexte_->identifiants; }
   std::optional<FilDeCommunaute> fil_de_communaute(const CleDeFil& cle) const;
-  std::vector<LigneDeFil> toutes_les_lignes(const CleDeFil& cle) const;
   std::expected<std::optional<TexteCommunautaire>, std::string> preparer_texte(const CleDeFil& cle,
                                                                                const MessageDuComposeur& message,
                                                                                bool avec_reponse, Identifiant id);
@@ -387,12 +386,6 @@ PresentationDuFil SourceDuFilDuCoeur::presentation(const CleDeFil& cle) {
   return p;
 }
 
-std::vector<LigneDeFil> SourceDuFilDuCoeur::toutes_les_lignes(const CleDeFil& cle) const {
-  const auto fil = fil_de_communaute(cle);
-  if (!fil) return {};
-  return construire_lignes_de_fil(contexte_, fil->communaute, fil->salon, fil->membre);
-}
-
 PageDuFil SourceDuFilDuCoeur::lignes(const CleDeFil& cle, std::optional<Poignee> ancre, std::uint64_t nombre) {
   if (cle.genre == Genre::Conversation) {
     return contexte_->vue->lire([&](const Vue& v) {
@@ -401,7 +394,9 @@ PageDuFil SourceDuFilDuCoeur::lignes(const CleDeFil& cle, std::optional<Poignee>
       return page_de_lignes(it->second.lignes, ancre, nombre);
     });
   }
-  return page_de_lignes(toutes_les_lignes(cle), ancre, nombre);
+  const auto fil = fil_de_communaute(cle);
+  if (!fil) return {};
+  return construire_page_de_fil(contexte_, fil->communaute, fil->salon, fil->membre, ancre, nombre);
 }
 
 std::optional<Poignee> SourceDuFilDuCoeur::premier_non_lu(const CleDeFil& cle) {
@@ -423,15 +418,7 @@ std::optional<Poignee> SourceDuFilDuCoeur::premier_non_lu(const CleDeFil& cle) {
   }
   const auto lu = service->marqueur_de_lecture(marqueur);
   if (!lu) return std::nullopt;
-  const FilConstruit construit = construire_fil(contexte_, fil->communaute, fil->salon, fil->membre);
-  const std::size_t n = std::min(construit.lignes.size(), construit.messages.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const MessageDuFil& m = construit.messages[i];
-    if (m.ordre != ordre_en_attente && m.ordre > *lu && !construit.lignes[i].de_moi && !m.systeme) {
-      return construit.lignes[i].poignee;
-    }
-  }
-  return std::nullopt;
+  return premier_non_lu_du_fil(contexte_, fil->communaute, fil->salon, fil->membre, *lu);
 }
 
 std::vector<std::string> SourceDuFilDuCoeur::qui_ecrit(const CleDeFil& cle) {

@@ -233,6 +233,33 @@ TEST_F(FilDeCommunaute, PremierNonLu) {
   EXPECT_EQ(source->premier_non_lu(salon), contexte->identifiants->identifiant_en_poignee(Octets(16, 7)));
 }
 
+TEST_F(FilDeCommunaute, PagesDUnSalon) {
+  std::vector<MessageDuFil> messages;
+  for (std::uint8_t n = 1; n <= 5; ++n) {
+    MessageDuFil m;
+    m.id = Octets(16, n);
+    m.auteur = octets(nina);
+    m.texte = "m" + std::to_string(n);
+    m.ordre = n;
+    if (n == 4) m.cite = Octets(16, 1);
+    messages.push_back(m);
+  }
+  service->salons[{communaute_id, salon_id}] = messages;
+  const auto h = [&](std::uint8_t n) { return contexte->identifiants->identifiant_en_poignee(Octets(16, n)); };
+  auto page = source->lignes(salon, h(4), 2);
+  ASSERT_EQ(page.lignes.size(), 2u);
+  EXPECT_EQ(page.lignes[0].poignee, h(2));
+  EXPECT_EQ(page.lignes[1].poignee, h(3));
+  EXPECT_TRUE(page.plus_anciens);
+  page = source->lignes(salon, h(99), 2);
+  ASSERT_EQ(page.lignes.size(), 2u);
+  EXPECT_EQ(page.lignes[1].poignee, h(5));
+  // A quote is found outside the page.
+  ASSERT_TRUE(page.lignes[0].citation);
+  EXPECT_EQ(page.lignes[0].citation->apercu, "m1");
+  EXPECT_EQ(page.lignes[0].poignee_citee, h(1));
+}
+
 TEST_F(FilDeCommunaute, EnvoyerDansUnSalon) {
   // Blanks only: empty, even where the handles do not resolve.
   EXPECT_EQ(source->envoyer(CleDeFil::salon(999, 998), {std::nullopt, " \n ", {}, {}}).error(), "Le message est vide.");
