@@ -305,6 +305,12 @@ std::shared_ptr<coeur::Maitre> CoeurDuBureau::maitre() const {
   return hote_->maitre;
 }
 
+std::shared_ptr<ContexteDuCoeur> CoeurDuBureau::hote() const {
+  if (!hote_) return nullptr;
+  std::lock_guard garde(hote_->verrou);
+  return hote_->hote;
+}
+
 bool CoeurDuBureau::serveur_crochet_demarre() const { return emplacement_ && emplacement_->occupe(); }
 
 void CoeurDuBureau::arreter() {

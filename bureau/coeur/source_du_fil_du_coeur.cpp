@@ -25,6 +25,7 @@
 #include "coeur/fil/erreur_fatale.hpp"
 #include "coeur/espaces_unicode.hpp"
 #include "coeur/maitre.hpp"
+#include "coeur/messagerie/executeur_d_envoi.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/foundation_json/uuid.hpp"
 #include "donnees/requete/valeur_requete.hpp"
@@ -826,13 +827,22 @@ void SourceDuFilDuCoeur::reessayer(const CleDeFil& cle, Poignee message) {
   if (trouve->citee) reponse = identifiant_de_poignee(table(), *trouve->citee);
   auto place = contexte_->messagerie;
   const std::int64_t ms = contexte_->maintenant_ms();
-  // On the master thread: a stored message of mine goes to the send queue
-  // again; one the core never stored is written with its own id.
+  // On the master thread: a message still queued is made due now; a
+  // stored one that left the queue goes to it again; one the core never
+  // stored is written with its own id.
   (void)bloquer(sur_fil_maitre_sauf_arret(
       *contexte_->maitre, *contexte_->arret,
       [place, id = *id, t = *trouve, reponse, ms](coeur::ContexteDuMaitre) -> boost::asio::awaitable<bool> {
         if (!place || !place->contexte) co_return false;
         coeur::messagerie::ContexteMessagerie& c = *place->contexte;
+        // Still in the send queue: every waiting entry is made due now.
+        if (c.file) {
+          const auto& file = c.file->file();
+          if (std::any_of(file.begin(), file.end(), [&](const auto& e) { return e.message == id; })) {
+            c.file->rendre_dues();
+            co_return true;
+          }
+        }
         if (const auto* stocke = c.etat.historique.trouver_message(id)) {
           auto expedition = coeur::messagerie::expedier_message(c, *stocke);
           co_await std::move(expedition);
