@@ -51,16 +51,17 @@ void journaliser_si_echec(const Contexte& contexte, std::string_view tache, cons
 
 boost::asio::awaitable<void> charger_salon_ouvert(Contexte contexte, Service service, Identifiant communaute,
                                                   Identifiant salon) {
+  // Both run, each failure logged with its own label.
+  auto membres = service->charger_membres(communaute);
+  journaliser_si_echec(contexte, "les membres", co_await std::move(membres));
   auto releve = service->relever_salon(communaute, salon);
   journaliser_si_echec(contexte, "relevé du salon", co_await std::move(releve));
-  auto membres = service->charger_membres(communaute);
-  journaliser_si_echec(contexte, "membres de la communauté", co_await std::move(membres));
   marquer(*service, {"communautes.membres", "communautes.fil"});
 }
 
 boost::asio::awaitable<void> tache_changer_presence(Contexte contexte, Service service, std::string presence) {
   auto action = service->definir_ma_presence(std::move(presence));
-  journaliser_si_echec(contexte, "présence", co_await std::move(action));
+  journaliser_si_echec(contexte, "mon statut", co_await std::move(action));
   marquer(*service, {"communautes.membres", "communautes"});
 }
 
@@ -73,9 +74,7 @@ boost::asio::awaitable<void> tache_changer_statut(Service service, std::string s
 
 boost::asio::awaitable<void> tache_tout_marquer_lu(Service service, Identifiant communaute) {
   if (const auto fiche = service->lire_communaute(communaute)) {
-    for (const SalonDeCommunaute& s : fiche->salons) {
-      if (!s.vocal) service->marquer_salon_lu(communaute, s.id);
-    }
+    for (const SalonDeCommunaute& s : fiche->salons) service->marquer_salon_lu(communaute, s.id);
   }
   marquer(*service, {"communautes"});
   co_return;
@@ -85,14 +84,14 @@ boost::asio::awaitable<void> tache_deplacer_salon(Contexte contexte, Service ser
                                                   Identifiant salon, std::optional<Identifiant> categorie,
                                                   std::optional<Identifiant> avant) {
   auto action = service->deplacer_salon(communaute, salon, categorie, avant);
-  journaliser_si_echec(contexte, "déplacement du salon", co_await std::move(action));
+  journaliser_si_echec(contexte, "déplacer le salon", co_await std::move(action));
   marquer(*service, {"communautes"});
 }
 
 boost::asio::awaitable<void> tache_deplacer_categorie(Contexte contexte, Service service, Identifiant communaute,
                                                       Identifiant categorie, std::optional<Identifiant> avant) {
   auto action = service->deplacer_categorie(communaute, categorie, avant);
-  journaliser_si_echec(contexte, "déplacement de la catégorie", co_await std::move(action));
+  journaliser_si_echec(contexte, "déplacer la catégorie", co_await std::move(action));
   marquer(*service, {"communautes"});
 }
 
@@ -105,10 +104,13 @@ boost::asio::awaitable<void> tache_du_rangement(Service service, std::function<v
 
 boost::asio::awaitable<void> relever_profils_manquants(Contexte contexte, Service service, Identifiant communaute,
                                                        std::vector<Octets> membres) {
+  // One member at a time, a quarter of a second apart.
   for (Octets& membre : membres) {
     auto chargement = service->charger_profil_membre(communaute, std::move(membre));
     co_await std::move(chargement);
     contexte->sujets->marquer_sujet("communautes.membres");
+    auto pause = contexte->horloge->dormir(std::chrono::milliseconds(250));
+    co_await std::move(pause);
   }
 }
 

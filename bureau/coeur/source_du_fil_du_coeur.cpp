@@ -173,7 +173,7 @@ boost::asio::awaitable<void> envoyer_le_texte(std::shared_ptr<const ContexteDuCo
   }
   if (!issue) {
     contexte->erreurs_des_fils->noter(t.cle, issue.error());
-    contexte->journaliser(fmt::format("{} : {}", t.fil.salon ? "envoi dans le salon" : "envoi privé", issue.error()));
+    contexte->journaliser(fmt::format("{} : {}", t.fil.salon ? "envoyer dans le salon" : "envoyer en privé", issue.error()));
   }
   service->signaler_sujet("communautes.fil");
 }
@@ -203,7 +203,7 @@ boost::asio::awaitable<void> tache_des_pieces(std::shared_ptr<const ContexteDuCo
     if (!octets || octets->size() > taille_max_d_une_piece) {
       const std::string erreur = p.nom + " n'a pas pu être lu.";
       contexte->erreurs_des_fils->noter(cle, erreur);
-      contexte->journaliser("pièce jointe : " + erreur);
+      contexte->journaliser("envoyer une pièce jointe : " + erreur);
       service->signaler_sujet("communautes.fil");
       co_return;
     }
@@ -220,7 +220,7 @@ boost::asio::awaitable<void> tache_des_pieces(std::shared_ptr<const ContexteDuCo
     auto envoi = service->envoyer_fichier(fil, std::move(piece), premiere ? reponse : std::nullopt);
     const IssueCommunautaire issue = co_await std::move(envoi);
     premiere = false;
-    if (!issue) contexte->journaliser("pièce jointe : " + issue.error());
+    if (!issue) contexte->journaliser("envoyer une pièce jointe : " + issue.error());
   }
   service->signaler_sujet("communautes.fil");
   if (texte) {
@@ -234,7 +234,7 @@ boost::asio::awaitable<void> tache_du_vocal(std::shared_ptr<const ContexteDuCoeu
                                             AudioPrepare audio, std::optional<Octets> reponse) {
   auto envoi = service->envoyer_fichier(fil, std::move(audio), std::move(reponse));
   const IssueCommunautaire issue = co_await std::move(envoi);
-  if (!issue) contexte->journaliser("message vocal : " + issue.error());
+  if (!issue) contexte->journaliser("envoyer un message vocal : " + issue.error());
   service->signaler_sujet("communautes.fil");
 }
 
@@ -247,28 +247,37 @@ boost::asio::awaitable<void> tache_de_reessai(std::shared_ptr<const ContexteDuCo
 }
 
 boost::asio::awaitable<void> tache_de_reaction(std::shared_ptr<const ContexteDuCoeur> contexte,
-                                               std::shared_ptr<ServiceDesCommunautes> service, CleDeFil cle,
-                                               FilDeCommunaute fil, Octets message, std::string emoji) {
+                                               std::shared_ptr<ServiceDesCommunautes> service, FilDeCommunaute fil, Octets message, std::string emoji) {
+  // A member keeps one reaction per message: the same emoji again
+  // withdraws it (an empty emoji), another replaces it.
+  std::optional<Octets> moi;
+  if (fil.salon) {
+    if (const auto fiche = service->lire_communaute(fil.communaute)) moi = fiche->cle_de_membre;
+  } else {
+    moi = service->cle_de_personne();
+  }
+  if (moi) {
+    for (const MessageDuFil& m : service->messages_du_fil(fil)) {
+      if (m.id != message) continue;
+      for (const auto& [reacteur, e] : m.reactions) {
+        if (reacteur == *moi && e == emoji) emoji.clear();
+      }
+      break;
+    }
+  }
   auto action = service->reagir(fil, std::move(message), std::move(emoji));
   const IssueCommunautaire issue = co_await std::move(action);
-  if (!issue) {
-    contexte->erreurs_des_fils->noter(cle, "La réaction n'a pas été envoyée : " + issue.error());
-    contexte->journaliser("réaction : " + issue.error());
-  }
+  if (!issue) contexte->journaliser(fmt::format("{} : {}", fil.salon ? "réagir" : "réagir en privé", issue.error()));
   service->signaler_sujet("communautes.fil");
 }
 
 boost::asio::awaitable<void> tache_de_modification(std::shared_ptr<const ContexteDuCoeur> contexte,
-                                                   std::shared_ptr<ServiceDesCommunautes> service, CleDeFil cle,
-                                                   Identifiant communaute, Identifiant salon, Octets message,
+                                                   std::shared_ptr<ServiceDesCommunautes> service, Identifiant communaute, Identifiant salon, Octets message,
                                                    std::string texte, std::vector<coeur::PorteeDeMention> mentions) {
   auto action = service->modifier_message_salon(communaute, salon, std::move(message), std::move(texte),
                                                 std::move(mentions));
   const IssueCommunautaire issue = co_await std::move(action);
-  if (!issue) {
-    contexte->erreurs_des_fils->noter(cle, "Le message n'a pas été modifié : " + issue.error());
-    contexte->journaliser("modification : " + issue.error());
-  }
+  if (!issue) contexte->journaliser("modifier : " + issue.error());
   service->signaler_sujet("communautes.fil");
 }
 
@@ -279,7 +288,7 @@ boost::asio::awaitable<void> tache_de_suppression(std::shared_ptr<const Contexte
   const IssueCommunautaire issue = co_await std::move(action);
   if (!issue) {
     contexte->erreurs_des_fils->noter(cle, "Le message n'a pas été supprimé : " + issue.error());
-    contexte->journaliser("suppression : " + issue.error());
+    if (fil.salon) contexte->journaliser("supprimer : " + issue.error());
   }
   service->signaler_sujet("communautes.fil");
 }
@@ -586,8 +595,12 @@ std::expected<Poignee, std::string> SourceDuFilDuCoeur::envoyer_en_prive(
   arguments.inserer("montreA", static_cast<double>(ms));
   const auto reponse_du_coeur = requete_bloquante(*contexte_, "messages.envoyer", arguments);
   if (reponse_du_coeur) {
+    // Refused by the core: the shown row goes, the thread notes why.
     if (const std::string* erreur = texte_d_erreur(*reponse_du_coeur, "erreur")) {
+      retirer_le_montre(registre, h);
+      contexte_->erreurs_des_fils->noter(cle, "Le message n'est pas parti : " + *erreur);
       contexte_->journaliser("messages.envoyer : " + *erreur);
+      signaler(*contexte_, "messages");
     }
   }
   return h;
@@ -653,7 +666,7 @@ void SourceDuFilDuCoeur::reagir(const CleDeFil& cle, Poignee message, std::strin
   const auto fil = fil_de_communaute(cle);
   const auto service = contexte_->service_communautes;
   if (!fil || !service) return;
-  lancer_dans_l_environnement(tache_de_reaction(contexte_, service, cle, *fil, *id, std::string(emoji)));
+  lancer_dans_l_environnement(tache_de_reaction(contexte_, service, *fil, *id, std::string(emoji)));
 }
 
 std::expected<void, std::string> SourceDuFilDuCoeur::modifier(const CleDeFil& cle, Poignee message,
@@ -677,7 +690,7 @@ std::expected<void, std::string> SourceDuFilDuCoeur::modifier(const CleDeFil& cl
   const auto service = contexte_->service_communautes;
   if (!salon || !service) return std::unexpected("Ce message ne peut pas être modifié.");
   lancer_dans_l_environnement(
-      tache_de_modification(contexte_, service, cle, salon->first, salon->second, *id, std::string(rogne), {}));
+      tache_de_modification(contexte_, service, salon->first, salon->second, *id, std::string(rogne), {}));
   return {};
 }
 
@@ -690,7 +703,11 @@ std::expected<void, std::string> SourceDuFilDuCoeur::supprimer(const CleDeFil& c
     std::copy(id->begin(), id->end(), m.begin());
     const auto reponse = requete_bloquante(*contexte_, "messages.supprimer", ValeurRequete::objet({{"message", uuid(m)}}));
     if (reponse) {
-      if (const std::string* erreur = texte_d_erreur(*reponse, "erreur")) return std::unexpected(*erreur);
+      if (const std::string* erreur = texte_d_erreur(*reponse, "erreur")) {
+        contexte_->erreurs_des_fils->noter(cle, "Le message n'a pas été supprimé : " + *erreur);
+        contexte_->sujets->marquer_sujet("messages.fil");
+        return std::unexpected(*erreur);
+      }
     }
     return {};
   }

@@ -56,7 +56,7 @@ TEST_F(SourceDesCommunautes, SalonAOuvrir) {
   EXPECT_EQ(contexte->fils_ouverts->fil_ouvert(), FilOuvert(SalonOuvert{communaute_id, id16(12)}));
   attendre("sujet", 2);
   EXPECT_EQ(service->noms_des_actions(),
-            (std::vector<std::string>{"noter_fil_ouvert", "relever_salon", "charger_membres", "sujet", "sujet"}));
+            (std::vector<std::string>{"noter_fil_ouvert", "charger_membres", "relever_salon", "sujet", "sujet"}));
   EXPECT_FALSE(source->salon_a_ouvrir(p(id16(99))));
 }
 

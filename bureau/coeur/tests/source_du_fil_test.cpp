@@ -298,6 +298,24 @@ TEST_F(FilDeCommunaute, EnvoyerAUnMembre) {
             "Conversation introuvable.");
 }
 
+TEST_F(FilDeCommunaute, LaMemeReactionUneSecondeFoisLaRetire) {
+  MessageDuFil m;
+  m.id = Octets(16, 9);
+  m.auteur = octets(nina);
+  m.reactions = {{octets(moi), "👍"}};
+  service->salons[{communaute_id, salon_id}] = {m};
+  const Poignee h = contexte->identifiants->identifiant_en_poignee(m.id);
+  source->reagir(salon, h, "👍");
+  attendre("reagir");
+  source->reagir(salon, h, "❤️");
+  attendre("reagir", 2);
+  std::vector<std::string> emojis;
+  for (const auto& a : service->actions()) {
+    if (a.nom == "reagir") emojis.push_back(a.detail);
+  }
+  EXPECT_EQ(emojis, (std::vector<std::string>{"", "❤️"}));
+}
+
 TEST_F(FilDeCommunaute, ArgumentsDuFil) {
   EXPECT_FALSE(source->arguments_du_fil(CleDeFil::conversation(salon.premiere)));
   const auto s = source->arguments_du_fil(salon);
@@ -464,6 +482,21 @@ TEST_F(FilPrive, UnMessageEnvoyeSeMontreAvantQueLeCoeurLAit) {
   publier_vue_construite(*coeur.contexte, tenue);
   EXPECT_TRUE(montres(*coeur.contexte->vue).empty());
   EXPECT_EQ(source->lignes(CleDeFil::conversation(conversation), std::nullopt, 60).lignes.size(), 2u);
+}
+
+TEST_F(FilPrive, UnEnvoiRefuseRetireSaLigneEtLaisseUneNote) {
+  coeur.repondre("messages.envoyer", R"({"erreur":"Introuvable."})");
+  const CleDeFil cle = CleDeFil::conversation(conversation);
+  ASSERT_TRUE(source->envoyer(cle, {std::nullopt, "perdu", {}, {}}));
+  EXPECT_TRUE(montres(*coeur.contexte->vue).empty());
+  EXPECT_EQ(source->prendre_erreur(cle), "Le message n'est pas parti : Introuvable.");
+  // The next republication no longer carries the row.
+  publier_vue_construite(*coeur.contexte, coeur.contexte->vue->lire([](const Vue& v) {
+    Vue copie = v;
+    for (auto& [c, f] : copie.fils) std::erase_if(f.lignes, [](const LigneDeFil& l) { return !l.auteur.empty(); });
+    return copie;
+  }));
+  EXPECT_EQ(source->lignes(cle, std::nullopt, 60).lignes.size(), 1u);
 }
 
 TEST_F(FilPrive, LaFrappePartAuPlusUneFoisToutesLesTroisSecondes) {
