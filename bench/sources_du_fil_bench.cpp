@@ -1,8 +1,9 @@
 // The host's data sources: a 60-row page of a 10,000-message room built
 // from the thread documents (goal: 2 ms at most), and republishing an
 // unchanged view of 1,000 conversations, merge of the shown items and
-// comparison included (goal: 1 ms at most). The machine's load average is
-// reported beside each figure.
+// comparison included (goal: 1 ms at most; the unchanged value is dropped
+// by a task of the core environment, off the publishing thread). The
+// machine's load average is reported beside each figure.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -105,8 +106,8 @@ void BM_RepublierUneVueInchangeeDe1000Conversations(benchmark::State& state) {
 }
 BENCHMARK(BM_RepublierUneVueInchangeeDe1000Conversations)->Unit(benchmark::kMillisecond);
 
-// The same without dropping the built value: the shown items' merge and
-// the comparison alone.
+// The shown items' merge and the comparison alone, without handing the
+// built value over to be dropped.
 void BM_FusionEtComparaisonDe1000Conversations(benchmark::State& state) {
   ContexteDuCoeur contexte;
   const Vue vue = vue_de_1000_conversations();

@@ -230,18 +230,34 @@ std::vector<LigneMontree> montres(const RegistreDeLaVue& registre) {
   return registre.montres_;
 }
 
+namespace {
+
+boost::asio::awaitable<void> laisser_tomber(Vue) { co_return; }
+
+// A whole value dropped frees every row of every conversation: that is
+// done by a task of the core environment, not on the publishing thread.
+void jeter_ailleurs(Vue vue) { lancer_dans_l_environnement(laisser_tomber(std::move(vue))); }
+
+}  // namespace
+
 void publier_vue_construite(const ContexteDuCoeur& contexte, Vue nouvelle) {
   RegistreDeLaVue& registre = *contexte.vue;
   fusionner_les_montres(registre, nouvelle);
+  bool egale = false;
   {
     std::shared_lock garde(registre.verrou_);
-    if (registre.valeur_ == nouvelle) return;
+    egale = registre.valeur_ == nouvelle;
+  }
+  if (egale) {
+    jeter_ailleurs(std::move(nouvelle));
+    return;
   }
   Vue ancienne;
   {
     std::unique_lock garde(registre.verrou_);
     ancienne = std::exchange(registre.valeur_, std::move(nouvelle));
   }
+  jeter_ailleurs(std::move(ancienne));
   registre.publications.fetch_add(1);
   registre.vue_deja_a_jour.store(true);
   if (contexte.maitre) contexte.maitre->flux().signaler("messages");
