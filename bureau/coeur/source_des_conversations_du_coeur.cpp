@@ -46,7 +46,9 @@ class SourceDesConversationsDuCoeur final : public SourceDesConversations {
   }
 
   // The presence the list follows: the conversations on screen, and the
-  // one open. Kept for the presence requests of the messaging family.
+  // one open. The core offers no presence operation for private
+  // conversations yet: they are only kept here, and the list shows nobody
+  // online meanwhile.
   void suivre_presences(std::vector<Poignee> conversations) override {
     std::lock_guard garde(verrou_);
     suivies_ = std::move(conversations);

@@ -645,9 +645,7 @@ std::expected<Poignee, std::string> SourceDuFilDuCoeur::envoyer_avec_pieces(cons
   if (message.reponse) {
     if (auto octets = table().identifiant_en_texte(*message.reponse)) reponse = std::move(*octets);
   }
-  FilDeCommunaute destination = *fil;
-  if (!fil->salon && texte) destination = texte->fil;
-  lancer_dans_l_environnement(tache_des_pieces(contexte_, service, cle, destination, std::move(pieces),
+  lancer_dans_l_environnement(tache_des_pieces(contexte_, service, cle, *fil, std::move(pieces),
                                                std::move(reponse), std::move(texte)));
   return h;
 }
