@@ -22,6 +22,9 @@ struct ReceptionDeLaMessagerie {
   ApplicationMessagerie application;
   // The direct link's last reported state.
   bool direct_pret = false;
+  // Set once the reception's own first collection (after the mailbox
+  // tokens' registration) is over.
+  bool premiere_releve_faite = false;
 };
 
 namespace {
@@ -37,6 +40,7 @@ boost::asio::awaitable<void> recevoir(std::shared_ptr<ContexteMessagerie> c, std
                                       fil::CanalAsync<relais::EvenementDirect>::Recepteur evenements) {
   co_await synchroniser_jetons_de_boite(*c);
   co_await relever_et_appliquer(r->contexte, r->application);
+  r->premiere_releve_faite = true;
   co_await apres_reception(*c, *r);
   while (auto evenement = co_await evenements.recevoir()) {
     if (std::holds_alternative<relais::EvenementDirect::Releve>(evenement->valeur)) {
@@ -119,7 +123,9 @@ void ouvrir_la_messagerie(PlaceDeLaMessagerie& place, ContexteDuMaitre& contexte
 boost::asio::awaitable<void> relever_la_boite(PlaceDeLaMessagerie& place) {
   const std::shared_ptr<ContexteMessagerie> c = place.contexte;
   const std::shared_ptr<ReceptionDeLaMessagerie> r = place.reception;
-  if (!c || !r) co_return;
+  // Before the reception's own first collection there is nothing to add:
+  // it registers the mailbox tokens and collects first.
+  if (!c || !r || !r->premiere_releve_faite) co_return;
   co_await relever_et_appliquer(r->contexte, r->application);
   co_await apres_reception(*c, *r);
 }

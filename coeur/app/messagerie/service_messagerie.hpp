@@ -57,7 +57,8 @@ void ouvrir_la_messagerie(PlaceDeLaMessagerie& place, ContexteDuMaitre& contexte
 // One collection of the mailbox, as the reception does when it connects
 // again: what waits at the relay is applied, then the deferred effects and
 // the topic "messages" when something changed. On the master thread;
-// nothing before the messaging opened.
+// nothing before the messaging opened and its reception's own first
+// collection (which follows the mailbox tokens' registration) is over.
 boost::asio::awaitable<void> relever_la_boite(PlaceDeLaMessagerie& place);
 
 }  // namespace orvath::coeur::messagerie
