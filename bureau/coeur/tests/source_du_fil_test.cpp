@@ -12,6 +12,7 @@
 #include "bureau/coeur/documents_de_fil.hpp"
 #include "bureau/coeur/etat_des_sources.hpp"
 #include "bureau/coeur/routage_des_requetes.hpp"
+#include "bureau/coeur/source_des_conversations_du_coeur.hpp"
 #include "bureau/coeur/source_du_fil_du_coeur.hpp"
 #include "bureau/coeur/tests/coeur_d_essai.hpp"
 #include "bureau/coeur/tests/service_d_essai.hpp"
@@ -497,6 +498,27 @@ TEST_F(FilPrive, UnEnvoiRefuseRetireSaLigneEtLaisseUneNote) {
     return copie;
   }));
   EXPECT_EQ(source->lignes(cle, std::nullopt, 60).lignes.size(), 1u);
+}
+
+TEST_F(FilPrive, LesLecturesRepondentPendantQueLeFilMaitreEstOccupe) {
+  const CleDeFil cle = CleDeFil::conversation(conversation);
+  coeur.retenir();
+  // The master thread is held inside a request of the screens' thread.
+  std::thread ecran([&] { source->signaler_frappe(cle); });
+  coeur.attendre_appels("messages.ecrire", 1);
+  EXPECT_EQ(source->presentation(cle).titre, "Nina");
+  EXPECT_EQ(source->lignes(cle, std::nullopt, 60).lignes.size(), 1u);
+  EXPECT_EQ(source->qui_ecrit(cle), (std::vector<std::string>{"Nina"}));
+  EXPECT_FALSE(source->premier_non_lu(cle));
+  EXPECT_TRUE(source->candidats_de_mention(cle).empty());
+  EXPECT_FALSE(source->image_affichee(42));
+  EXPECT_FALSE(source->chemin_affiche(42));
+  EXPECT_FALSE(source->prendre_erreur(cle));
+  const auto conversations = source_des_conversations_du_coeur(coeur.contexte);
+  EXPECT_TRUE(conversations->liste().empty());
+  EXPECT_EQ(conversations->non_lus(), 0u);
+  coeur.relacher();
+  ecran.join();
 }
 
 TEST_F(FilPrive, LaFrappePartAuPlusUneFoisToutesLesTroisSecondes) {
