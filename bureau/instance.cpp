@@ -232,21 +232,6 @@ std::expected<void, std::string> ecrire_fichier_de_porte(const std::filesystem::
   return {};
 }
 
-// Checks a private instance folder: a folder (not a link) of this user,
-// closed to everyone else.
-std::expected<void, std::string> verifier_dossier_prive(const std::filesystem::path& chemin) {
-  if (::mkdir(chemin.c_str(), 0700) != 0 && errno != EEXIST) return erreur_systeme();
-  struct stat etat{};
-  if (::lstat(chemin.c_str(), &etat) != 0) return erreur_systeme();
-  if (!S_ISDIR(etat.st_mode)) return std::unexpected(fmt::format("{} n'est pas un dossier", chemin.string()));
-  if (etat.st_uid != ::getuid()) {
-    return std::unexpected(fmt::format("{} appartient à un autre utilisateur", chemin.string()));
-  }
-  if ((etat.st_mode & 077) != 0) {
-    return std::unexpected(fmt::format("{} est ouvert à d'autres utilisateurs", chemin.string()));
-  }
-  return {};
-}
 
 // The lock file of a folder: opened (created 0600 when missing) without
 // following a link and without blocking on anything that is not a file,
@@ -271,6 +256,20 @@ std::expected<Descripteur, std::string> ouvrir_le_fichier_du_verrou(const std::f
 }
 
 }  // namespace
+
+std::expected<void, std::string> verifier_dossier_prive(const std::filesystem::path& chemin) {
+  if (::mkdir(chemin.c_str(), 0700) != 0 && errno != EEXIST) return erreur_systeme();
+  struct stat etat{};
+  if (::lstat(chemin.c_str(), &etat) != 0) return erreur_systeme();
+  if (!S_ISDIR(etat.st_mode)) return std::unexpected(fmt::format("{} n'est pas un dossier", chemin.string()));
+  if (etat.st_uid != ::getuid()) {
+    return std::unexpected(fmt::format("{} appartient à un autre utilisateur", chemin.string()));
+  }
+  if ((etat.st_mode & 077) != 0) {
+    return std::unexpected(fmt::format("{} est ouvert à d'autres utilisateurs", chemin.string()));
+  }
+  return {};
+}
 
 std::vector<uid_t> uids_a_l_ecoute(std::string_view table, std::uint16_t port) {
   std::vector<uid_t> uids;

@@ -85,6 +85,12 @@ std::optional<DossierDInstance> dossier_d_instance(const OptionsDeDemarrage& opt
                                                    const std::optional<DossiersDeDonnees>& dossiers,
                                                    const EnvironnementDInstance& environnement);
 
+// Creates the last folder of `chemin` (0700) when it is missing, then
+// checks it: a folder, not a link, of this user, closed to everyone else;
+// the text to report otherwise. The instance folder of the sample mode and
+// the sample mode's own private folders go through it.
+std::expected<void, std::string> verifier_dossier_prive(const std::filesystem::path& chemin);
+
 // The outcome of taking the lock.
 struct IssueDuVerrou {
   enum class Genre : std::uint8_t { pris, occupe, echec };
