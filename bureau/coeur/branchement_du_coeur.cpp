@@ -166,6 +166,7 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
   coeur::compte::inscrire_etat_du_compte(*pont, suivi);
   auto messagerie = std::make_shared<coeur::messagerie::PlaceDeLaMessagerie>();
   messagerie->apres_enregistrement = parametres.apres_enregistrement_des_recus;
+  messagerie->horloge_ms = parametres.horloge_de_la_messagerie;
   pont->inscrire_famille(coeur::pont::Famille::Messagerie, coeur::messagerie::traitant_de_messagerie(messagerie));
   coeur::BranchementsDuMaitre branchements;
   pont->brancher(branchements);

@@ -6,6 +6,7 @@
 // slot empty, so that reaching one is a fatal wiring fault, never a made-up
 // answer.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,9 @@ struct ParametresDuCoeur {
   // For the test driver only: called on the master thread once a reception
   // pass saved the messaging state, before its ranks are recorded applied.
   std::function<void()> apres_enregistrement_des_recus;
+  // For the test driver only: the messaging's wall clock in milliseconds
+  // since 1970 (the system's when empty).
+  std::function<std::int64_t()> horloge_de_la_messagerie;
 };
 
 struct PlaceDuHote;

@@ -12,7 +12,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <limits>
 #include <condition_variable>
 #include <ctime>
 #include <cstdio>
@@ -52,6 +54,17 @@ namespace fs = std::filesystem;
 using protocole::Octets;
 
 std::mutex sortie_mutex;
+
+// The messaging's clock fixed by "pilote.horloge" (milliseconds since 1970);
+// the smallest value: the system's clock.
+std::atomic<std::int64_t> horloge_figee{std::numeric_limits<std::int64_t>::min()};
+
+std::int64_t horloge_de_la_messagerie() {
+  const std::int64_t figee = horloge_figee.load();
+  if (figee != std::numeric_limits<std::int64_t>::min()) return figee;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 // One line on standard output, whole.
 void ecrire_ligne(const std::string& ligne) {
@@ -162,6 +175,7 @@ std::unique_ptr<bureau::CoeurDuBureau> demarrer(const bureau::PreparationDuCompt
   parametres.socket = bureau::chemin_du_socket_crochet();
   parametres.compte = preparation.dossiers;
   parametres.relais = *relais;
+  parametres.horloge_de_la_messagerie = horloge_de_la_messagerie;
   if (a.arret_apres_enregistrement) {
     parametres.apres_enregistrement_des_recus = [] {
       ecrire_ligne(R"({"arret":"apres-enregistrement"})");
@@ -298,7 +312,9 @@ int contacts(const Arguments& a) {
     return donnees::uuid_en_texte(coeur::messagerie::hachage_etiquete_16("zerval1-auteur", c.empreinte));
   };
   ecrire_ligne(R"({"conversationA":")" + conversation(second) + R"(","conversationB":")" + conversation(premier) +
-               R"(","auteurA":")" + auteur(premier) + R"(","auteurB":")" + auteur(second) + R"("})");
+               R"(","auteurA":")" + auteur(premier) + R"(","auteurB":")" + auteur(second) + R"(","boiteA":")" +
+               donnees::encoder_base64(premier.appareil.boite) + R"(","boiteB":")" +
+               donnees::encoder_base64(second.appareil.boite) + R"("})");
   return 0;
 }
 
@@ -332,8 +348,19 @@ int piloter(const Arguments& a) {
       continue;
     }
     std::string arguments = "{}";
-    if (const auto* args = lue->trouver("arguments")) {
-      arguments = args->est_texte() ? args->texte() : donnees::ecrire_json_compact(*args);
+    const donnees::ValeurRequete* args = lue->trouver("arguments");
+    if (args) arguments = args->est_texte() ? args->texte() : donnees::ecrire_json_compact(*args);
+    if (nom->texte() == "pilote.horloge") {
+      // The driver's own request: {"ms": N} fixes the messaging's clock,
+      // {"ms": null} gives it back to the system.
+      const donnees::ValeurRequete* ms = args && args->est_objet() ? args->trouver("ms") : nullptr;
+      if (ms && ms->comme_i64()) {
+        horloge_figee.store(*ms->comme_i64());
+      } else {
+        horloge_figee.store(std::numeric_limits<std::int64_t>::min());
+      }
+      ecrire_ligne("{}");
+      continue;
     }
     ecrire_ligne(requete(*coeur, nom->texte(), std::move(arguments)));
   }

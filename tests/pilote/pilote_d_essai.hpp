@@ -143,7 +143,10 @@ struct Appareil {
   }
 };
 
-class DeuxAppareils : public ::testing::Test {
+// The relay for the suite and what the tests of several devices share:
+// creating an account, making two accounts contacts, starting a driver,
+// reading thread documents.
+class AppareilsDEssai : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (coeur::relais::essais::RelaisLocal::absent().empty()) relais_ = new coeur::relais::essais::RelaisLocal();
@@ -153,31 +156,49 @@ class DeuxAppareils : public ::testing::Test {
     relais_ = nullptr;
   }
 
-  void SetUp() override {
-    if (!relais_ || !relais_->pret()) {
-      const std::string pourquoi = "relais local indisponible : " + coeur::relais::essais::RelaisLocal::absent();
-      if (const char* ci = std::getenv("CI"); ci && std::string_view(ci) == "true") FAIL() << pourquoi;
-      GTEST_SKIP() << pourquoi;
-    }
+  // Why the relay is missing (a test then skips, or fails under CI=true);
+  // none when it runs, its injected faults cleared.
+  static std::optional<std::string> relais_absent() {
+    if (!relais_ || !relais_->pret()) return "relais local indisponible : " + coeur::relais::essais::RelaisLocal::absent();
     relais_->controler(donnees::ValeurRequete::objet({{"commande", "oublier"}}));
-    for (auto* a : {&a_, &b_}) {
-      a->racine = dossier_ / (a == &a_ ? "A" : "B");
-      for (const char* sous : {"run", "tmp", "maison"}) fs::create_directories(a->racine / sous);
-      fs::permissions(a->racine / "run", fs::perms::owner_all);
-      Pilote creer({"creer", "--donnees", a->donnees().string(), "--relais", relais_->adresse(), "--relais-cle",
-                    cle()},
-                   a->variables(), a->racine / "erreurs.txt");
-      ASSERT_EQ(creer.arreter(), 0) << a->journal();
-    }
-    Pilote contacts({"contacts", a_.donnees().string(), b_.donnees().string()}, a_.variables(), a_.racine / "erreurs.txt");
+    return std::nullopt;
+  }
+  static bool sous_ci() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string_view(ci) == "true";
+  }
+
+  // A fresh account in a folder of its own, its device registered.
+  void creer(Appareil& a, std::string_view nom) {
+    a.racine = dossier_ / std::string(nom);
+    for (const char* sous : {"run", "tmp", "maison"}) fs::create_directories(a.racine / sous);
+    fs::permissions(a.racine / "run", fs::perms::owner_all);
+    Pilote creer({"creer", "--donnees", a.donnees().string(), "--relais", relais_->adresse(), "--relais-cle", cle()},
+                 a.variables(), a.racine / "erreurs.txt");
+    ASSERT_EQ(creer.arreter(), 0) << a.journal();
+  }
+
+  // Makes two created accounts contacts: each one's conversation with the
+  // other and author id, and each device's mailbox (Base64).
+  struct Liaison {
+    std::string conversation_de_a, conversation_de_b, auteur_a, auteur_b, boite_a, boite_b;
+  };
+  Liaison lier(const Appareil& a, const Appareil& b) {
+    Pilote contacts({"contacts", a.donnees().string(), b.donnees().string()}, a.variables(),
+                    a.racine / "erreurs.txt");
     const auto ligne = contacts.ligne();
-    ASSERT_TRUE(ligne);
-    ASSERT_EQ(contacts.arreter(), 0);
+    EXPECT_TRUE(ligne);
+    EXPECT_EQ(contacts.arreter(), 0);
+    Liaison l;
+    if (!ligne) return l;
     auto lu = donnees::lire_json_general(*ligne);
-    a_.conversation = lu->trouver("conversationA")->texte();
-    b_.conversation = lu->trouver("conversationB")->texte();
-    a_.auteur = lu->trouver("auteurA")->texte();
-    b_.auteur = lu->trouver("auteurB")->texte();
+    l.conversation_de_a = lu->trouver("conversationA")->texte();
+    l.conversation_de_b = lu->trouver("conversationB")->texte();
+    l.auteur_a = lu->trouver("auteurA")->texte();
+    l.auteur_b = lu->trouver("auteurB")->texte();
+    l.boite_a = lu->trouver("boiteA")->texte();
+    l.boite_b = lu->trouver("boiteB")->texte();
+    return l;
   }
 
   static std::string cle() { return donnees::encoder_base64(relais_->cle()); }
@@ -191,20 +212,32 @@ class DeuxAppareils : public ::testing::Test {
     ASSERT_EQ(pret.value_or(""), R"({"pret":true})") << a.journal();
   }
 
-  std::string fil(Appareil& a) {
-    return a.pilote->requete("messages.fil", R"({"conversation":")" + a.conversation + R"("})");
+  std::string fil(Appareil& a, const std::string& conversation) {
+    return a.pilote->requete("messages.fil", R"({"conversation":")" + conversation + R"("})");
   }
-  // Asks for the thread until `condition` holds on its text (60 s at most).
+  std::string fil(Appareil& a) { return fil(a, a.conversation); }
+  // Asks again (the request's answer) until `condition` holds on it (60 s
+  // at most); the last answer.
   template <class Condition>
-  std::string attendre_le_fil(Appareil& a, Condition condition, std::chrono::seconds delai = 60s) {
+  std::string attendre(Appareil& a, std::string_view nom, const std::string& arguments, Condition condition,
+                       std::chrono::seconds delai = 60s) {
     const auto fin = std::chrono::steady_clock::now() + delai;
     std::string texte;
     do {
-      texte = fil(a);
+      texte = a.pilote->requete(nom, arguments);
       if (condition(texte)) return texte;
       std::this_thread::sleep_for(50ms);
     } while (std::chrono::steady_clock::now() < fin);
     return texte;
+  }
+  template <class Condition>
+  std::string attendre_le_fil(Appareil& a, const std::string& conversation, Condition condition,
+                              std::chrono::seconds delai = 60s) {
+    return attendre(a, "messages.fil", R"({"conversation":")" + conversation + R"("})", condition, delai);
+  }
+  template <class Condition>
+  std::string attendre_le_fil(Appareil& a, Condition condition, std::chrono::seconds delai = 60s) {
+    return attendre_le_fil(a, a.conversation, condition, delai);
   }
 
   // The bubble of message `id` in a thread document.
@@ -233,9 +266,34 @@ class DeuxAppareils : public ::testing::Test {
     const auto* id = lu && lu->est_objet() ? lu->trouver("id") : nullptr;
     return id && id->est_texte() ? id->texte() : std::string();
   }
+  // The number of envelopes waiting in a mailbox of the relay.
+  static std::size_t enveloppes_en_attente(const std::string& boite) {
+    const auto etat = relais_->controler(donnees::ValeurRequete::objet({{"commande", "boite"}, {"boite", boite}}));
+    const auto* enveloppes = etat.trouver("enveloppes");
+    return enveloppes && enveloppes->est_tableau() ? enveloppes->elements().size() : 0;
+  }
 
   static inline coeur::relais::essais::RelaisLocal* relais_ = nullptr;
   coeur::essais::DossierTemporaire dossier_;
+};
+
+// Two fresh accounts made contacts before each test.
+class DeuxAppareils : public AppareilsDEssai {
+ protected:
+  void SetUp() override {
+    if (const auto absent = relais_absent()) {
+      if (sous_ci()) FAIL() << *absent;
+      GTEST_SKIP() << *absent;
+    }
+    creer(a_, "A");
+    creer(b_, "B");
+    const Liaison l = lier(a_, b_);
+    a_.conversation = l.conversation_de_a;
+    b_.conversation = l.conversation_de_b;
+    a_.auteur = l.auteur_a;
+    b_.auteur = l.auteur_b;
+  }
+
   Appareil a_, b_;
 };
 

@@ -252,4 +252,29 @@ std::expected<ArgumentsLien, std::string> lire_arguments_lien(std::string_view t
   });
 }
 
+std::expected<ArgumentsConversationOui, std::string> lire_arguments_conversation_oui(std::string_view texte) {
+  return lire<ArgumentsConversationOui>(
+      texte, {"conversation", "oui"}, [](ArgumentsConversationOui& a, std::string_view k, AccesObjet& acces) -> Lu {
+        if (k == "conversation") return dans(a.conversation, donnees::champ_uuid(acces));
+        if (k == "oui") return dans(a.oui, donnees::champ_booleen(acces));
+        return false;
+      });
+}
+
+std::expected<ArgumentsSourdine, std::string> lire_arguments_sourdine(std::string_view texte) {
+  return lire<ArgumentsSourdine>(texte, {"conversation"},
+                                 [](ArgumentsSourdine& a, std::string_view k, AccesObjet& acces) -> Lu {
+                                   if (k == "conversation") return dans(a.conversation, donnees::champ_uuid(acces));
+                                   if (k == "duree") return dans(a.duree, donnees::champ_texte_optionnel(acces));
+                                   return false;
+                                 });
+}
+
+std::expected<ArgumentsMessage, std::string> lire_arguments_message(std::string_view texte) {
+  return lire<ArgumentsMessage>(texte, {"message"}, [](ArgumentsMessage& a, std::string_view k, AccesObjet& acces) -> Lu {
+    if (k == "message") return dans(a.message, donnees::champ_uuid(acces));
+    return false;
+  });
+}
+
 }  // namespace orvath::coeur::messagerie

@@ -96,6 +96,25 @@ struct ArgumentsLien {
   friend bool operator==(const ArgumentsLien&, const ArgumentsLien&) = default;
 };
 
+// "messages.epingler", "messages.couperMentions"
+struct ArgumentsConversationOui {
+  Uuid conversation{};
+  bool oui = false;
+  friend bool operator==(const ArgumentsConversationOui&, const ArgumentsConversationOui&) = default;
+};
+// "messages.sourdine": the mute's duration word ("15m", "1h", "8h",
+// "24h", "toujours"); none unmutes.
+struct ArgumentsSourdine {
+  Uuid conversation{};
+  std::optional<std::string> duree;
+  friend bool operator==(const ArgumentsSourdine&, const ArgumentsSourdine&) = default;
+};
+// "messages.reactionsDetail", "messages.details"
+struct ArgumentsMessage {
+  Uuid message{};
+  friend bool operator==(const ArgumentsMessage&, const ArgumentsMessage&) = default;
+};
+
 // "messages.fil": the conversation, the number of groups asked, and the
 // message before which the page ends (scrolling back).
 struct ArgumentsFil {
@@ -119,5 +138,8 @@ std::expected<ArgumentsEmplacement, std::string> lire_arguments_emplacement(std:
 std::expected<ArgumentsVerification, std::string> lire_arguments_verification(std::string_view texte);
 std::expected<ArgumentsGenre, std::string> lire_arguments_genre(std::string_view texte);
 std::expected<ArgumentsLien, std::string> lire_arguments_lien(std::string_view texte);
+std::expected<ArgumentsConversationOui, std::string> lire_arguments_conversation_oui(std::string_view texte);
+std::expected<ArgumentsSourdine, std::string> lire_arguments_sourdine(std::string_view texte);
+std::expected<ArgumentsMessage, std::string> lire_arguments_message(std::string_view texte);
 
 }  // namespace orvath::coeur::messagerie

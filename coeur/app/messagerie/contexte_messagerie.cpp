@@ -15,6 +15,7 @@
 #include "coeur/app/messagerie/genres_de_conversation.hpp"
 #include "coeur/app/messagerie/index_des_identites.hpp"
 #include "coeur/app/messagerie/listes_verifiees.hpp"
+#include "coeur/app/messagerie/modifications_de_l_historique.hpp"
 #include "coeur/fil/erreur_fatale.hpp"
 #include "coeur/relais/routes.hpp"
 #include "protocole/horloge_murale.hpp"
@@ -58,6 +59,11 @@ ContexteMessagerie::ContexteMessagerie(Parametres p)
   etat.historique.vignette_retiree = [d = disque](const Identifiant16& id) {
     if (d) retirer_vignette(*d, id);
   };
+  if (disque) {
+    reglages_des_conversations = std::make_shared<ReglagesDesConversations>(
+        disque->dossier() / nom_fichier_reglages_conversations,
+        std::shared_ptr<donnees::Magasin>(disque, &disque->magasin()));
+  }
 }
 
 ContexteMessagerie::~ContexteMessagerie() {
@@ -76,6 +82,12 @@ std::shared_ptr<ContexteMessagerie> ContexteMessagerie::creer(Parametres paramet
 }
 
 // --- The save sequence ----------------------------------------------------------
+
+void noter_changement_local(ContexteMessagerie& c, std::string_view domaine) {
+  if (!c.domaines_a_renvoyer.contains(domaine)) c.domaines_a_renvoyer.emplace(domaine);
+  c.dernier_changement_local = c.monotone();
+  if (c.reveiller_minuterie) c.reveiller_minuterie();
+}
 
 bool noter_envois_partis(ContexteMessagerie& c) {
   if (!file_ouverte(c)) return false;
@@ -145,6 +157,8 @@ void charger_compte(ContexteMessagerie& c) {
   auto annuaire = lire_annuaire_du_coffre(*c.disque);
   if (auto* lu = std::get_if<Annuaire>(&annuaire)) c.etat.annuaire = std::move(*lu);
   if (!c.etat.historique_charge) c.etat.historique_charge = charger_messages(*c.disque, c.etat.historique);
+  // A live position whose time ran out while the program was away ends now.
+  terminer_positions_expirees(c.etat.historique, c.maintenant());
 }
 
 void charger_file_envoi(ContexteMessagerie& c) {

@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -37,6 +39,7 @@
 #include "coeur/app/messagerie/destinataire.hpp"
 #include "coeur/app/messagerie/etat_messagerie.hpp"
 #include "coeur/app/messagerie/fichier_messages.hpp"
+#include "coeur/app/messagerie/reglages_des_conversations.hpp"
 #include "coeur/fil/reserve.hpp"
 #include "coeur/messagerie/executeur_d_envoi.hpp"
 #include "coeur/messagerie/moteur.hpp"
@@ -101,6 +104,23 @@ class ContexteMessagerie : public std::enable_shared_from_this<ContexteMessageri
   // Opens the set-aside envelopes again (the reception wires it).
   std::function<boost::asio::awaitable<void>()> rejouer_de_cote;
 
+  // The conversation settings ("conversations-reglages.json" beside
+  // "messages.json"), one cache for every reader and setter; none without
+  // a disk.
+  std::shared_ptr<ReglagesDesConversations> reglages_des_conversations;
+  // The synced domains owed a push to my other devices, and the monotonic
+  // instant of the last local change (the sync's push reads both).
+  std::set<std::string, std::less<>> domaines_a_renvoyer;
+  std::optional<std::chrono::steady_clock::time_point> dernier_changement_local;
+  // My community person as the announcement to my contacts needs it: the
+  // proof tying my person keys to this identity, my person digest (Base64)
+  // and the digest last announced (none: to be announced).
+  std::optional<Octets> preuve_de_personne;
+  std::optional<std::string> empreinte_de_personne;
+  std::optional<std::string> personne_annoncee;
+  // The last typing notice sent, per conversation (monotonic).
+  TableParId<std::chrono::steady_clock::time_point> derniers_ecrits;
+
   double maintenant() const { return date_actuelle(etat); }
 
  private:
@@ -108,6 +128,10 @@ class ContexteMessagerie : public std::enable_shared_from_this<ContexteMessageri
 };
 
 // --- The save sequence ----------------------------------------------------------
+
+// A local change of a synced domain: the name joins the domains owed a
+// push, the instant is stamped, the timer task is woken.
+void noter_changement_local(ContexteMessagerie& contexte, std::string_view domaine);
 
 // True when at least one id was stamped or the queue marked itself changed.
 bool noter_envois_partis(ContexteMessagerie& contexte);

@@ -33,13 +33,16 @@ struct MembreDeGroupe {
   Octets identite;     // the member's identity key (2657 bytes)
   ListeDeCles appareils;  // the member's signed device list in the document
   Octets jeton;        // the member's token in the document
+  std::string nom = {};   // the member's name in the document
   friend bool operator==(const MembreDeGroupe&, const MembreDeGroupe&) = default;
 };
 
 // A decoded group document.
 struct Groupe {
   Identifiant16 identifiant{};
+  std::string nom;
   std::vector<MembreDeGroupe> membres;
+  Octets photo;         // empty: none
   bool espace = false;  // carries a shared space
 };
 
@@ -93,6 +96,9 @@ class EtatMessagerie {
   // The excluded identities (setting "messagerie-exclusions").
   std::set<Octets> identites_exclues;
   TableParId<std::string> noms_par_auteur;
+  // The avatar definitions that the people's profiles announced, by author
+  // id (the profiles' reception keeps them).
+  TableParId<std::string> avatars_par_auteur;
   HistoriqueDesMessages historique;
   // "messages.json" was read (or found absent, or set aside): saves write it.
   bool historique_charge = false;

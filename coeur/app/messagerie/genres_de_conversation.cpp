@@ -6,6 +6,7 @@
 #include "coeur/app/messagerie/corps_de_conversation.hpp"
 #include "coeur/app/messagerie/listes_verifiees.hpp"
 #include "coeur/app/messagerie/mentions_privees.hpp"
+#include "coeur/app/messagerie/modifications_de_l_historique.hpp"
 #include "coeur/messagerie/contenu.hpp"
 #include "donnees/foundation_json/lecture.hpp"
 #include "protocole/communaute.hpp"
@@ -296,24 +297,10 @@ IssueDeReception appliquer_genre_de_conversation(EtatMessagerie& etat, const Env
     if (!c.de_moi) mettre_a_jour_profil(etat, s, m.corps, maintenant);
   } else if (k == "position") {
     const auto p = lire_corps_position(m.corps);
-    if (p && p->phase == "fin") {
-      if (const MessageStocke* cible = message_de(etat, p->partage, c, true)) {
-        modifier(etat, *cible, [&](MessageStocke& copie) {
-          if (!copie.location || copie.location->ended) return false;
-          copie.location->ended = copie.location->until ? std::min(*copie.location->until, creation) : creation;
-          return true;
-        });
-      }
-    }
+    if (p && p->phase == "fin") arreter_partage_position(etat.historique, p->partage, c.auteur, c.conversation, creation);
   } else if (k == "position-point") {
     if (const auto p = lire_corps_point_de_position(m.corps)) {
-      if (const MessageStocke* cible = message_de(etat, p->partage, c, true)) {
-        modifier(etat, *cible, [&](MessageStocke& copie) {
-          if (!copie.location || copie.location->ended) return false;
-          copie.location->point = point_stocke(p->point);
-          return true;
-        });
-      }
+      noter_point_position(etat.historique, p->partage, point_stocke(p->point), c.auteur, c.conversation, maintenant);
     }
   } else if (k == "reaction") {
     if (const auto r = lire_corps_identifiant_et_texte(m.corps)) {
@@ -343,11 +330,7 @@ IssueDeReception appliquer_genre_de_conversation(EtatMessagerie& etat, const Env
     if (!ids.empty()) {
       const MessageStocke* cible = message_de(etat, ids.front(), c, true);
       if (cible && !cible->deleted) {
-        modifier(etat, *cible, [&](MessageStocke& copie) {
-          vider_contenu(copie);
-          if (copie.location && !copie.location->ended) copie.location->ended = maintenant;
-          return true;
-        });
+        supprimer_message(etat.historique, ids.front(), maintenant);
         etat.noter_message_supprime(ids.front());
       }
     }

@@ -1,13 +1,9 @@
 #include "coeur/app/messagerie/historique.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "coeur/app/messagerie/corps_de_conversation.hpp"
 
 namespace orvath::coeur::messagerie {
 
@@ -60,6 +56,7 @@ void vider_contenu(MessageStocke& m) {
 
 const MessageStocke* HistoriqueDesMessages::trouver_message(const Id16& id) const {
   const MessageStocke* principal = chercher(messages, id);
+  if (messages_annexes.empty()) return principal;
   const MessageStocke* annexe = chercher(messages_annexes, id);
   if (principal && annexe) return ou_passe(annexe->edited) > ou_passe(principal->edited) ? annexe : principal;
   return principal ? principal : annexe;
@@ -374,49 +371,6 @@ DatesParPersonne fusionner_dates(const DatesParPersonne* a, const DatesParPerson
     }
   }
   return resultat;
-}
-
-// --- Emoji ---------------------------------------------------------------------------
-
-namespace {
-
-// The Unicode scalar values of UTF-8 text; none when it is not UTF-8.
-std::optional<std::vector<UChar32>> scalaires(std::string_view texte) {
-  std::vector<UChar32> points;
-  const auto* s = reinterpret_cast<const std::uint8_t*>(texte.data());
-  const auto n = static_cast<std::int32_t>(texte.size());
-  std::int32_t i = 0;
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(s, i, n, c);
-    if (c < 0) return std::nullopt;
-    points.push_back(c);
-  }
-  return points;
-}
-
-bool est_emoji(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_EMOJI); }
-
-}  // namespace
-
-bool commence_par_un_emoji(std::string_view texte) {
-  const auto points = scalaires(texte);
-  if (!points || points->empty()) return false;
-  const UChar32 premier = points->front();
-  if (u_hasBinaryProperty(premier, UCHAR_EMOJI_PRESENTATION)) return true;
-  return est_emoji(premier) && points->size() > 1;
-}
-
-bool est_emoji_seul(std::string_view texte) {
-  if (texte.size() > 64) return false;
-  const auto points = scalaires(texte);
-  if (!points || points->empty() || points->size() > 16) return false;
-  const auto grappes = nombre_de_graphemes(protocole::octets_du_texte(texte));
-  if (!grappes || *grappes != 1) return false;
-  if (!commence_par_un_emoji(texte)) return false;
-  return std::all_of(points->begin(), points->end(), [](UChar32 c) {
-    return est_emoji(c) || c == 0x200D || c == 0x20E3 || c == 0xFE0F || (c >= 0xE0020 && c <= 0xE007F);
-  });
 }
 
 }  // namespace orvath::coeur::messagerie

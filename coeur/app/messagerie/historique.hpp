@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "coeur/app/communautes/emojis.hpp"
 #include "coeur/app/messagerie/message_stocke.hpp"
 
 namespace orvath::coeur::messagerie {
@@ -45,8 +46,20 @@ struct HachageId16 {
   }
 };
 
+// Equality of two 16-byte ids as two 8-byte words (no library call).
+struct EgaliteId16 {
+  bool operator()(const Id16& a, const Id16& b) const noexcept {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&a1, a.data() + 8, 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&b1, b.data() + 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+};
+
 template <class V>
-using TableParId = std::unordered_map<Id16, V, HachageId16>;
+using TableParId = std::unordered_map<Id16, V, HachageId16, EgaliteId16>;
 
 using DatesParPersonne = TableParId<double>;
 // A receipt log: (upTo, at) pairs, at most 200, sorted, no two equal.
@@ -155,10 +168,8 @@ void ajouter_au_journal_de_recus(JournalDeRecus& journal, double jusqu_a, double
 // A person -> date table holding both, the later date where both have one.
 DatesParPersonne fusionner_dates(const DatesParPersonne* a, const DatesParPersonne* b);
 
-// One emoji alone (at most 64 bytes, 16 characters, one extended grapheme
-// cluster, emoji characters only); `commence_par_un_emoji` is its rule for
-// the first character.
-bool est_emoji_seul(std::string_view texte);
-bool commence_par_un_emoji(std::string_view texte);
+// The reaction rule (one emoji alone) belongs to the display rules.
+using communautes::commence_par_un_emoji;
+using communautes::est_emoji_seul;
 
 }  // namespace orvath::coeur::messagerie

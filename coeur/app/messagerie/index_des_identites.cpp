@@ -120,7 +120,10 @@ const MembreDeGroupe* trouver_membre(const std::vector<MembreDeGroupe>& membres,
 }
 
 std::string nom_du_contact(const EtatMessagerie& etat, const IndexDesIdentites& index, const Contact& contact) {
-  const Identifiant16 auteur = identifiant_auteur(index, empreinte_identite(contact.identity));
+  return nom_du_contact(etat, contact, identifiant_auteur(index, empreinte_identite(contact.identity)));
+}
+
+std::string nom_du_contact(const EtatMessagerie& etat, const Contact& contact, const Identifiant16& auteur) {
   if (const auto it = etat.noms_par_auteur.find(auteur); it != etat.noms_par_auteur.end()) return it->second;
   if (contact.nickname && !contact.nickname->empty()) return *contact.nickname;
   if (!contact.name.empty()) return contact.name;

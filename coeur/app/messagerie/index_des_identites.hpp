@@ -70,6 +70,8 @@ const MembreDeGroupe* trouver_membre(const std::vector<MembreDeGroupe>& membres,
 // The names table's text under the contact's author id (even empty), else
 // its nickname when not empty, else its name when not empty, else "Sans nom".
 std::string nom_du_contact(const EtatMessagerie& etat, const IndexDesIdentites& index, const Contact& contact);
+// The same for a contact whose author id is already known.
+std::string nom_du_contact(const EtatMessagerie& etat, const Contact& contact, const Identifiant16& auteur);
 
 // The conversation's peer: the 16-byte id of the group that has it, else
 // the 32-byte digest of the contact whose conversation it is; groups first.

@@ -1,6 +1,7 @@
 #include "coeur/app/messagerie/reglages_des_conversations.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "coeur/app/commun/ecriture_de_champs.hpp"
 #include "donnees/fichiers.hpp"
@@ -155,6 +156,83 @@ void importer_reglages_conversations(ReglagesDesConversations& reglages,
     if (auto id = donnees::lire_uuid(cle)) retirer(liste, *id);
   }
   (void)enregistrer_reglages_conversations(*reglages.magasin, reglages.chemin, liste);
+}
+
+std::optional<double> fin_de_sourdine(const std::optional<std::string>& duree, double maintenant) {
+  if (!duree) return std::nullopt;
+  if (*duree == "15m") return maintenant + 900;
+  if (*duree == "1h") return maintenant + 3600;
+  if (*duree == "8h") return maintenant + 28800;
+  if (*duree == "24h") return maintenant + 86400;
+  if (*duree == "toujours") return sourdine_sans_fin;
+  return std::nullopt;
+}
+
+const ListeDeReglages& reglages_charges(ReglagesDesConversations& reglages) {
+  if (!reglages.liste) {
+    auto l = charger_reglages_conversations(*reglages.magasin, reglages.chemin);
+    reglages.fichier_illisible = !l.has_value();
+    reglages.liste = l && *l ? std::move(**l) : ListeDeReglages{};
+  }
+  return *reglages.liste;
+}
+
+std::optional<ReglagesConversation> reglages_de(ReglagesDesConversations& reglages, const OctetsUuid& id) {
+  for (const auto& [cle, r] : reglages_charges(reglages)) {
+    if (cle == id) return r;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+template <class Changer>
+bool changer_reglages(ReglagesDesConversations& reglages, const OctetsUuid& id, Changer changer) {
+  reglages_charges(reglages);
+  ListeDeReglages& liste = *reglages.liste;
+  auto it = trouver(liste, id);
+  const ReglagesConversation avant = it != liste.end() ? it->second : ReglagesConversation{};
+  ReglagesConversation apres = avant;
+  changer(apres);
+  if (apres == avant) return false;
+  if (!apres.porte_un_reglage()) {
+    if (it != liste.end()) liste.erase(it);
+  } else if (it != liste.end()) {
+    it->second = apres;
+  } else {
+    liste.emplace_back(id, apres);
+  }
+  if (reglages.fichier_illisible && donnees::existe(reglages.chemin)) {
+    reglages.magasin->ajouter_au_journal(donnees::nom_de_fichier(reglages.chemin) +
+                                         " ne se lit pas : il n'est pas réécrit");
+  } else {
+    (void)enregistrer_reglages_conversations(*reglages.magasin, reglages.chemin, liste);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool epingler_conversation(ReglagesDesConversations& reglages, const OctetsUuid& id, bool oui, double maintenant) {
+  return changer_reglages(reglages, id, [&](ReglagesConversation& r) {
+    if (!oui) {
+      r.epingle.reset();
+    } else if (!r.epingle) {
+      const double ms = std::floor((maintenant + 978307200.0) * 1000.0);
+      r.epingle = ms / 1000.0 - 978307200.0;
+    }
+  });
+}
+
+bool couper_conversation(ReglagesDesConversations& reglages, const OctetsUuid& id, std::optional<double> fin) {
+  return changer_reglages(reglages, id, [&](ReglagesConversation& r) {
+    r.fin_de_sourdine = fin;
+    if (!fin) r.mentions_coupees = false;
+  });
+}
+
+bool couper_mentions(ReglagesDesConversations& reglages, const OctetsUuid& id, bool oui) {
+  return changer_reglages(reglages, id, [&](ReglagesConversation& r) { r.mentions_coupees = oui; });
 }
 
 bool reglages_conversations_prets(const ReglagesDesConversations& reglages) {

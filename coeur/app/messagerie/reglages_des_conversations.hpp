@@ -37,13 +37,43 @@ inline constexpr std::string_view nom_domaine_reglages_conversations = "conversa
 using ListeDeReglages = std::vector<std::pair<donnees::OctetsUuid, ReglagesConversation>>;
 
 // The settings as the messaging state holds them: absent until loaded.
+// One cache serves the conversation list, the setters below and the sync
+// domain, for as long as the messaging state lives.
 struct ReglagesDesConversations {
   ReglagesDesConversations(std::filesystem::path c, std::shared_ptr<donnees::Magasin> m)
       : chemin(std::move(c)), magasin(std::move(m)) {}
   std::optional<ListeDeReglages> liste;
   std::filesystem::path chemin;
   std::shared_ptr<donnees::Magasin> magasin;
+  // The file exists but could not be read when the cache was loaded: it is
+  // never written over (the changes stay in the cache).
+  bool fichier_illisible = false;
 };
+
+// The end of a mute asked as "15m", "1h", "8h", "24h" (from now) or
+// "toujours" (3000-01-01); any other text, or none, gives none.
+std::optional<double> fin_de_sourdine(const std::optional<std::string>& duree, double maintenant);
+
+// The cached list, loaded on first use: the file's entries, or an empty
+// list when it is absent, does not decode (set aside) or cannot be read.
+const ListeDeReglages& reglages_charges(ReglagesDesConversations& reglages);
+// The conversation's settings; none when it has none.
+std::optional<ReglagesConversation> reglages_de(ReglagesDesConversations& reglages, const donnees::OctetsUuid& id);
+
+// The setters. Each works out the new settings from the old ones (none
+// counting as nothing set); when they are equal it stops; otherwise it
+// updates the entry in place, appends it, or removes it when nothing is
+// left set, writes the whole file, and answers true.
+//   pin: pinning keeps an earlier pin date, else `maintenant` (whole
+//     milliseconds); unpinning clears it; the mute is kept.
+//   mute: until `fin`; without `fin` the mute and the muted mentions both
+//     go; the pin is kept.
+//   mentions: muted or not; the pin and the mute are kept.
+bool epingler_conversation(ReglagesDesConversations& reglages, const donnees::OctetsUuid& id, bool oui,
+                           double maintenant);
+bool couper_conversation(ReglagesDesConversations& reglages, const donnees::OctetsUuid& id,
+                         std::optional<double> fin);
+bool couper_mentions(ReglagesDesConversations& reglages, const donnees::OctetsUuid& id, bool oui);
 
 // Decodes the file's bytes. Errors: the type errors ("une liste attendu,
 // {} trouvé" for the top value, "un objet attendu, {} trouvé" for a

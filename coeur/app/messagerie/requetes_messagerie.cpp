@@ -8,7 +8,13 @@
 #include <cmath>
 #include <map>
 
+#include "coeur/app/communautes/emojis.hpp"
+#include "coeur/app/messagerie/affichage_des_messages.hpp"
 #include "coeur/app/messagerie/arguments_de_requete.hpp"
+#include "coeur/app/messagerie/avis_de_conversation.hpp"
+#include "coeur/app/messagerie/documents_de_message.hpp"
+#include "coeur/app/messagerie/liste_des_conversations.hpp"
+#include "coeur/app/messagerie/modifications_de_l_historique.hpp"
 #include "coeur/app/messagerie/index_des_identites.hpp"
 #include "coeur/app/messagerie/noms_de_fichiers.hpp"
 #include "coeur/app/messagerie/page_du_fil.hpp"
@@ -143,18 +149,6 @@ std::size_t octet_de_l_unite(std::string_view texte, std::uint64_t unite) {
   return i;
 }
 
-bool que_des_emojis(const std::string& texte) {
-  // Three single emoji at most, each at most 64 bytes, the first leading.
-  if (texte.size() > 3 * 64 || !commence_par_un_emoji(texte)) return false;
-  const auto bornes = bornes_de_grappes(texte);
-  const std::size_t n = bornes.size() - 1;
-  if (n < 1 || n > 3) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!est_emoji_seul(std::string_view(texte).substr(bornes[i], bornes[i + 1] - bornes[i]))) return false;
-  }
-  return true;
-}
-
 std::string_view genre_de_bulle(const MessageStocke& m) {
   if (m.deleted) return "supprime";
   if (m.ephemeral) return "ephemere";
@@ -164,28 +158,9 @@ std::string_view genre_de_bulle(const MessageStocke& m) {
   if (m.location) return "position";
   if (m.call) return "appel";
   if (m.photo || m.file) return m.gif ? "gif" : "photo";
-  if (!m.text.empty() && que_des_emojis(m.text)) return "emoji";
+  if (!m.text.empty() && communautes::que_des_emojis(m.text)) return "emoji";
   if (m.link) return "lien";
   return "texte";
-}
-
-std::vector<std::string> actions_du_message(const MessageStocke& m, bool mien, bool ouverte, bool modifiable) {
-  if (m.deleted) return mien ? std::vector<std::string>{"details"} : std::vector<std::string>{};
-  std::vector<std::string> actions;
-  if (ouverte) actions.emplace_back("repondre");
-  if (!m.text.empty()) actions.emplace_back("copier");
-  if (m.file && !m.ephemeral) actions.emplace_back("partager");
-  if (m.gif) actions.emplace_back("favori");
-  if (!m.ephemeral && !m.call && !m.location && (!m.text.empty() || m.file)) actions.emplace_back("transferer");
-  if (!m.text.empty()) actions.emplace_back("demanderVeyla");
-  if (mien) {
-    if (modifiable) actions.emplace_back("modifier");
-    actions.emplace_back("details");
-    actions.emplace_back("supprimer");
-  } else {
-    actions.emplace_back("signaler");
-  }
-  return actions;
 }
 
 Valeur textes(const std::vector<std::string>& liste) { return donnees::ecrire_liste_de_textes(liste); }
@@ -259,26 +234,31 @@ std::string document_du_fil(const ContexteMessagerie& c, const Identifiant16& co
     donnees::ecrire_champ_booleen(b, "mentionneMoi", !mien && !m.deleted && me_mentionne);
     std::map<std::string, std::vector<Identifiant16>> par_emoji;
     for (const auto& [personne, emoji] : h.reactions_du_message(m.id)) par_emoji[emoji].push_back(personne);
+    // One line per emoji, the most chosen first, equal counts in emoji order.
+    std::vector<std::pair<const std::string*, std::vector<Identifiant16>*>> lignes;
+    for (auto& [emoji, personnes] : par_emoji) lignes.emplace_back(&emoji, &personnes);
+    std::stable_sort(lignes.begin(), lignes.end(),
+                     [](const auto& a, const auto& b) { return a.second->size() > b.second->size(); });
     Valeur::Liste reactions;
-    for (auto& [emoji, personnes] : par_emoji) {
-      std::sort(personnes.begin(), personnes.end());
-      const bool de_moi = std::find(personnes.begin(), personnes.end(), moi) != personnes.end();
+    for (auto& [emoji, personnes] : lignes) {
+      std::sort(personnes->begin(), personnes->end());
+      const bool de_moi = std::find(personnes->begin(), personnes->end(), moi) != personnes->end();
       std::vector<std::string> noms;
       if (de_moi) noms.emplace_back("Vous");
-      for (const Identifiant16& p : personnes) {
+      for (const Identifiant16& p : *personnes) {
         if (p != moi) noms.push_back(nom_d_auteur(p));
       }
       ObjetEnConstruction r(donnees::StrategieDate::SecondesDepuis2001);
-      donnees::ecrire_champ_texte(r, "emoji", emoji);
-      donnees::ecrire_champ_entier(r, "nombre", static_cast<std::int64_t>(personnes.size()));
+      donnees::ecrire_champ_texte(r, "emoji", *emoji);
+      donnees::ecrire_champ_entier(r, "nombre", static_cast<std::int64_t>(personnes->size()));
       donnees::ecrire_champ_booleen(r, "moi", de_moi);
       donnees::ecrire_champ_valeur(r, "noms", textes(noms));
       reactions.push_back(donnees::terminer_variante_structure(std::move(r)));
     }
     donnees::ecrire_champ_valeur(b, "reactions", Valeur(std::move(reactions)));
-    const bool modifiable = mien && !m.deleted && !m.photo && !m.file && maintenant - m.sent_at <= duree_de_modification &&
-                            lecteurs_du_message(h, m, moi).empty();
-    donnees::ecrire_champ_valeur(b, "actions", textes(actions_du_message(m, mien, ouverte, modifiable)));
+    const bool modifiable = peut_modifier(h, m, moi, maintenant);
+    const auto actions = actions_du_message(m, mien, ouverte, modifiable);
+    donnees::ecrire_champ_valeur(b, "actions", textes(std::vector<std::string>(actions.begin(), actions.end())));
     bulles.push_back(donnees::terminer_variante_structure(std::move(b)));
   }
   ObjetEnConstruction document(donnees::StrategieDate::SecondesDepuis2001);
@@ -290,8 +270,24 @@ std::string document_du_fil(const ContexteMessagerie& c, const Identifiant16& co
 
 // --- The dispatcher -------------------------------------------------------------------------
 
+namespace {
+
+pont::ReponseDePont vide_et_messages() { return pont::ReponseDePont::reponse("{}", {"messages"}); }
+
+pont::ReponseDePont selon(const ResultatDAvis& r) {
+  if (!r) return pont::ReponseDePont::erreur(message_d_erreur(r.error()));
+  return vide_et_messages();
+}
+
+std::vector<MentionDeRequete> ou_aucune(std::optional<std::vector<MentionDeRequete>> m) {
+  return m ? std::move(*m) : std::vector<MentionDeRequete>{};
+}
+
+}  // namespace
+
 boost::asio::awaitable<pont::ReponseDePont> traiter_requete_messagerie(ContexteMessagerie& c, std::string_view nom,
-                                                                      std::string_view arguments) {
+                                                                      std::string_view arguments,
+                                                                      std::int64_t decalage) {
   if (nom == "messages.envoyer") {
     auto lu = lire_arguments_envoi(arguments);
     if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
@@ -313,6 +309,86 @@ boost::asio::awaitable<pont::ReponseDePont> traiter_requete_messagerie(ContexteM
     if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
     co_return pont::ReponseDePont::reponse(
         document_du_fil(c, lu->conversation, lu->nombre.value_or(groupes_par_page), lu->avant));
+  }
+  if (nom == "messages.conversations") {
+    co_return pont::ReponseDePont::reponse(document_des_conversations(liste_conversations(c, decalage)));
+  }
+  if (nom == "messages.nonLus") {
+    std::vector<Identifiant16> conversations;
+    for (const auto& entree : c.etat.historique.fils) conversations.push_back(entree.first);
+    const std::uint64_t n = total_non_lus(conversations, c.etat.historique, c.etat.mon_identifiant_auteur());
+    co_return pont::ReponseDePont::reponse(R"({"nonLus":)" + std::to_string(n) + "}");
+  }
+  if (nom == "messages.ouvrir") {
+    auto lu = lire_arguments_conversation_facultative(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    if (!lu->conversation) co_return pont::reponse_vide();
+    co_return selon(co_await envoyer_lu(c, *lu->conversation));
+  }
+  if (nom == "messages.reagir") {
+    auto lu = lire_arguments_changement(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    co_return selon(co_await envoyer_reaction(c, lu->emoji.value_or(""), lu->message));
+  }
+  if (nom == "messages.reactionValide") {
+    auto lu = lire_arguments_emoji(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    co_return pont::ReponseDePont::reponse(est_emoji_seul(lu->emoji) ? R"({"valide":true})" : R"({"valide":false})");
+  }
+  if (nom == "messages.reactionsDetail") {
+    auto lu = lire_arguments_message(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    auto document = document_du_detail_des_reactions(c, lu->message);
+    if (!document) co_return pont::ReponseDePont::erreur(message_d_erreur(document.error()));
+    co_return pont::ReponseDePont::reponse(std::move(*document));
+  }
+  if (nom == "messages.details") {
+    auto lu = lire_arguments_message(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    auto document = document_des_details(c, lu->message, decalage);
+    if (!document) co_return pont::ReponseDePont::erreur(message_d_erreur(document.error()));
+    co_return pont::ReponseDePont::reponse(std::move(*document));
+  }
+  if (nom == "messages.modifier") {
+    auto lu = lire_arguments_changement(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    co_return selon(co_await envoyer_modification(c, lu->message, lu->texte.value_or(""), ou_aucune(std::move(lu->mentions))));
+  }
+  if (nom == "messages.supprimer") {
+    auto lu = lire_arguments_changement(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    co_return selon(co_await envoyer_suppression(c, lu->message));
+  }
+  if (nom == "messages.supprimerConversation") {
+    auto lu = lire_arguments_conversation(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    co_return selon(co_await effacer_conversation(c, lu->conversation));
+  }
+  if (nom == "messages.epingler" || nom == "messages.couperMentions") {
+    auto lu = lire_arguments_conversation_oui(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    if (c.reglages_des_conversations) {
+      const bool change = nom == "messages.epingler"
+                              ? epingler_conversation(*c.reglages_des_conversations, lu->conversation, lu->oui, c.maintenant())
+                              : couper_mentions(*c.reglages_des_conversations, lu->conversation, lu->oui);
+      if (change) noter_changement_local(c, nom_domaine_reglages_conversations);
+    }
+    co_return vide_et_messages();
+  }
+  if (nom == "messages.sourdine") {
+    auto lu = lire_arguments_sourdine(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    if (c.reglages_des_conversations &&
+        couper_conversation(*c.reglages_des_conversations, lu->conversation, fin_de_sourdine(lu->duree, c.maintenant()))) {
+      noter_changement_local(c, nom_domaine_reglages_conversations);
+    }
+    co_return vide_et_messages();
+  }
+  if (nom == "messages.ecrire") {
+    auto lu = lire_arguments_conversation(arguments);
+    if (!lu) co_return pont::ReponseDePont::erreur(lu.error());
+    co_await envoyer_ecriture(c, lu->conversation);
+    co_return pont::reponse_vide();
   }
   co_return pont::ReponseDePont::suivant();
 }

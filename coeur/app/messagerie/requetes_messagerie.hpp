@@ -5,6 +5,11 @@
 // read as "not mine"); the answers are compact dialect text with "/"
 // escaped, and mark the topic "messages" when they changed something.
 //
+// Answers: "{}" for the changes, marking "messages"; "messages.nonLus"
+// {"nonLus": n}; "messages.reactionValide" {"valide": bool};
+// "messages.conversations", "messages.reactionsDetail" and
+// "messages.details" their documents.
+//
 // Thread document ("messages.fil"): {"bulles": [bubble, ...], "plusAncien":
 // bool}, one bubble a group of the page (oldest first), each:
 //   "id", "texte", "moi", "etat" (my messages: "envoi", "serveur", "recu",
@@ -31,35 +36,14 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "coeur/app/messagerie/contexte_messagerie.hpp"
+#include "coeur/app/messagerie/erreur_messagerie.hpp"
 #include "coeur/app/messagerie/mentions_privees.hpp"
 #include "coeur/pont/reponse_de_pont.hpp"
-#include "coeur/relais/erreur_du_relais.hpp"
 
 namespace orvath::coeur::messagerie {
 
 inline constexpr std::uint64_t groupes_par_page = 60;
 inline constexpr double duree_de_modification = 900.0;
-
-// The error of the messaging operations.
-struct ErreurMessagerie {
-  struct Relais {
-    relais::ErreurDuRelais erreur;
-  };
-  struct Moteur {
-    std::string erreur;
-  };
-  struct Plateforme {
-    std::string texte;
-  };
-  struct Identite {};
-  struct Introuvable {};
-  struct Verrouillee {};
-  std::variant<Relais, Moteur, Plateforme, Identite, Introuvable, Verrouillee> valeur;
-};
-
-// "Introuvable." for an unknown conversation, the platform's own text, the
-// variant's name otherwise; never empty.
-std::string message_d_erreur(const ErreurMessagerie& erreur);
 
 struct ArgumentsEcriture {
   Identifiant16 conversation{};
@@ -85,10 +69,16 @@ boost::asio::awaitable<std::expected<std::optional<Identifiant16>, ErreurMessage
 std::string document_du_fil(const ContexteMessagerie& contexte, const Identifiant16& conversation,
                             std::uint64_t nombre, std::optional<Identifiant16> avant);
 
-// The messaging dispatcher: "messages.envoyer" and "messages.fil"; the
-// others are passed on.
+// The messaging dispatcher: "messages.envoyer", "messages.fil",
+// "messages.conversations", "messages.nonLus", "messages.ouvrir",
+// "messages.reagir", "messages.reactionValide", "messages.reactionsDetail",
+// "messages.modifier", "messages.supprimer", "messages.supprimerConversation",
+// "messages.details", "messages.epingler", "messages.sourdine",
+// "messages.couperMentions" and "messages.ecrire"; the others are passed
+// on. `decalage`: the local offset from UTC held for the request.
 boost::asio::awaitable<pont::ReponseDePont> traiter_requete_messagerie(ContexteMessagerie& contexte,
                                                                       std::string_view nom,
-                                                                      std::string_view arguments);
+                                                                      std::string_view arguments,
+                                                                      std::int64_t decalage = 0);
 
 }  // namespace orvath::coeur::messagerie

@@ -63,7 +63,7 @@ pont::TraitantDeFamille traitant_de_messagerie(std::shared_ptr<PlaceDeLaMessager
     // Held for the whole request: a later opening does not take it away.
     std::shared_ptr<ContexteMessagerie> contexte = place->contexte;
     if (!contexte) co_return pont::ReponseDePont::suivant();
-    co_return co_await traiter_requete_messagerie(*contexte, requete.nom, requete.arguments);
+    co_return co_await traiter_requete_messagerie(*contexte, requete.nom, requete.arguments, requete.decalage_horaire);
   };
 }
 
@@ -77,6 +77,7 @@ void ouvrir_la_messagerie(PlaceDeLaMessagerie& place, ContexteDuMaitre& contexte
   p.moteur = compte.moteur;
   p.reserve = contexte.reserve;
   p.signaler = [flux = contexte.flux](std::string_view sujet) { flux.signaler(sujet); };
+  p.horloge_ms = place.horloge_ms;
   auto c = ContexteMessagerie::creer(std::move(p));
   charger_compte(*c);
   charger_file_envoi(*c);

@@ -13,6 +13,7 @@
 //   ouverture.apres_ouverture = [place](auto& c, const auto& compte) { ouvrir_la_messagerie(*place, c, compte); };
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,9 @@ struct PlaceDeLaMessagerie {
   // Called once a reception pass saved the state, before its ranks are
   // recorded applied (the test driver stops there).
   std::function<void()> apres_enregistrement;
+  // The messaging's wall clock in milliseconds since 1970 (the system's
+  // when empty; the test driver fixes it).
+  std::function<std::int64_t()> horloge_ms;
 };
 
 // The messaging family's handler: the messaging requests of the open
