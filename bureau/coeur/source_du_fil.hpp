@@ -145,16 +145,16 @@ struct PieceJointe {
 };
 
 struct MessageDuComposeur {
-  std::optional<Poignee> reponse;
-  std::string texte;
-  std::vector<MentionSaisie> mentions;
-  std::vector<PieceJointe> pieces;
+  std::optional<Poignee> reponse{};
+  std::string texte{};
+  std::vector<MentionSaisie> mentions{};
+  std::vector<PieceJointe> pieces{};
 };
 
 struct MessageVocal {
-  std::optional<Poignee> reponse;
-  std::string chemin;  // the recorded file
-  std::vector<std::uint8_t> niveaux;
+  std::optional<Poignee> reponse{};
+  std::string chemin{};  // the recorded file
+  std::vector<std::uint8_t> niveaux{};
   double duree = 0;  // seconds
 };
 

@@ -67,6 +67,9 @@ class SourceExemple final : public SourceDesConversations, public SourceDuFil, p
   void ajouter_rappel(std::string_view texte) override;
   void basculer(Poignee poignee, bool courses) override;
 
+  const std::shared_ptr<EtatPartage>& etat() const { return etat_; }
+  const std::shared_ptr<MinuterieExemple>& minuterie() const { return minuterie_; }
+
  private:
   std::shared_ptr<EtatPartage> etat_;
   std::shared_ptr<SujetsChanges> sujets_;
