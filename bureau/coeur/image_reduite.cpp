@@ -492,7 +492,7 @@ std::optional<Octets> encoder_jpeg(const Image& image, int qualite) {
   return resultat;
 }
 
-std::optional<Octets> encoder_png(const Image& image) {
+std::optional<Octets> encoder_png(const Image& image, int compression) {
   Octets sortie;
   std::vector<png_bytep> lignes(image.hauteur);
   for (std::uint32_t y = 0; y < image.hauteur; ++y) {
@@ -506,6 +506,7 @@ std::optional<Octets> encoder_png(const Image& image) {
     return std::nullopt;
   }
   png_set_write_fn(png, &sortie, ecrire_png, vider_png);
+  if (compression >= 0 && compression <= 9) png_set_compression_level(png, compression);
   const bool reussi = compresser_png(png, info, &image, lignes.data());
   png_destroy_write_struct(&png, &info);
   if (!reussi) return std::nullopt;

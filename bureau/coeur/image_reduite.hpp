@@ -54,7 +54,8 @@ Image rogner_au_centre(const Image& image, std::uint32_t cote);
 
 // `qualite` 1 to 100; the alpha channel is dropped.
 std::optional<std::vector<std::uint8_t>> encoder_jpeg(const Image& image, int qualite);
-std::optional<std::vector<std::uint8_t>> encoder_png(const Image& image);
+// `compression`: zlib's level, 0 (none) to 9 (smallest); -1 its default.
+std::optional<std::vector<std::uint8_t>> encoder_png(const Image& image, int compression = -1);
 
 // The size of a reduction to `cote` for the larger side: each side
 // rounded, at least 1; unchanged when the larger side is not above `cote`.

@@ -10,7 +10,9 @@ std::optional<std::vector<std::uint8_t>> png_en_memoire(std::uint32_t largeur, s
     return std::nullopt;
   }
   images::Image image{largeur, hauteur, 4, std::vector<std::uint8_t>(pixels.begin(), pixels.end())};
-  return images::encoder_png(image);
+  // The fastest level: the pictures are painted at the start and never
+  // leave the process but as the odd file.
+  return images::encoder_png(image, 1);
 }
 
 }  // namespace orvath::bureau::exemple
