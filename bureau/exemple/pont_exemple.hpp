@@ -57,10 +57,6 @@ struct ReponseExemple {
   FamilleExemple famille = FamilleExemple::aucune;
 };
 
-// The public web address that the sample invitation link begins with: no
-// relay exists in the sample mode, so it names a host that cannot resolve.
-inline constexpr std::string_view adresse_web_exemple = "https://orvath.exemple.invalid";
-
 class PontExemple final : public PontDesEcrans {
  public:
   PontExemple(std::shared_ptr<EtatPontPartage> etat_pont, std::shared_ptr<SujetsChanges> sujets,

@@ -10,6 +10,7 @@
 #include "bureau/exemple/dossier_exemple.hpp"
 #include "bureau/exemple/personnes.hpp"
 #include "bureau/exemple/photos.hpp"
+#include "bureau/exemple/reglages_exemple.hpp"
 #include "donnees/foundation_json/base64.hpp"
 
 namespace orvath::bureau::exemple {
@@ -199,9 +200,11 @@ ValeurRequete editer_contact(ContexteDuBras& c) {
   return ValeurRequete::objet();
 }
 
+// The link begins with the sample relay's public address, a host that
+// cannot resolve: the sample mode has no relay.
 ValeurRequete inviter(ContexteDuBras& c) {
   const std::string genre = texte_argument(c.arguments, "genre");
-  std::string texte = genre == "lien" ? fmt::format("{}/i#exemple", adresse_web_exemple) : "QX7M-R2LP-9VDK";
+  std::string texte = genre == "lien" ? fmt::format("{}/i#exemple", relais_exemple) : "QX7M-R2LP-9VDK";
   return ValeurRequete::objet({
       {"genre", genre},
       {"texte", std::move(texte)},

@@ -222,7 +222,7 @@ TEST_F(PontExempleTest, EditionsDeContacts) {
 
 TEST_F(PontExempleTest, InvitationEtPersonnalisation) {
   const ValeurRequete lien = demander("contacts.inviter", R"({"genre":"lien"})");
-  EXPECT_EQ(lien.trouver("texte")->texte(), "https://orvath.exemple.invalid/i#exemple");
+  EXPECT_EQ(lien.trouver("texte")->texte(), "https://relais.orvath.invalid/i#exemple");
   EXPECT_EQ(lien.trouver("emplacement")->texte(), "BwcHBwcHBwcHBwcHBwcHBw==");
   EXPECT_EQ(lien.trouver("expire")->comme_i64(), essai::maintenant_d_essai * 1000 + 600000);
   EXPECT_EQ(demander("contacts.inviter", R"({"genre":"code"})").trouver("texte")->texte(), "QX7M-R2LP-9VDK");
