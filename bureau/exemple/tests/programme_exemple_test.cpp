@@ -139,8 +139,14 @@ TEST_F(ProgrammeExemple, SansReseauNiComptePretEtSeulDansSesDossiers) {
   ASSERT_TRUE(p.attendre_erreurs(pret, 30s)) << p.erreurs();
   EXPECT_NE(p.erreurs().find("mode exemple"), std::string::npos) << p.erreurs();
 
-  const auto fils = noms_des_fils(p.pid());
-  EXPECT_NE(std::ranges::find(fils, "exemple"), fils.end()) << fmt::format("{}", fmt::join(fils, ", "));
+  // The sample thread names itself once it runs.
+  std::vector<std::string> fils;
+  for (int i = 0; i < 300; ++i) {
+    fils = noms_des_fils(p.pid());
+    if (std::ranges::find(fils, "exemple") != fils.end()) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_NE(std::ranges::find(fils, "exemple"), fils.end()) << fmt::format("{}", fmt::join(fils, ", "));
   // It beats: the sample thread wakes once a second.
   const auto debut = reveils_du_fil(p.pid(), "exemple");
   ASSERT_TRUE(debut);
