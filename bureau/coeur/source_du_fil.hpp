@@ -127,7 +127,7 @@ struct CandidatDeMention {
 };
 
 struct MentionSaisie {
-  std::optional<std::string> cle{};
+  std::optional<std::string> cle;
   std::uint64_t debut = 0;  // byte offsets into the text as typed
   std::uint64_t fin = 0;
   std::uint64_t mot = 0;
@@ -137,24 +137,24 @@ struct MentionSaisie {
 // One attachment as the composer lists it: genre 0 a photo, 1 a video, any
 // other value a plain file.
 struct PieceJointe {
-  std::string nom{};
-  std::string taille{};  // as shown to the user: "2,4 Mo"
-  std::optional<std::string> chemin{};
+  std::string nom;
+  std::string taille;  // as shown to the user: "2,4 Mo"
+  std::optional<std::string> chemin;
   std::uint8_t genre = 2;
   friend bool operator==(const PieceJointe&, const PieceJointe&) = default;
 };
 
 struct MessageDuComposeur {
-  std::optional<Poignee> reponse{};
-  std::string texte{};
-  std::vector<MentionSaisie> mentions{};
-  std::vector<PieceJointe> pieces{};
+  std::optional<Poignee> reponse;
+  std::string texte;
+  std::vector<MentionSaisie> mentions;
+  std::vector<PieceJointe> pieces;
 };
 
 struct MessageVocal {
-  std::optional<Poignee> reponse{};
-  std::string chemin{};  // the recorded file
-  std::vector<std::uint8_t> niveaux{};
+  std::optional<Poignee> reponse;
+  std::string chemin;  // the recorded file
+  std::vector<std::uint8_t> niveaux;
   double duree = 0;  // seconds
 };
 

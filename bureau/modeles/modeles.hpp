@@ -26,9 +26,7 @@
 namespace orvath::modeles {
 
 struct Modeles {
-  // The conversation list and the open thread. Over the opened core they
-  // come with the thread screens' host side; until then they are empty
-  // there, and only the sample-data mode fills them.
+  // The conversation list and the open thread.
   std::shared_ptr<bureau::SourceDesConversations> conversations;
   std::shared_ptr<bureau::SourceDuFil> fil;
   std::shared_ptr<bureau::LecteurDeDocuments> documents;

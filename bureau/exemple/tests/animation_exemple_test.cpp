@@ -126,7 +126,7 @@ TEST(ReponseToutePrete, EcritA1s2EtRepondA3s8) {
     nina = mode.conversation("Nina Rolland").id;
   }
   const CleDeFil cle = CleDeFil::conversation(nina);
-  auto envoi = mode.source().envoyer(cle, {.texte = "On se voit ce soir ?"});
+  auto envoi = mode.source().envoyer(cle, essai::texte("On se voit ce soir ?"));
   ASSERT_TRUE(envoi);
   std::uint64_t compteur = 0;
   {
@@ -169,7 +169,7 @@ TEST(ReponseToutePrete, PasDeReponseDansUnGroupe) {
     std::lock_guard garde(mode.partage().verrou);
     foot = mode.conversation("Foot du dimanche").id;
   }
-  ASSERT_TRUE(mode.source().envoyer(CleDeFil::conversation(foot), {.texte = "Je viens !"}));
+  ASSERT_TRUE(mode.source().envoyer(CleDeFil::conversation(foot), essai::texte("Je viens !")));
   {
     std::lock_guard garde(mode.partage().verrou);
     avant = mode.conversation("Foot du dimanche").messages.size();
@@ -254,7 +254,7 @@ TEST(FilDeLExemple, SeTermineQuandLesModelesSontLaches) {
     std::lock_guard garde(mode->partage().verrou);
     nina = mode->conversation("Nina Rolland").id;
   }
-  ASSERT_TRUE(mode->source().envoyer(CleDeFil::conversation(nina), {.texte = "À plus !"}));
+  ASSERT_TRUE(mode->source().envoyer(CleDeFil::conversation(nina), essai::texte("À plus !")));
   mode.reset();
   EXPECT_TRUE(etat.expired());
   sujets->prendre();

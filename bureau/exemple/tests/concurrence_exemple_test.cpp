@@ -36,7 +36,7 @@ TEST(ConcurrenceExemple, LeFilBatVitePendantLesRequetes) {
   });
   SourceExemple& source = mode->source();
   for (int i = 0; i < 400; ++i) {
-    ASSERT_TRUE(source.envoyer(CleDeFil::conversation(nina), {.texte = fmt::format("Message {}", i)}));
+    ASSERT_TRUE(source.envoyer(CleDeFil::conversation(nina), essai::texte(fmt::format("Message {}", i))));
     source.liste();
     source.non_lus();
     source.lignes(CleDeFil::conversation(resto), std::nullopt, 80);
@@ -69,7 +69,7 @@ TEST(ConcurrenceExemple, LeFilBatVitePendantLesRequetes) {
   // Dropped with work still planned: the thread ends at its next beat.
   auto minuterie = mode->source().minuterie();
   auto horloge_seule = mode->horloge;
-  source.envoyer(CleDeFil::conversation(nina), {.texte = "Dernier"});
+  source.envoyer(CleDeFil::conversation(nina), essai::texte("Dernier"));
   mode.reset();
   horloge_seule->avancer(2s);
   EXPECT_FALSE(minuterie->attendre_le_repos(60s));

@@ -54,4 +54,27 @@ struct ModeExemple {
 
 using Sujets = std::set<std::string, std::less<>>;
 
+// The composer's drafts.
+inline MessageDuComposeur texte(std::string t) {
+  MessageDuComposeur m;
+  m.texte = std::move(t);
+  return m;
+}
+inline MessageVocal vocal(std::string chemin, double duree, std::vector<std::uint8_t> niveaux = {},
+                          std::optional<Poignee> reponse = std::nullopt) {
+  MessageVocal v;
+  v.reponse = reponse;
+  v.chemin = std::move(chemin);
+  v.niveaux = std::move(niveaux);
+  v.duree = duree;
+  return v;
+}
+inline PieceJointe piece(std::string nom, std::string taille, std::uint8_t genre) {
+  PieceJointe p;
+  p.nom = std::move(nom);
+  p.taille = std::move(taille);
+  p.genre = genre;
+  return p;
+}
+
 }  // namespace orvath::bureau::exemple::essai

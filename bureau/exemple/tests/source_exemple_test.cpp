@@ -268,7 +268,7 @@ TEST(FormeAnimee, LaPlusProcheEnRapport) {
 TEST_F(SourceExempleTest, EnvoyerUnMotRogne) {
   const CleDeFil foot = fil_de("Foot du dimanche");
   mode.marques();
-  auto id = mode.source().envoyer(foot, {.texte = " \u00A0 Salut\n"});
+  auto id = mode.source().envoyer(foot, essai::texte(" \u00A0 Salut\n"));
   ASSERT_TRUE(id) << id.error();
   const auto dernier = mode.source().lignes(foot, std::nullopt, 1).lignes.back();
   EXPECT_EQ(dernier.poignee, *id);
@@ -279,22 +279,24 @@ TEST_F(SourceExempleTest, EnvoyerUnMotRogne) {
   EXPECT_EQ(dernier.date, maintenant_d_essai);
   EXPECT_EQ(mode.marques(), (essai::Sujets{"messages", "messages.fil"}));
 
-  EXPECT_EQ(mode.source().envoyer(foot, {.texte = " \t\u3000 "}).error(), "Le message est vide.");
+  EXPECT_EQ(mode.source().envoyer(foot, essai::texte(" \t\u3000 ")).error(), "Le message est vide.");
   EXPECT_TRUE(mode.marques().empty());
 
-  ASSERT_TRUE(mode.source().envoyer(foot, {.texte = "😂👍"}));
+  ASSERT_TRUE(mode.source().envoyer(foot, essai::texte("😂👍")));
   EXPECT_EQ(mode.source().lignes(foot, std::nullopt, 1).lignes.back().contenu.index(), 1u);
 }
 
 TEST_F(SourceExempleTest, PiecesPuisTexteLaCitationSurLaPremiere) {
   const CleDeFil foot = fil_de("Foot du dimanche");
   const auto cite = mode.source().lignes(foot, std::nullopt, 1).lignes.back();
-  MessageDuComposeur m{.reponse = cite.poignee,
-                       .texte = "Voilà",
-                       .mentions = {{.cle = "Yann", .debut = 0, .fin = 5, .mot = 0}},
-                       .pieces = {{.nom = "photo.jpg", .taille = "2 Mo", .genre = 0},
-                                  {.nom = "devis.pdf", .taille = "80 Ko", .genre = 2},
-                                  {.nom = "film.mp4", .taille = "9 Mo", .genre = 7}}};
+  MessageDuComposeur m = essai::texte("Voilà");
+  m.reponse = cite.poignee;
+  MentionSaisie mention;
+  mention.cle = "Yann";
+  mention.fin = 5;
+  m.mentions = {mention};
+  m.pieces = {essai::piece("photo.jpg", "2 Mo", 0), essai::piece("devis.pdf", "80 Ko", 2),
+              essai::piece("film.mp4", "9 Mo", 7)};
   auto id = mode.source().envoyer(foot, std::move(m));
   ASSERT_TRUE(id);
   const auto l = mode.source().lignes(foot, std::nullopt, 4).lignes;
@@ -320,8 +322,8 @@ TEST_F(SourceExempleTest, LesMessagesEphemeresDUneConversationQuiEfface) {
       if (c.nom == "Jade Roche") c.ephemere = 3600;
     }
   });
-  ASSERT_TRUE(mode.source().envoyer(jade, {.texte = "Secret"}));
-  ASSERT_TRUE(mode.source().envoyer_audio(jade, {.chemin = "", .duree = 2}));
+  ASSERT_TRUE(mode.source().envoyer(jade, essai::texte("Secret")));
+  ASSERT_TRUE(mode.source().envoyer_audio(jade, essai::vocal("", 2)));
   std::lock_guard garde(mode.partage().verrou);
   const auto& messages = mode.conversation("Jade Roche").messages;
   EXPECT_EQ(messages[messages.size() - 2].expiration, maintenant_d_essai + 3600);
@@ -354,7 +356,7 @@ TEST_F(SourceExempleTest, ModeLent) {
       s.messages.push_back(m);
     });
     mode.marques();
-    auto envoi = mode.source().envoyer(general, {.texte = "Encore"});
+    auto envoi = mode.source().envoyer(general, essai::texte("Encore"));
     if (c.erreur) {
       EXPECT_EQ(envoi.error(), *c.erreur);
       EXPECT_TRUE(mode.marques().empty());
@@ -409,7 +411,7 @@ TEST_F(SourceExempleTest, ModifierEtSupprimerSesPropresMessages) {
 
 TEST_F(SourceExempleTest, ReessayerEtRetirerUnEnvoi) {
   const CleDeFil foot = fil_de("Foot du dimanche");
-  auto id = mode.source().envoyer(foot, {.texte = "Raté"});
+  auto id = mode.source().envoyer(foot, essai::texte("Raté"));
   changer([&](EtatExemple& e) {
     for (auto& c : e.conversations) {
       if (c.nom == "Foot du dimanche") c.messages.back().remise = remise::pas_envoye;
@@ -448,14 +450,14 @@ TEST_F(SourceExempleTest, MessagesVocauxEtFichierEnregistre) {
                                                      {1e12, std::numeric_limits<std::uint32_t>::max()}};
   for (const auto& [duree, attendue] : durees) {
     ASSERT_TRUE(mode.source().envoyer_audio(
-        foot, {.reponse = 1, .chemin = enregistrement.string(), .niveaux = std::vector<std::uint8_t>{1, 2, 3}, .duree = duree}));
+        foot, essai::vocal(enregistrement.string(), duree, {1, 2, 3}, 1)));
     const auto l = mode.source().lignes(foot, std::nullopt, 1).lignes.back();
     EXPECT_EQ(std::get<ContenuVocal>(l.contenu).duree, attendue) << duree;
     EXPECT_EQ(std::get<ContenuVocal>(l.contenu).onde, (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_FALSE(l.citation);
   }
   EXPECT_FALSE(std::filesystem::exists(enregistrement));
-  ASSERT_TRUE(mode.source().envoyer_audio(foot, {.chemin = dehors.string(), .duree = 1}));
+  ASSERT_TRUE(mode.source().envoyer_audio(foot, essai::vocal(dehors.string(), 1)));
   EXPECT_TRUE(std::filesystem::exists(dehors)) << "a file outside the staging folder stays";
 }
 
