@@ -33,6 +33,7 @@
 #include "bureau/dossiers.hpp"
 #include "bureau/ligne_de_commande.hpp"
 #include "coeur/fil/canal_bloquant.hpp"
+#include "donnees/dossier_temporaire_prive.hpp"
 
 namespace orvath::bureau {
 
@@ -69,11 +70,8 @@ struct DossierDInstance {
   bool prive = false;
 };
 
-struct EnvironnementDInstance {
-  std::optional<std::string> xdg_runtime_dir;
-  std::filesystem::path temporaire;
-  uid_t utilisateur = 0;
-};
+// Where the sample mode's private folder lies (donnees/dossier_temporaire_prive.hpp).
+using EnvironnementDInstance = donnees::EnvironnementTemporaire;
 
 EnvironnementDInstance environnement_d_instance();
 
@@ -84,12 +82,6 @@ EnvironnementDInstance environnement_d_instance();
 std::optional<DossierDInstance> dossier_d_instance(const OptionsDeDemarrage& options,
                                                    const std::optional<DossiersDeDonnees>& dossiers,
                                                    const EnvironnementDInstance& environnement);
-
-// Creates the last folder of `chemin` (0700) when it is missing, then
-// checks it: a folder, not a link, of this user, closed to everyone else;
-// the text to report otherwise. The instance folder of the sample mode and
-// the sample mode's own private folders go through it.
-std::expected<void, std::string> verifier_dossier_prive(const std::filesystem::path& chemin);
 
 // The outcome of taking the lock.
 struct IssueDuVerrou {

@@ -3,22 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
 
 #include "bureau/descripteur.hpp"
 
 namespace orvath::bureau::exemple {
 
 std::filesystem::path chemin_du_dossier_exemple(const EnvironnementDInstance& e) {
-  if (e.xdg_runtime_dir && !e.xdg_runtime_dir->empty()) {
-    return std::filesystem::path(*e.xdg_runtime_dir) / "orvath-exemple";
-  }
-  return e.temporaire / fmt::format("orvath-exemple-{}", e.utilisateur);
+  return donnees::chemin_temporaire_prive("orvath-exemple", e);
 }
 
 std::expected<std::filesystem::path, std::string> dossier_exemple(const EnvironnementDInstance& environnement) {
   std::filesystem::path chemin = chemin_du_dossier_exemple(environnement);
-  if (auto verifie = verifier_dossier_prive(chemin); !verifie) return std::unexpected(std::move(verifie.error()));
+  if (auto verifie = donnees::verifier_dossier_prive(chemin); !verifie) return std::unexpected(std::move(verifie.error()));
   return chemin;
 }
 
@@ -27,7 +23,7 @@ std::expected<std::filesystem::path, std::string> sous_dossier_exemple(std::stri
   auto dossier = dossier_exemple(environnement);
   if (!dossier) return dossier;
   std::filesystem::path chemin = *dossier / nom;
-  if (auto verifie = verifier_dossier_prive(chemin); !verifie) return std::unexpected(std::move(verifie.error()));
+  if (auto verifie = donnees::verifier_dossier_prive(chemin); !verifie) return std::unexpected(std::move(verifie.error()));
   return chemin;
 }
 

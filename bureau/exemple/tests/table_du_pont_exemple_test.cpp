@@ -18,6 +18,7 @@
 
 #include "bureau/exemple/tests/mode_exemple_d_essai.hpp"
 #include "coeur/pont/table_des_methodes.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::bureau::exemple {
 namespace {
@@ -45,7 +46,7 @@ std::map<std::string, Ligne> lire_table(const std::filesystem::path& chemin) {
 }
 
 TEST(TableDuPontExemple, ChaqueNomASaFamilleOuSaRaison) {
-  const std::filesystem::path chemin = std::filesystem::path(ORVATH_RACINE) / "bureau/exemple/tests/table_du_pont_exemple.tsv";
+  const std::filesystem::path chemin = std::filesystem::path(essais::racine()) / "bureau/exemple/tests/table_du_pont_exemple.tsv";
   const auto revue = lire_table(chemin);
 
   std::vector<std::string> noms;
