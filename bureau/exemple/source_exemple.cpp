@@ -311,6 +311,7 @@ std::expected<Poignee, std::string> SourceExemple::envoyer(const CleDeFil& cle, 
   const std::int64_t maintenant = minuterie_->horloge().secondes_unix();
   std::uint64_t dernier = 0;
   std::optional<std::string> repondant;
+  bool ajoute = false;
   {
     std::lock_guard garde(etat_->verrou);
     EtatExemple& e = etat_->etat;
@@ -365,13 +366,16 @@ std::expected<Poignee, std::string> SourceExemple::envoyer(const CleDeFil& cle, 
       if (ephemere > 0) m.expiration = maintenant + ephemere;
     }
     dernier = nouveaux.back().id;
+    // A thread that is not there drops the messages; their identifiers
+    // stay taken.
     if (fil) {
       for (MessageExemple& m : nouveaux) fil.messages->push_back(std::move(m));
       *fil.lus = fil.messages->size();
       if (fil.conversation != nullptr && !fil.conversation->groupe) repondant = fil.conversation->nom;
+      ajoute = true;
     }
   }
-  marquer_sujets_du_fil(*sujets_, cle);
+  if (ajoute) marquer_sujets_du_fil(*sujets_, cle);
   if (repondant) {
     planifier_reponse(*minuterie_, etat_, sujets_, cle.premiere, std::move(*repondant),
                       std::string(reponse_toute_faite));
@@ -499,6 +503,7 @@ std::expected<void, std::string> SourceExemple::envoyer_audio(const CleDeFil& cl
   // staging folder, never elsewhere.
   retirer_du_depot(vocal.chemin);
   const std::int64_t maintenant = minuterie_->horloge().secondes_unix();
+  bool ajoute = false;
   {
     std::lock_guard garde(etat_->verrou);
     EtatExemple& e = etat_->etat;
@@ -508,9 +513,10 @@ std::expected<void, std::string> SourceExemple::envoyer_audio(const CleDeFil& cl
     if (fil) {
       fil.messages->push_back(std::move(m));
       *fil.lus = fil.messages->size();
+      ajoute = true;
     }
   }
-  marquer_sujets_du_fil(*sujets_, cle);
+  if (ajoute) marquer_sujets_du_fil(*sujets_, cle);
   return {};
 }
 

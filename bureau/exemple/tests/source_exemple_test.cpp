@@ -284,6 +284,15 @@ TEST_F(SourceExempleTest, EnvoyerUnMotRogne) {
 
   ASSERT_TRUE(mode.source().envoyer(foot, essai::texte("😂👍")));
   EXPECT_EQ(mode.source().lignes(foot, std::nullopt, 1).lignes.back().contenu.index(), 1u);
+
+  // A thread that is gone: the identifier is taken, nothing else changes.
+  mode.marques();
+  std::uint64_t compteur = 0;
+  changer([&](EtatExemple& e) { compteur = e.compteur; });
+  EXPECT_EQ(mode.source().envoyer(CleDeFil::conversation(999999), essai::texte("Allô ?")), compteur + 1);
+  ASSERT_TRUE(mode.source().envoyer_audio(CleDeFil::membre(999999), essai::vocal("", 1)));
+  changer([&](EtatExemple& e) { EXPECT_EQ(e.compteur, compteur + 2); });
+  EXPECT_TRUE(mode.marques().empty());
 }
 
 TEST_F(SourceExempleTest, PiecesPuisTexteLaCitationSurLaPremiere) {
