@@ -7,6 +7,7 @@
 // lock is released, and only when something changed.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,16 @@ class BattementExemple {
   // the first.
   std::optional<std::uint64_t> encore_visibles_;
 };
+
+// The body of the sample thread "exemple", one call a beat: false once the
+// state is gone, which ends the thread.
+inline std::move_only_function<bool()> horloge_exemple(std::weak_ptr<EtatPartage> etat,
+                                                       std::shared_ptr<SujetsChanges> sujets,
+                                                       std::shared_ptr<const HorlogeExemple> horloge) {
+  return [battement = BattementExemple(std::move(etat), std::move(sujets), std::move(horloge))]() mutable {
+    return battement();
+  };
+}
 
 // Who types in "Resto du vendredi" at a beat: by the beat modulo 16, 0 to 5
 // Éloi, 6 to 9 Éloi and Nina, 10 to 12 Nina, 13 to 15 nobody.

@@ -33,8 +33,7 @@ std::expected<modeles::Modeles, std::string> demarrer_exemple(std::shared_ptr<Su
 
   auto minuterie = MinuterieExemple::creer(horloge);
   auto source = std::make_shared<SourceExemple>(partage, sujets, minuterie);
-  auto battement = std::make_shared<BattementExemple>(partage, sujets, horloge);
-  if (auto lance = minuterie->lancer([battement] { return (*battement)(); }); !lance) {
+  if (auto lance = minuterie->lancer(horloge_exemple(partage, sujets, horloge)); !lance) {
     return std::unexpected(fmt::format("le fil de l'exemple : {}", lance.error().message()));
   }
   auto appels = std::make_shared<ServiceAppelsExemple>(groupe, sujets, minuterie);
