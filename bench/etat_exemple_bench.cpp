@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "bureau/exemple/construire_etat_exemple.hpp"
+#include "bureau/exemple/personnes.hpp"
+#include "bureau/exemple/png_en_memoire.hpp"
 
 namespace {
 
@@ -42,6 +44,19 @@ void construire(benchmark::State& etat) {
   etat.counters["charge"] = charge();
 }
 BENCHMARK(construire)->Name("exemple/etat/construire")->Unit(benchmark::kMillisecond);
+
+// One face painted and encoded, what each first name of the cast costs the
+// first build.
+void peindre_un_visage(benchmark::State& etat) {
+  using namespace orvath::bureau::exemple;
+  for (auto _ : etat) {
+    auto pixels = pixels_du_portrait("Odile");
+    auto png = png_en_memoire(cote_du_portrait, cote_du_portrait, *pixels);
+    benchmark::DoNotOptimize(png);
+  }
+  etat.counters["charge"] = charge();
+}
+BENCHMARK(peindre_un_visage)->Name("exemple/visage/peindre")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();
