@@ -17,6 +17,7 @@
 #include "bureau/coeur/contexte_du_coeur.hpp"
 #include "bureau/coeur/lecteur_de_documents.hpp"
 #include "bureau/coeur/pont_des_ecrans.hpp"
+#include "bureau/coeur/source_communautes.hpp"
 #include "bureau/coeur/source_des_conversations.hpp"
 #include "bureau/coeur/source_du_fil.hpp"
 #include "bureau/coeur/sources_des_panneaux.hpp"
@@ -29,6 +30,7 @@ struct Modeles {
   // The conversation list and the open thread.
   std::shared_ptr<bureau::SourceDesConversations> conversations;
   std::shared_ptr<bureau::SourceDuFil> fil;
+  std::shared_ptr<bureau::SourceCommunautes> communautes;
   std::shared_ptr<bureau::LecteurDeDocuments> documents;
   std::shared_ptr<bureau::SourceAssistant> assistant;
   std::shared_ptr<bureau::SourceNotes> notes;
