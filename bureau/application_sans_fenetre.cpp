@@ -9,6 +9,7 @@
 #include "bureau/coeur/branchement_du_coeur.hpp"
 #include "bureau/demarrage.hpp"
 #include "bureau/entrees_sorties.hpp"
+#include "bureau/exemple/demarrer_exemple.hpp"
 #include "bureau/journal.hpp"
 #include "bureau/serveur_crochet.hpp"
 #include "coeur/fil/fil_nomme.hpp"
@@ -60,8 +61,17 @@ int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepte
   // Stopped (threads joined, hook socket removed) before this function
   // returns, whatever way the wait ends, the account's opening included.
   std::unique_ptr<CoeurDuBureau> coeur_du_bureau;
+  // The sample mode's models, in place of the core's; dropped before the
+  // exit, which ends the sample thread.
+  std::optional<modeles::Modeles> modeles_d_exemple;
   if (options.exemple) {
-    journal().info("mode exemple : les écrans d'exemple viendront avec la fenêtre");
+    auto modeles = exemple::demarrer_exemple(std::make_shared<SujetsChanges>());
+    if (!modeles) {
+      ecrire_tout(2, modeles.error() + "\n");
+      return 1;
+    }
+    modeles_d_exemple = std::move(*modeles);
+    journal().info("mode exemple : données d'exemple en mémoire, sans compte, cœur ni relais");
   } else {
     const PreparationDuCompte preparation = preparer_le_compte(options, environnement_des_dossiers());
     auto relais = verifier_relais_d_essai(options.relais);
@@ -100,6 +110,7 @@ int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepte
   }
   journal().info("fin demandée par le signal {}", recu);
   if (coeur_du_bureau) coeur_du_bureau->arreter();
+  modeles_d_exemple.reset();
   return 0;
 }
 
