@@ -29,6 +29,7 @@
 #include "bureau/serveur_crochet.hpp"
 #include "coeur/app/claude_code/coffre_scelle.hpp"
 #include "coeur/app/claude_code/service_du_maitre.hpp"
+#include "coeur/app/messagerie/minuteries.hpp"
 #include "coeur/app/messagerie/service_messagerie.hpp"
 #include "coeur/client_relais.hpp"
 #include "coeur/compte/ecriture_de_l_identite.hpp"
@@ -168,7 +169,9 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
   messagerie->apres_enregistrement = parametres.apres_enregistrement_des_recus;
   messagerie->horloge_ms = parametres.horloge_de_la_messagerie;
   pont->inscrire_famille(coeur::pont::Famille::Messagerie, coeur::messagerie::traitant_de_messagerie(messagerie));
+  pont->inscrire_famille(coeur::pont::Famille::Systeme, coeur::messagerie::traitant_du_premier_plan(messagerie));
   coeur::BranchementsDuMaitre branchements;
+  branchements.direct_pret = [](const coeur::Minuteries& minuteries) { return minuteries.direct_pret(); };
   pont->brancher(branchements);
   branchements.construire_app = coeur::construire_contexte_app;
   // The vault has no sealer yet: it refuses to write a secret rather than
@@ -197,7 +200,7 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
     ouverture.nom_de_l_appareil = plateforme->nom_de_l_appareil();
     ouverture.apres_ouverture = [messagerie](coeur::ContexteDuMaitre& contexte,
                                              const coeur::compte::MessagerieDuCompte& compte) {
-      coeur::messagerie::ouvrir_la_messagerie(*messagerie, contexte, compte);
+      coeur::messagerie::ouvrir_la_messagerie(messagerie, contexte, compte);
     };
     branchements.ouvrir_le_compte = coeur::compte::ouverture_du_compte(std::move(ouverture));
   }
