@@ -168,6 +168,7 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
   auto messagerie = std::make_shared<coeur::messagerie::PlaceDeLaMessagerie>();
   messagerie->apres_enregistrement = parametres.apres_enregistrement_des_recus;
   messagerie->horloge_ms = parametres.horloge_de_la_messagerie;
+  if (parametres.avis_de_session_perdue_sans_limite) messagerie->intervalle_des_avis = std::chrono::seconds(0);
   pont->inscrire_famille(coeur::pont::Famille::Messagerie, coeur::messagerie::traitant_de_messagerie(messagerie));
   pont->inscrire_famille(coeur::pont::Famille::Systeme, coeur::messagerie::traitant_du_premier_plan(messagerie));
   coeur::BranchementsDuMaitre branchements;

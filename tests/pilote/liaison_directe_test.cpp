@@ -12,20 +12,8 @@
 namespace orvath::pilote::essais {
 namespace {
 
-class LiaisonDirecte : public AppareilsDEssai {
+class LiaisonDirecte : public DeuxAppareils {
  protected:
-  void SetUp() override {
-    if (const auto absent = relais_absent()) {
-      if (sous_ci()) FAIL() << *absent;
-      GTEST_SKIP() << *absent;
-    }
-    creer(a_, "A");
-    creer(b_, "B");
-    l_ = lier(a_, b_);
-    a_.conversation = l_.conversation_de_a;
-    b_.conversation = l_.conversation_de_b;
-  }
-
   // Sends a text from A; its id.
   std::string envoyer(const std::string& texte) {
     const std::string id = id_de(a_.pilote->requete(
@@ -58,9 +46,6 @@ class LiaisonDirecte : public AppareilsDEssai {
     }
     return n;
   }
-
-  Appareil a_, b_;
-  Liaison l_;
 };
 
 TEST_F(LiaisonDirecte, UnTextePousseArriveSansReleve) {

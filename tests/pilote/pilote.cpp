@@ -5,6 +5,7 @@
 //   orvath-pilote creer --donnees DOSSIER --relais URL --relais-cle CLE
 //   orvath-pilote contacts DOSSIER_A DOSSIER_B
 //   orvath-pilote --donnees DOSSIER --relais URL --relais-cle CLE [--arret-apres-enregistrement]
+//                 [--sans-limite-des-avis]
 
 // Boost 1.74 wants <utility> before its awaitable header.
 #include <utility>
@@ -119,6 +120,7 @@ struct Arguments {
   std::optional<std::string> donnees;
   std::optional<std::pair<std::string, std::string>> relais;
   bool arret_apres_enregistrement = false;
+  bool sans_limite_des_avis = false;
   std::vector<std::string> dossiers;
 };
 
@@ -139,6 +141,8 @@ Arguments lire_arguments(int argc, char** argv) {
       cle = suivant();
     } else if (mot == "--arret-apres-enregistrement") {
       a.arret_apres_enregistrement = true;
+    } else if (mot == "--sans-limite-des-avis") {
+      a.sans_limite_des_avis = true;
     } else if (i == 1 && (mot == "creer" || mot == "contacts")) {
       a.mode = mot;
     } else if (a.mode == "contacts") {
@@ -176,6 +180,7 @@ std::unique_ptr<bureau::CoeurDuBureau> demarrer(const bureau::PreparationDuCompt
   parametres.compte = preparation.dossiers;
   parametres.relais = *relais;
   parametres.horloge_de_la_messagerie = horloge_de_la_messagerie;
+  parametres.avis_de_session_perdue_sans_limite = a.sans_limite_des_avis;
   if (a.arret_apres_enregistrement) {
     parametres.apres_enregistrement_des_recus = [] {
       ecrire_ligne(R"({"arret":"apres-enregistrement"})");

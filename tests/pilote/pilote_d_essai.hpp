@@ -266,6 +266,13 @@ class AppareilsDEssai : public ::testing::Test {
     const auto* id = lu && lu->est_objet() ? lu->trouver("id") : nullptr;
     return id && id->est_texte() ? id->texte() : std::string();
   }
+  // The rank the relay gives the next envelope of a mailbox: the number of
+  // envelopes ever deposited in it.
+  static std::uint64_t prochain_rang(const std::string& boite) {
+    const auto etat = relais_->controler(donnees::ValeurRequete::objet({{"commande", "boite"}, {"boite", boite}}));
+    const auto* rang = etat.trouver("prochain_rang");
+    return rang && rang->est_non_signe() ? rang->non_signe() : 0;
+  }
   // The number of envelopes waiting in a mailbox of the relay.
   static std::size_t enveloppes_en_attente(const std::string& boite) {
     const auto etat = relais_->controler(donnees::ValeurRequete::objet({{"commande", "boite"}, {"boite", boite}}));
@@ -287,14 +294,15 @@ class DeuxAppareils : public AppareilsDEssai {
     }
     creer(a_, "A");
     creer(b_, "B");
-    const Liaison l = lier(a_, b_);
-    a_.conversation = l.conversation_de_a;
-    b_.conversation = l.conversation_de_b;
-    a_.auteur = l.auteur_a;
-    b_.auteur = l.auteur_b;
+    l_ = lier(a_, b_);
+    a_.conversation = l_.conversation_de_a;
+    b_.conversation = l_.conversation_de_b;
+    a_.auteur = l_.auteur_a;
+    b_.auteur = l_.auteur_b;
   }
 
   Appareil a_, b_;
+  Liaison l_;
 };
 
 }  // namespace orvath::pilote::essais
