@@ -37,6 +37,8 @@ struct EtatDeLaTache {
   std::optional<Instant> derniere_verification;
   std::shared_ptr<SignalDeReveil> reveil_tenu;
   std::optional<std::uint64_t> generation_vue;
+  // The account whose relay identity the held direct link uses.
+  std::weak_ptr<ContexteMessagerie> compte_de_la_liaison;
 };
 
 void marquer(const Signaleur& signaler, std::string_view sujet) {
@@ -86,10 +88,16 @@ bool cycle_du_compte(PlaceDeLaMessagerie& place, Minuteries& m, EtatDeLaTache& t
     t.reveil_tenu.reset();
     return false;
   }
-  // The account's wake signal (a new account has a new one).
+  // The account's wake signal (a new account has a new one). A link kept
+  // for another account is cut: the new one gets its own.
   if (t.reveil_tenu != c->reveil_du_compte) {
     t.reveil_tenu = c->reveil_du_compte;
     t.generation_vue = c->generation;
+    if (m.liaison && t.compte_de_la_liaison.lock() != c) {
+      if (p.reseau) p.reseau(couper_sur_le_reseau(m.liaison->etat_partage));
+      m.liaison.reset();
+      m.liaison_connectee = false;
+    }
   }
   // The first tick of the account: from now on saves are debounced, and
   // the queue's departures reach the tick.
@@ -114,6 +122,7 @@ bool cycle_du_compte(PlaceDeLaMessagerie& place, Minuteries& m, EtatDeLaTache& t
     liaison.reglages = p.reglages;
     if (m.premier_plan && p.reseau) p.reseau(demarrer_sur_le_reseau(liaison));
     m.liaison = std::move(liaison);
+    t.compte_de_la_liaison = c;
   }
   return true;
 }
