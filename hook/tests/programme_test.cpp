@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -414,7 +415,14 @@ TEST_F(ProgrammeCrochet, EntreeQuiNeFinitPas) {
     ASSERT_EQ(::pipe2(sortie, O_CLOEXEC), 0);
     const std::string debut = std::string(demande).substr(0, std::min(taille, demande.size()));
     std::thread ecrivain([&, fd = entree[1]] {
-      // Written, then the pipe stays open until the run is over.
+      // Written, then the pipe stays open until the run is over. A run that
+      // ends at its deadline leaves this writer blocked on a full pipe, and
+      // closing the read end then makes its write fail: with SIGPIPE blocked
+      // in this thread, as an error rather than the end of the test program.
+      sigset_t tuyau;
+      sigemptyset(&tuyau);
+      sigaddset(&tuyau, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &tuyau, nullptr);
       (void)!::write(fd, debut.data(), debut.size());
       std::string reste(taille - debut.size(), ' ');
       for (std::string_view r = reste; !r.empty();) {

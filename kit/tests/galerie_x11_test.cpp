@@ -375,13 +375,22 @@ TEST_F(GalerieX11, LEnTeteReduitAgranditDeplaceEtFerme) {
   // A drag on the header moves the window.
   const auto avant = essais::xwininfo(serveur_->affichage(), id_);
   ASSERT_TRUE(avant.has_value());
-  xdotool({"mousemove", "--window", std::to_string(id_), "200", "20", "mousedown", "1", "mousemove_relative", "--",
-           "30", "10", "sleep", "0.2", "mousemove_relative", "--", "70", "40", "sleep", "0.2", "mouseup", "1"});
-  const auto apres_attente = [&] {
+  const auto deplacee = [&] {
     const auto i = essais::xwininfo(serveur_->affichage(), id_);
     return i && (i->x != avant->x || i->y != avant->y);
   };
-  EXPECT_TRUE(essais::pomper(*plateforme_, apres_attente, 10s));
+  // The window hands the move to the manager once it has seen the press;
+  // on a loaded machine that comes late, so the pointer is nudged until the
+  // window follows, and only then led on and released.
+  xdotool({"mousemove", "--window", std::to_string(id_), "200", "20", "mousedown", "1", "mousemove_relative", "--",
+           "30", "10"});
+  for (const auto fin = std::chrono::steady_clock::now() + 20s; !deplacee() && std::chrono::steady_clock::now() < fin;)
+    xdotool({"mousemove_relative", "--", "1", "1"}, deplacee);
+  EXPECT_TRUE(deplacee());
+  xdotool({"mousemove_relative", "--", "70", "40", "mouseup", "1"}, [&] {
+    const auto i = essais::xwininfo(serveur_->affichage(), id_);
+    return i && i->x > avant->x + 50 && i->y > avant->y + 20;
+  });
   const auto apres = essais::xwininfo(serveur_->affichage(), id_);
   ASSERT_TRUE(apres.has_value());
   EXPECT_GT(apres->x, avant->x + 50);
