@@ -14,6 +14,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "coeur/app/messagerie/listes_verifiees.hpp"
 #include "coeur/app/messagerie/rattrapage_du_compte.hpp"
 #include "coeur/fil/erreur_fatale.hpp"
 #include "coeur/fil/taches_locales.hpp"
@@ -127,6 +128,43 @@ bool cycle_du_compte(PlaceDeLaMessagerie& place, Minuteries& m, EtatDeLaTache& t
   return true;
 }
 
+// Stamps this device in the directory's activity list when the account's
+// verified device list holds it and its stamp is 4 hours old or missing;
+// a changed directory goes to my other devices. At most every 15 s, only
+// in the foreground.
+boost::asio::awaitable<void> verifier_mon_appareil(ContexteMessagerie& c, EtatDeLaTache& t, Instant maintenant,
+                                                   const ParametresDesMinuteries& p) {
+  if (t.derniere_verification && maintenant - *t.derniere_verification < periode_de_verification) co_return;
+  t.derniere_verification = maintenant;
+  if (!c.premier_plan) co_return;
+  const std::int64_t ms = maintenant_ms(c.etat);
+  const Octets& moi = c.etat.appareil_courant();
+  auto& activite = c.etat.annuaire.activity;
+  const auto tampon = std::ranges::find_if(activite, [&](const auto& e) { return e.first == moi; });
+  if (tampon != activite.end() && ms - tampon->second < age_du_tampon_ms) co_return;
+  const auto liste = appareils_verifies(c.etat.annuaire.devices, c.etat.blob_propre());
+  if (!liste || std::ranges::none_of(liste->appareils, [&](const protocole::Appareil& a) {
+        return std::ranges::equal(a.id, moi);
+      })) {
+    co_return;
+  }
+  const Annuaire avant = c.etat.annuaire;
+  if (tampon != activite.end()) {
+    tampon->second = ms;
+  } else {
+    activite.emplace_back(moi, ms);
+  }
+  if (c.etat.annuaire != avant) {
+    if (c.etat.services_de_synchro) {
+      c.etat.services_de_synchro->noter_changements_contacts(c.etat.annuaire, avant, c.maintenant());
+    }
+    c.etat.effets.emplace_back(effet::CompteModifie{});
+  }
+  co_await appliquer_element_synchro(c);
+  enregistrer_annuaire(c);
+  marquer(p.signaler, "compte");
+}
+
 // The periodic steps of a tick of an open account, then its next delay.
 boost::asio::awaitable<void> entretien_du_compte(PlaceDeLaMessagerie& place, EtatDeLaTache& t,
                                                  const ParametresDesMinuteries& p) {
@@ -153,6 +191,8 @@ boost::asio::awaitable<void> entretien_du_compte(PlaceDeLaMessagerie& place, Eta
       co_await enregistrer_recus(r->contexte);
     }
   }
+
+  co_await verifier_mon_appareil(*c, t, maintenant, p);
 
   // The presence pass's clock (the pass itself comes with presence).
   if (maintenant - t.derniere_presence >= periode_de_presence) t.derniere_presence = maintenant;

@@ -9,7 +9,9 @@
 //   that the save released, marks the topics other code asked for, and
 //   sleeps until the next deadline (at least 0.2 s, at most 15 s). It only
 //   tries the messaging state's lock: a busy state is tried again 0.2 s
-//   later. It wakes early on its own signal and on the account's;
+//   later. In the foreground it stamps this device in the directory every
+//   4 hours (checked every 15 s) once the account's verified device list
+//   holds it. It wakes early on its own signal and on the account's;
 // - the direct link's event task takes the link's events in order: the
 //   link coming up, or the relay announcing mail, runs the account's
 //   catch-up; a pushed envelope is opened without the lock and applied
@@ -69,6 +71,9 @@ inline constexpr std::chrono::milliseconds delai_minimal{200};
 inline constexpr std::chrono::seconds delai_sans_compte{1};
 inline constexpr std::chrono::seconds delai_maximal{15};
 inline constexpr std::chrono::seconds periode_de_presence{15};
+inline constexpr std::chrono::seconds periode_de_verification{15};
+// The age at which this device's stamp in the directory is renewed.
+inline constexpr std::int64_t age_du_tampon_ms = 14'400'000;
 
 // Runs work on the network thread (the direct link is started, restarted
 // and cut there).

@@ -76,11 +76,15 @@ const std::vector<Scenario> scenarios = {
      {{Q::Avancer, 200ms, 1s},
       {Q::Avancer, 1s, 1s},
       {Q::Avancer, 1s, 1s}}},
+    // The presence pass counts from the task's start, the own-device
+    // check from the first tick: two ticks every 15 s, 0.2 s apart.
     {"un compte au repos, un tic toutes les 15 s",
      true,
      {{Q::Avancer, 200ms, 14800ms},
-      {Q::Avancer, 14800ms, 15s},
-      {Q::Avancer, 15s, 15s}}},
+      {Q::Avancer, 14800ms, 200ms},
+      {Q::Avancer, 200ms, 14800ms},
+      {Q::Avancer, 14800ms, 200ms},
+      {Q::Avancer, 200ms, 14800ms}}},
     {"un enregistrement 0,8 s après le premier changement d'une rafale",
      true,
      {{Q::Avancer, 200ms, 14800ms},
@@ -189,6 +193,64 @@ TEST_P(Minuteries_, AttentesDemandees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Minuteries_, ::testing::ValuesIn(scenarios));
+
+// This device's stamp in the directory: set at the first tick once my
+// verified list holds it, renewed when 4 hours old (not before), never in
+// the background nor while my list lacks this device.
+TEST_F(Minuteries_, TamponDeMonAppareil) {
+  const auto tampon = [this]() -> std::optional<std::int64_t> {
+    for (const auto& [cle, valeur] : c->etat.annuaire.activity) {
+      if (cle == c->etat.appareil_courant()) return valeur;
+    }
+    return std::nullopt;
+  };
+  auto horloge = std::make_shared<HorlogeFactice>(monotone);
+  auto place = std::make_shared<PlaceDeLaMessagerie>();
+  place->horloge = horloge;
+  place->contexte = c;
+  std::vector<std::string> marques;
+  ParametresDesMinuteries p;
+  p.signaler = [&](std::string_view sujet) { marques.emplace_back(sujet); };
+  auto m = lancer_minuteries(place, std::move(p));
+  const auto avancer = [&](Duree d) {
+    monotone += d;
+    horloge->echoir();
+    pomper();
+  };
+
+  // A list without this device: no stamp.
+  c->etat.annuaire.devices = moi.liste({essais::CompteDEssai::appareil(0x22)});
+  pomper();
+  avancer(200ms);
+  EXPECT_FALSE(tampon());
+
+  c->etat.annuaire.devices = moi.liste({essais::CompteDEssai::appareil(0x11), essais::CompteDEssai::appareil(0x22)});
+  const std::int64_t debut = ms;
+  avancer(15s);
+  avancer(200ms);
+  EXPECT_EQ(tampon(), debut);
+  EXPECT_TRUE(std::ranges::count(marques, "compte") > 0);
+
+  const struct {
+    std::int64_t plus_tard_ms;
+    bool premier_plan;
+    std::int64_t attendu;  // from `debut`
+  } cas[] = {
+      {14'399'999, true, 0},             // not yet 4 hours
+      {14'400'000, false, 0},            // in the background
+      {14'400'000, true, 14'400'000},    // exactly 4 hours
+  };
+  for (const auto& k : cas) {
+    ms = debut + k.plus_tard_ms;
+    c->premier_plan = k.premier_plan;
+    avancer(15s);
+    avancer(200ms);
+    EXPECT_EQ(tampon(), debut + k.attendu) << k.plus_tard_ms << (k.premier_plan ? "" : " arrière-plan");
+  }
+  m->arret = true;
+  m->reveil.notifier();
+  pomper();
+}
 
 using DelaiDesMinuteries = essais::ContexteDEssai;
 
