@@ -9,6 +9,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "coeur/fil/tous.hpp"
 #include "coeur/messagerie/envoi_par_moteur.hpp"
 #include "coeur/messagerie/rejeu.hpp"
 #include "coeur/messagerie/releve_de_boite.hpp"
@@ -54,12 +55,18 @@ boost::asio::awaitable<void> envoyer_messages_de_compte(std::shared_ptr<PlaceDeL
                                                         std::shared_ptr<ContexteMessagerie> compte,
                                                         std::vector<effet::Envoyer> messages) {
   if (messages.empty() || !compte->moteur) co_return;
+  // All at once: each send waits on the relay, not on the others.
+  std::erase_if(messages, [](const effet::Envoyer& m) { return m.destinataires.empty(); });
+  std::vector<boost::asio::awaitable<BilanDEnvoi>> envois;
+  envois.reserve(messages.size());
+  for (const effet::Envoyer& m : messages) {
+    envois.push_back(envoyer_par_moteur(compte->moteur, m.contenu, vers_les_appareils(m.destinataires), false, false));
+  }
+  auto ensemble = fil::tous(std::move(envois));
+  const std::vector<BilanDEnvoi> bilans = co_await std::move(ensemble);
   std::vector<effet::Envoyer> a_reprendre;
-  for (effet::Envoyer& m : messages) {
-    if (m.destinataires.empty()) continue;
-    auto envoi = envoyer_par_moteur(compte->moteur, m.contenu, vers_les_appareils(m.destinataires), false, false);
-    const BilanDEnvoi bilan = co_await std::move(envoi);
-    if (relais_injoignable(bilan)) a_reprendre.push_back(std::move(m));
+  for (std::size_t i = 0; i < bilans.size(); ++i) {
+    if (relais_injoignable(bilans[i])) a_reprendre.push_back(std::move(messages[i]));
   }
   if (a_reprendre.empty()) co_return;
   auto garde = co_await place->verrou.verrouiller();

@@ -14,9 +14,10 @@
 //      over 40,000 bytes stays), with those a previous send could not
 //      deliver because the relay was out of reach, and the other effects
 //      run (the lost-session answers among them);
-//   4. without the lock the messages taken out are sent; one that reached
-//      none of its devices because the relay could not be reached is put
-//      back for the next catch-up (receivers ignore an id they hold).
+//   4. without the lock the messages taken out are sent, all at once; one
+//      that reached none of its devices because the relay could not be
+//      reached is put back for the next catch-up (receivers ignore an id
+//      they hold).
 // Closing or replacing the account while it waits ends the catch-up at its
 // next step. Never fails. Master thread only.
 #pragma once
