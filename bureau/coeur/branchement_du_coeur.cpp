@@ -217,7 +217,10 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
   p.horloge = std::make_shared<HorlogeDuSysteme>();
   p.magasin = std::make_shared<donnees::Magasin>();
   p.config_relais = config_du_relais(parametres.relais, hote_du_compte);
-  p.abonne = [recepteur](std::string_view sujet) { recepteur->appliquer_sujets_du_coeur(sujet); };
+  p.abonne = [recepteur, marque = parametres.sujet_marque](std::string_view sujet) {
+    recepteur->appliquer_sujets_du_coeur(sujet);
+    if (marque) marque(sujet);
+  };
   p.branchements = std::make_shared<const coeur::BranchementsDuMaitre>(std::move(branchements));
 
   std::optional<CoeurDemarre> demarre;

@@ -50,6 +50,8 @@ struct ParametresDuCoeur {
   // For the test driver only: tell a device that lost its session with us
   // at every failure, not once every 600 s.
   bool avis_de_session_perdue_sans_limite = false;
+  // For the test driver only: told each topic the core marks.
+  std::function<void(std::string_view)> sujet_marque;
 };
 
 struct PlaceDuHote;

@@ -202,8 +202,8 @@ boost::asio::awaitable<std::set<std::int64_t>> appliquer_enregistrements_recus(C
   co_return resultat;
 }
 
-boost::asio::awaitable<void> appliquer_donnees_recues(ContexteDeReception& contexte,
-                                                      ApplicationDeReception& application) {
+boost::asio::awaitable<void> appliquer_sans_enregistrer(ContexteDeReception& contexte,
+                                                        ApplicationDeReception& application) {
   if (contexte.releve_en_cours) co_return;
   (void)co_await appliquer_enregistrements_recus(contexte, application);
   PuitsDAnnonces puits = [&application](std::vector<protocole::Identifiant16> ids) {
@@ -212,6 +212,12 @@ boost::asio::awaitable<void> appliquer_donnees_recues(ContexteDeReception& conte
   auto annonces = mettre_a_jour_registre(contexte.registre(), contexte.rangs_appliques, contexte.messages_en_suspens,
                                          std::move(puits));
   co_await std::move(annonces);
+}
+
+boost::asio::awaitable<void> appliquer_donnees_recues(ContexteDeReception& contexte,
+                                                      ApplicationDeReception& application) {
+  if (contexte.releve_en_cours) co_return;
+  co_await appliquer_sans_enregistrer(contexte, application);
   if (!contexte.rangs_appliques.empty() && application.enregistrer()) {
     if (contexte.apres_enregistrement) contexte.apres_enregistrement();
     co_await enregistrer_recus(contexte);

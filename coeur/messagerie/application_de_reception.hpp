@@ -88,6 +88,12 @@ boost::asio::awaitable<std::set<std::int64_t>> appliquer_enregistrements_recus(
     ContexteDeReception& contexte, ApplicationDeReception& application,
     std::optional<std::int64_t> rang_maximal = std::nullopt, std::optional<std::int64_t> rang_exact = std::nullopt);
 
+// A pass, then the announcements; nothing saved, nothing recorded: the
+// caller's deferred save comes first, then the recording of the ranks.
+// Does nothing while a collection runs.
+boost::asio::awaitable<void> appliquer_sans_enregistrer(ContexteDeReception& contexte,
+                                                        ApplicationDeReception& application);
+
 // A pass, then the announcements; when the state saves, records the
 // applied ranks. Never fails: what it cannot do waits in the journal for
 // the next run. Does nothing while a collection runs (`releve_en_cours`):

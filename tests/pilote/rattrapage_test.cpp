@@ -119,5 +119,26 @@ TEST_F(Rattrapage, SigkillDeAAvantSonEnregistrementDiffere) {
   EXPECT_EQ(occurrences(lire(a_.messagerie() / "messages.json"), "juste avant la chute"), 1u);
 }
 
+TEST_F(Rattrapage, SigkillDeBAvantLEnregistrementDUnTextePousse) {
+  demarrer(a_);
+  demarrer(b_);
+  const std::string avant = envoyer("avant");
+  ASSERT_TRUE(bulle(attendre_le_fil(b_, [&](const std::string& f) { return bulle(f, avant).has_value(); }), avant));
+
+  // Shown at once, saved 0.8 s later: the kill comes as soon as it shows.
+  const std::string id = envoyer("poussé puis tué");
+  ASSERT_TRUE(bulle(attendre_le_fil(b_, [&](const std::string& f) { return bulle(f, id).has_value(); }), id));
+  b_.pilote->tuer();
+  b_.pilote.reset();
+  RecordProperty("dans_l_historique_au_sigkill",
+                 lire(b_.messagerie() / "messages.json").find("poussé puis tué") != std::string::npos ? 1 : 0);
+
+  demarrer(b_);
+  const std::string vu = attendre_le_fil(b_, [&](const std::string& f) { return bulle(f, id).has_value(); });
+  EXPECT_EQ(occurrences(vu, R"("id":")" + id + "\""), 1u) << vu << b_.journal();
+  ASSERT_EQ(b_.pilote->arreter(), 0);
+  EXPECT_EQ(occurrences(lire(b_.messagerie() / "messages.json"), "poussé puis tué"), 1u);
+}
+
 }  // namespace
 }  // namespace orvath::pilote::essais

@@ -320,7 +320,12 @@ boost::asio::awaitable<void> courrier(std::shared_ptr<PlaceDeLaMessagerie> place
       co_await appliquer_element_synchro(*compte);
       sujets = {"messages.direct", "presence"};
     } else {
-      if (!r.releve_en_cours) {
+      if (!r.releve_en_cours && compte->minuterie_active) {
+        // Shown at once; the state is saved with the debounced save, and the
+        // timers record the rank applied after it.
+        co_await appliquer_sans_enregistrer(r, application);
+        planifier_enregistrement(*compte);
+      } else if (!r.releve_en_cours) {
         co_await appliquer_donnees_recues(r, application);
       } else {
         (void)co_await appliquer_le_rang(r, application, rang);
