@@ -1,7 +1,8 @@
 // The open account running on its own, two `orvath-pilote` devices against
-// the local relay on loopback: the time from A's "messages.envoyer" (its
-// sealing and deposit included) to B's core marking "messages" once the
-// text pushed over its direct link is applied; and B's start-up catch-up
+// the local relay on loopback: the time from A's answer to "messages.envoyer"
+// (the text queued; its sealing and deposit follow) to B's core marking
+// "messages" once the text pushed over its direct link is applied, median
+// of 200; and B's start-up catch-up
 // of 5,000 texts that waited in its mailbox, from B's start to the last
 // text in its thread. The bare deposit and @signalapp/libsignal-client's
 // encrypt and decrypt of one message run beside them (reception_bench,
@@ -138,6 +139,8 @@ Banc* banc() {
   return b && b->pret ? b : nullptr;
 }
 
+// From A's answer (the text is queued; its sealing and deposit follow) to
+// B's mark; the time of A's request itself is the counter "envoi_ms".
 void pousse(benchmark::State& etat) {
   auto* b = banc();
   if (!b) {
@@ -145,30 +148,34 @@ void pousse(benchmark::State& etat) {
     return;
   }
   static int i = 0;
+  double envoi = 0;
   for (auto _ : etat) {
-    etat.PauseTiming();
     // The previous text's follow-up (receipt, acknowledgement, marks) ends
     // first: the latency of one text, not of a queue.
     b->vider_b(300ms);
-    etat.ResumeTiming();
+    const auto debut = std::chrono::steady_clock::now();
     if (b->envoyer("p" + std::to_string(i++)).empty()) {
       etat.SkipWithError("envoi refusé");
       return;
     }
+    const auto reponse = std::chrono::steady_clock::now();
     if (!b->attendre_b([](const std::string& l) { return l == R"({"sujet":"messages"})"; })) {
       etat.SkipWithError("texte poussé jamais appliqué");
       return;
     }
+    etat.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - reponse).count());
+    envoi += std::chrono::duration<double, std::milli>(reponse - debut).count();
   }
+  etat.counters["envoi_ms"] = envoi / static_cast<double>(etat.iterations());
   etat.SetItemsProcessed(etat.iterations());
 }
 BENCHMARK(pousse)
-    ->Name("minuteries/envoi-a-marque-messages-poussee/orvath")
+    ->Name("minuteries/depot-a-marque-messages-poussee/orvath")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(200)
     ->ReportAggregatesOnly(true)
-    ->UseRealTime();
+    ->UseManualTime();
 
 void rattrapage(benchmark::State& etat) {
   auto* b = banc();
