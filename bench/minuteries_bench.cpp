@@ -10,6 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
+// Built without the tests, there is no driver to start.
+#ifndef ORVATH_PILOTE
+#define ORVATH_PILOTE ""
+#define ORVATH_SANS_PILOTE 1
+#endif
+
 #include <algorithm>
 #include <fstream>
 #include <optional>
@@ -135,6 +141,9 @@ struct Banc {
 };
 
 Banc* banc() {
+#ifdef ORVATH_SANS_PILOTE
+  return nullptr;
+#endif
   static Banc* b = RelaisLocal::absent().empty() ? new Banc() : nullptr;
   return b && b->pret ? b : nullptr;
 }
