@@ -10,12 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-// Built without the tests, there is no driver to start.
-#ifndef ORVATH_PILOTE
-#define ORVATH_PILOTE ""
-#define ORVATH_SANS_PILOTE 1
-#endif
-
 #include <algorithm>
 #include <fstream>
 #include <optional>
@@ -23,7 +17,7 @@
 #include <thread>
 
 #include "coeur/relais/tests/relais_local.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/requete/valeur_requete.hpp"
 #include "tests/pilote/processus_pilote.hpp"
@@ -59,7 +53,7 @@ std::string champ(const std::string& ligne, const char* nom) {
 
 struct Banc {
   RelaisLocal relais;
-  orvath::coeur::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   Appareil a, b;
   std::string conversation_a, conversation_b, boite_b;
   bool pret = false;
@@ -141,9 +135,6 @@ struct Banc {
 };
 
 Banc* banc() {
-#ifdef ORVATH_SANS_PILOTE
-  return nullptr;
-#endif
   static Banc* b = RelaisLocal::absent().empty() ? new Banc() : nullptr;
   return b && b->pret ? b : nullptr;
 }

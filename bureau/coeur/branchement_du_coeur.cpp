@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "bureau/coeur/arret_du_coeur.hpp"
+#include "bureau/coeur/boucle_de_releve.hpp"
 #include "bureau/coeur/demarrage_de_la_supervision.hpp"
 #include "bureau/coeur/environnement_du_coeur.hpp"
 #include "bureau/coeur/contexte_du_coeur.hpp"
@@ -31,7 +32,7 @@
 #include "coeur/app/claude_code/service_du_maitre.hpp"
 #include "coeur/app/messagerie/minuteries.hpp"
 #include "coeur/app/messagerie/service_messagerie.hpp"
-#include "coeur/client_relais.hpp"
+#include "coeur/relais/client_du_maitre.hpp"
 #include "coeur/compte/ecriture_de_l_identite.hpp"
 #include "coeur/compte/etat_du_compte.hpp"
 #include "coeur/compte/ouverture_du_compte.hpp"
@@ -42,7 +43,7 @@
 #include "coeur/maitre.hpp"
 #include "coeur/plateforme_du_bureau.hpp"
 #include "coeur/pont/pont.hpp"
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 #include "donnees/magasin.hpp"
 
 namespace orvath::bureau {
@@ -139,6 +140,9 @@ void demarrer_les_services(std::shared_ptr<ContexteDuCoeur> hote, const Parametr
       std::lock_guard garde(place.verrou);
       place.hote = hote;
     }
+    // The polling loop keeps the mailbox, the open thread and the
+    // communities fresh while the context lives.
+    lancer_dans_l_environnement(boucle_de_releve(hote));
     // Without the hook program's path the supervision cannot be reached by
     // the agent: neither it nor the hook server starts for this run.
     const auto crochet = chemin_du_programme_crochet();
@@ -171,6 +175,8 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
   if (parametres.avis_de_session_perdue_sans_limite) messagerie->intervalle_des_avis = std::chrono::seconds(0);
   pont->inscrire_famille(coeur::pont::Famille::Messagerie, coeur::messagerie::traitant_de_messagerie(messagerie));
   pont->inscrire_famille(coeur::pont::Famille::Systeme, coeur::messagerie::traitant_du_premier_plan(messagerie));
+  pont->inscrire_famille(coeur::pont::Famille::Annonces,
+                         coeur::messagerie::traitant_des_annonces_de_messagerie(messagerie));
   coeur::BranchementsDuMaitre branchements;
   branchements.direct_pret = [](const coeur::Minuteries& minuteries) { return minuteries.direct_pret(); };
   pont->brancher(branchements);
@@ -244,6 +250,7 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
                                        parametres.compte->secrets, parametres.compte->journal};
     }
     coeur.recepteur = recepteur;
+    coeur.messagerie = messagerie;
     demarre = std::move(coeur);
   });
   return demarre;
@@ -303,6 +310,12 @@ std::shared_ptr<coeur::Maitre> CoeurDuBureau::maitre() const {
   if (!hote_) return nullptr;
   std::lock_guard garde(hote_->verrou);
   return hote_->maitre;
+}
+
+std::shared_ptr<ContexteDuCoeur> CoeurDuBureau::hote() const {
+  if (!hote_) return nullptr;
+  std::lock_guard garde(hote_->verrou);
+  return hote_->hote;
 }
 
 bool CoeurDuBureau::serveur_crochet_demarre() const { return emplacement_ && emplacement_->occupe(); }

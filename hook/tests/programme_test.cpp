@@ -22,7 +22,7 @@
 
 #include "hook/crochet.hpp"
 #include "hook/ecrivain_trie.hpp"
-#include "hook/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "hook/tests/lancement.hpp"
 #include "hook/tests/serveur_de_test.hpp"
 
@@ -55,7 +55,7 @@ class ProgrammeCrochet : public ::testing::Test {
   Lancement lancement(std::string entree, std::vector<std::string> parents = {"kitty"}) const {
     Lancement l;
     l.entree = std::move(entree);
-    l.environnement = {"XDG_RUNTIME_DIR=" + dossier.chemin().string(), "HOME=" + (dossier / "maison")};
+    l.environnement = {"XDG_RUNTIME_DIR=" + dossier.chemin().string(), "HOME=" + (dossier / "maison").string()};
     l.parents = std::move(parents);
     l.dossier = dossier.chemin();
     return l;
@@ -80,7 +80,7 @@ class ProgrammeCrochet : public ::testing::Test {
     EXPECT_EQ(issue.erreurs, "");
   }
 
-  essai::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
 };
 
 TEST_F(ProgrammeCrochet, EvenementsTransmisOctetPourOctet) {

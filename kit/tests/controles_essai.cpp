@@ -3,6 +3,7 @@
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
 #include "kit/ground.hpp"
 #include "kit/icones.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::kit::essai {
 
@@ -37,10 +38,6 @@ class IconesParChemin final : public cadre::SourceDActifs {
 
 std::unique_ptr<cadre::SourceDActifs> icones_du_kit_par_chemin() { return std::make_unique<IconesParChemin>(); }
 
-std::vector<cadre::Coupure> TexteDuRendu::couper(std::string_view texte, const cadre::StyleDeTexte& style,
-                                                 std::optional<float> largeur_max) {
-  return rendu_gpu::couper_en_lignes(t_, texte, style, largeur_max);
-}
 
 void ControlesEnImages::SetUp() {
   RenduHorsEcran::SetUp();
@@ -91,7 +88,7 @@ void ControlesEnImages::comparer(const PTheme& theme, const std::function<void(c
   auto image = dessiner(cx_->scene(), largeur, hauteur);
   ASSERT_TRUE(image.has_value());
   EXPECT_TRUE(cadriciel::gpu::essai::egale_reference(
-      *image, std::string(ORVATH_RACINE) + "/kit/tests/references/" + nom + ".png"));
+      *image, orvath::essais::racine() + "/kit/tests/references/" + nom + ".png"));
 }
 
 }  // namespace orvath::kit::essai

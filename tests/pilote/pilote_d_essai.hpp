@@ -24,7 +24,9 @@
 
 #include "coeur/relais/tests/relais_local.hpp"
 #include "tests/pilote/processus_pilote.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/absent.hpp"
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/requete/valeur_requete.hpp"
 
@@ -73,10 +75,6 @@ class AppareilsDEssai : public ::testing::Test {
     if (!relais_ || !relais_->pret()) return "relais local indisponible : " + coeur::relais::essais::RelaisLocal::absent();
     relais_->controler(donnees::ValeurRequete::objet({{"commande", "oublier"}}));
     return std::nullopt;
-  }
-  static bool sous_ci() {
-    const char* ci = std::getenv("CI");
-    return ci && std::string_view(ci) == "true";
   }
 
   // A fresh account in a folder of its own, its device registered.
@@ -192,17 +190,14 @@ class AppareilsDEssai : public ::testing::Test {
   }
 
   static inline coeur::relais::essais::RelaisLocal* relais_ = nullptr;
-  coeur::essais::DossierTemporaire dossier_;
+  orvath::essais::DossierTemporaire dossier_;
 };
 
 // Two fresh accounts made contacts before each test.
 class DeuxAppareils : public AppareilsDEssai {
  protected:
   void SetUp() override {
-    if (const auto absent = relais_absent()) {
-      if (sous_ci()) FAIL() << *absent;
-      GTEST_SKIP() << *absent;
-    }
+    if (const auto absent = relais_absent()) ORVATH_ABSENT() << *absent;
     creer(a_, "A");
     creer(b_, "B");
     l_ = lier(a_, b_);

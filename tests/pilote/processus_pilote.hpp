@@ -1,7 +1,6 @@
 #pragma once
 // One `orvath-pilote` process spoken to through its standard input and
-// output (the tests and the benchmarks of several devices use it). Needs
-// ORVATH_PILOTE, the driver's path.
+// output (the tests and the benchmarks of several devices use it).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/soutien/chemins.hpp"
 
 extern char** environ;
 
@@ -36,7 +37,7 @@ class Pilote {
     posix_spawn_file_actions_adddup2(&actions, entree[0], 0);
     posix_spawn_file_actions_adddup2(&actions, sortie[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, erreurs.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    std::vector<std::string> args{ORVATH_PILOTE};
+    std::vector<std::string> args{orvath::essais::programme_pilote()};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -48,7 +49,7 @@ class Pilote {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    if (posix_spawn(&pid_, ORVATH_PILOTE, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(entree[0]);
     close(sortie[1]);

@@ -18,10 +18,7 @@ namespace {
 class TroisAppareils : public AppareilsDEssai {
  protected:
   void SetUp() override {
-    if (const auto absent = relais_absent()) {
-      if (sous_ci()) FAIL() << *absent;
-      GTEST_SKIP() << *absent;
-    }
+    if (const auto absent = relais_absent()) ORVATH_ABSENT() << *absent;
     creer(a_, "A");
     creer(b_, "B");
     creer(c_, "C");

@@ -16,7 +16,7 @@
 #include "bureau/tests/outils_essai.hpp"
 #include "coeur/contexte_app.hpp"
 #include "coeur/messagerie/tests/execution_bornee.hpp"
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 #include "coeur/pont/table_des_methodes.hpp"
 #include "donnees/magasin.hpp"
 

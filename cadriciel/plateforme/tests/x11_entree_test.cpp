@@ -18,19 +18,12 @@ using essais::executer;
 using essais::options_de_fenetre;
 using essais::pomper;
 
-class EntreeX11Test : public ::testing::Test {
+class EntreeX11Test : public essais::SuiteSurServeurXPrive {
  protected:
-  static void SetUpTestSuite() {
-    serveur_ = new std::optional<essais::ServeurXPrive>(essais::ServeurXPrive::demarrer());
-  }
-  static void TearDownTestSuite() {
-    delete serveur_;
-    serveur_ = nullptr;
-  }
 
   void SetUp() override {
-    ASSERT_TRUE(serveur_ && serveur_->has_value()) << "Xvfb n'a pas pu démarrer";
-    affichage_ = (*serveur_)->affichage();
+    SuiteSurServeurXPrive::SetUp();
+    if (HasFatalFailure()) return;
     auto p = essais::ouvrir_x11(affichage_);
     ASSERT_TRUE(p.has_value()) << p.error().message;
     plateforme_ = std::move(*p);
@@ -80,13 +73,10 @@ class EntreeX11Test : public ::testing::Test {
     return r;
   }
 
-  static std::optional<essais::ServeurXPrive>* serveur_;
-  std::string affichage_;
   std::unique_ptr<x11::PlateformeX11> plateforme_;
   std::unique_ptr<Fenetre> fenetre_;
   std::vector<EvenementDEntree> evenements_;
 };
-std::optional<essais::ServeurXPrive>* EntreeX11Test::serveur_ = nullptr;
 
 TEST_F(EntreeX11Test, LesRaccourcisArriventCommeFrappes) {
   xdotool({"key", "--delay", "20", "ctrl+shift+Left", "ctrl+a", "BackSpace"}, 3);
@@ -192,6 +182,41 @@ TEST_F(EntreeX11Test, LesModificateursAccompagnentLeClic) {
   ASSERT_EQ(e.size(), 1u);
   EXPECT_TRUE(e[0].modificateurs.ctrl);
   EXPECT_FALSE(e[0].modificateurs.maj);
+}
+
+}  // namespace
+}  // namespace orvath::cadriciel::plateforme
+
+namespace orvath::cadriciel::plateforme {
+namespace {
+
+// The dead keys of the French layout through the compose table: the
+// circumflex then "e" types "ê", shift with it (the diaeresis) then "i"
+// types "ï"; the dead key alone types nothing, a key that cannot follow it
+// is dropped with it, and a shortcut ends the sequence.
+TEST_F(EntreeX11Test, LesTouchesMortesComposentLesLettresAccentuees) {
+  ASSERT_EQ(executer({"setxkbmap", "fr"}, affichage_).statut, 0);
+  const auto avant = plateforme_->reconstructions_du_clavier();
+  pomper(*plateforme_, [&] { return plateforme_->reconstructions_du_clavier() > avant; });
+  xdotool({"key", "--delay", "20", "dead_circumflex", "e", "dead_diaeresis", "i", "dead_circumflex", "space"}, 3);
+  auto f = touches_enfoncees();
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[0].caractere, "ê");
+  EXPECT_EQ(f[0].touche, "ê");
+  EXPECT_FALSE(f[0].modificateurs.maj);
+  EXPECT_EQ(f[1].caractere, "ï");
+  EXPECT_EQ(f[2].caractere, "^");
+
+  evenements_.clear();
+  // "q" cannot follow the circumflex: both are dropped; the next key types.
+  xdotool({"key", "--delay", "20", "dead_circumflex", "q", "a"}, 1);
+  f = touches_enfoncees();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].caractere, "a");
+  evenements_.clear();
+  xdotool({"key", "--delay", "20", "dead_circumflex", "ctrl+a", "e"}, 2);
+  EXPECT_EQ(textes_enfonces(), (std::vector<std::string>{"ctrl-a", "e"}));
+  EXPECT_EQ(touches_enfoncees().back().caractere, "e");
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ struct ReceptionDeLaMessagerie {
   ApplicationMessagerie application;
   fil::VerrouAsync<std::monostate> permis_de_releve;
   fil::VerrouAsync<std::monostate> operation;
+  // The account's first catch-up collected the mailbox (the host's own
+  // collections wait for it).
+  bool premiere_releve_faite = false;
 };
 
 struct PlaceDeLaMessagerie {

@@ -97,6 +97,8 @@ boost::asio::awaitable<void> rattrapage_du_compte(std::shared_ptr<PlaceDeLaMessa
   // The collection, without the state's lock: requests and pushed
   // envelopes go on meanwhile (these apply only their own rank).
   ContexteDeReception& r = reception->contexte;
+  // One collection at a time: the host's passes only try the permit.
+  auto permis = co_await reception->permis_de_releve.verrouiller();
   r.releve_en_cours = true;
   auto releve = releve_de_boite(std::nullopt, r, verificateur);
   const auto bilan = co_await std::move(releve);
@@ -108,6 +110,7 @@ boost::asio::awaitable<void> rattrapage_du_compte(std::shared_ptr<PlaceDeLaMessa
       co_return;
     }
     co_await terminer_releve(r, reception->application);
+    reception->premiere_releve_faite = true;
     if (bilan && !bilan->echecs.empty()) co_await reprendre_enveloppes_de_cote(r, reception->application);
     (void)reception->application.prendre_changement();
   }

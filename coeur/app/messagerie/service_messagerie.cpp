@@ -12,6 +12,7 @@
 #include "coeur/etat_du_maitre.hpp"
 #include "coeur/fil/taches_locales.hpp"
 #include "coeur/messagerie/rejeu.hpp"
+#include "coeur/messagerie/releve_de_boite.hpp"
 #include "donnees/requete/valeur_requete.hpp"
 
 namespace orvath::coeur::messagerie {
@@ -48,6 +49,14 @@ pont::TraitantDeFamille traitant_de_messagerie(std::shared_ptr<PlaceDeLaMessager
     std::shared_ptr<ContexteMessagerie> contexte = place->contexte;
     if (!contexte) co_return pont::ReponseDePont::suivant();
     co_return co_await traiter_requete_messagerie(*contexte, requete.nom, requete.arguments, requete.decalage_horaire);
+  };
+}
+
+pont::TraitantDeFamille traitant_des_annonces_de_messagerie(std::shared_ptr<PlaceDeLaMessagerie> place) {
+  return [place](ContexteDuMaitre, const pont::RequeteDePont& requete) -> boost::asio::awaitable<pont::ReponseDePont> {
+    if (requete.nom != "messages.directOuvert") co_return pont::ReponseDePont::suivant();
+    const bool pret = place->contexte && place->minuteries && place->minuteries->direct_pret();
+    co_return pont::ReponseDePont::reponse(pret ? R"({"pret":true})" : R"({"pret":false})");
   };
 }
 
@@ -119,6 +128,40 @@ void ouvrir_la_messagerie(std::shared_ptr<PlaceDeLaMessagerie> place, ContexteDu
     place->minuteries->reveil.notifier();
   }
   lancer_sur_fil_maitre(demarrer_le_compte(place, c, signaleur(contexte)));
+}
+
+boost::asio::awaitable<void> relever_la_boite(PlaceDeLaMessagerie& place) {
+  const std::shared_ptr<ContexteMessagerie> c = place.contexte;
+  const std::shared_ptr<ReceptionDeLaMessagerie> r = place.reception;
+  if (!c || !r || !r->premiere_releve_faite) co_return;
+  ContexteDeReception& reception = r->contexte;
+  auto permis = r->permis_de_releve.essayer();
+  if (!permis) {
+    // Another pass collects: what was received is applied.
+    auto garde = co_await place.verrou.verrouiller();
+    if (place.contexte != c) co_return;
+    co_await appliquer_donnees_recues(reception, r->application);
+    co_return;
+  }
+  VerificateurDEnvoyeur verificateur;
+  {
+    auto garde = co_await place.verrou.verrouiller();
+    if (place.contexte != c) co_return;
+    verificateur = r->application.verifier_envoyeur();
+  }
+  reception.releve_en_cours = true;
+  auto releve = releve_de_boite(std::nullopt, reception, verificateur);
+  const auto bilan = co_await std::move(releve);
+  auto garde = co_await place.verrou.verrouiller();
+  if (place.contexte != c) {
+    reception.releve_en_cours = false;
+    co_return;
+  }
+  co_await terminer_releve(reception, r->application);
+  if (bilan && !bilan->echecs.empty()) co_await reprendre_enveloppes_de_cote(reception, r->application);
+  co_await appliquer_element_synchro(*c);
+  planifier_enregistrement(*c);
+  if (r->application.prendre_changement() && c->signaler) c->signaler("messages");
 }
 
 }  // namespace orvath::coeur::messagerie

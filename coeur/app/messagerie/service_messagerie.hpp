@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+// Boost 1.74 wants <utility> before its awaitable header.
+#include <utility>
+
+#include <boost/asio/awaitable.hpp>
 
 #include "coeur/app/messagerie/contexte_messagerie.hpp"
 #include "coeur/app/messagerie/place_de_la_messagerie.hpp"
@@ -38,9 +42,22 @@ pont::TraitantDeFamille traitant_de_messagerie(std::shared_ptr<PlaceDeLaMessager
 // pending save at once. Answers {}.
 pont::TraitantDeFamille traitant_du_premier_plan(std::shared_ptr<PlaceDeLaMessagerie> place);
 
+// The messaging's share of the polled names: "messages.directOuvert"
+// answers {"pret": bool}, whether the direct link is live (false before the
+// messaging opened); the others are passed on.
+pont::TraitantDeFamille traitant_des_annonces_de_messagerie(std::shared_ptr<PlaceDeLaMessagerie> place);
+
 // Opens the account's messaging, starts the timers with the first account
 // (once per core), and starts the account's catch-up.
 void ouvrir_la_messagerie(std::shared_ptr<PlaceDeLaMessagerie> place, ContexteDuMaitre& contexte,
                           const compte::MessagerieDuCompte& compte);
+
+// One collection pass of the mailbox (the host's polling loop): under the
+// reception's collection permit, what waits at the relay is collected and
+// applied, then the deferred effects, and "messages" is marked when
+// something changed; while another pass collects, only what was already
+// received is applied. On the master thread; nothing before the messaging
+// opened and the account's first catch-up collected.
+boost::asio::awaitable<void> relever_la_boite(PlaceDeLaMessagerie& place);
 
 }  // namespace orvath::coeur::messagerie

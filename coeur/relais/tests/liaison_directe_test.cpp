@@ -15,6 +15,7 @@
 #include "coeur/relais/liaison_directe.hpp"
 #include "coeur/relais/tests/appareil_de_test.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::relais {
 namespace {
@@ -181,7 +182,7 @@ class LiaisonDirecteTest : public ::testing::Test {
     relais_ = nullptr;
   }
   void SetUp() override {
-    if (const auto raison = essais::RelaisLocal::absent(); !raison.empty()) GTEST_SKIP() << raison;
+    if (const auto raison = essais::RelaisLocal::absent(); !raison.empty()) ORVATH_ABSENT() << raison;
     ASSERT_TRUE(relais_ && relais_->pret());
     client_ = relais_->client();
     auto appareil = essais::inscrire(client_);
@@ -349,12 +350,15 @@ TEST_F(LiaisonDirecteTest, PingSansReponseFerme) {
   EXPECT_TRUE(banc.attendre_pret());
 }
 
+// A second of 100 ms: with 10 ms, a loaded machine answered a ping later
+// than its 50 ms allowance, and the ping check closed the connection first.
 TEST_F(LiaisonDirecteTest, SilenceApresBattementFerme) {
-  Banc banc(client_, appareil_.acces, 10ms);
+  Banc banc(client_, appareil_.acces, 100ms);
   demarrer_liaison_directe(banc.liaison);
   ASSERT_TRUE(banc.attendre_pret());
   direct({{"envoyer", ValeurRequete::objet({{"type", "battement"}})}});
-  EXPECT_TRUE(banc.attendre_ligne("direct : muette depuis plus de 60 s, fermé"));
+  EXPECT_TRUE(banc.attendre_ligne("direct : muette depuis plus de 60 s, fermé", 30s));
+  EXPECT_EQ(banc.compter("direct : pas de réponse au ping, fermé"), 0u);
 }
 
 TEST_F(LiaisonDirecteTest, CoupureSansEvenementNiLigne) {
