@@ -1,10 +1,20 @@
 #include "bureau/application_sans_fenetre.hpp"
 
 #include <signal.h>
+#include <unistd.h>
+
+// Boost 1.74 wants <utility> before its awaitable header.
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "bureau/coeur/branchement_du_coeur.hpp"
 #include "bureau/demarrage.hpp"
@@ -12,6 +22,8 @@
 #include "bureau/exemple/demarrer_exemple.hpp"
 #include "bureau/journal.hpp"
 #include "bureau/serveur_crochet.hpp"
+#include "bureau/surveillance_du_compte.hpp"
+#include "coeur/maitre.hpp"
 #include "coeur/fil/fil_nomme.hpp"
 
 namespace orvath::bureau {
@@ -47,7 +59,8 @@ void bloquer_signaux_de_fin() {
   ::pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
 }
 
-int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepteur porte) {
+int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepteur porte,
+                        std::span<const std::string> arguments) {
   // The command line's own link comes before any link of the door.
   if (options.lien) noter_message(MessageDePorte::vers(*options.lien));
   auto ecoute = coeur::lancer_fil("orvath-ecoute-porte", coeur::pile_par_defaut,
@@ -103,12 +116,35 @@ int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepte
     }
   }
 
+  // Stopped before the core, so that its last request finds it running.
+  std::unique_ptr<SurveillantDuCompte> surveillant;
+  if (coeur_du_bureau) {
+    SurveillanceDuCompte surveillance;
+    surveillance.demander_etat = [maitre = coeur_du_bureau->maitre()]() -> std::optional<std::string> {
+      if (!maitre) return std::nullopt;
+      boost::asio::io_context contexte(1);
+      std::optional<std::string> reponse;
+      boost::asio::co_spawn(contexte, coeur::requete_nommee(*maitre, "compte.etat", "{}"),
+                            [&](std::exception_ptr e, std::string texte) {
+                              if (!e) reponse = std::move(texte);
+                            });
+      contexte.run();
+      return reponse;
+    };
+    surveillance.relancer = [copie = std::vector<std::string>(arguments.begin(), arguments.end())] {
+      relancer_le_programme(copie);
+    };
+    surveillance.quitter = [] { ::kill(::getpid(), SIGTERM); };
+    surveillant = SurveillantDuCompte::lancer(std::move(surveillance));
+  }
+
   if (!coeur_du_bureau) journal().info(texte_pret);
   const sigset_t signaux = signaux_de_fin();
   int recu = 0;
   while (::sigwait(&signaux, &recu) != 0) {
   }
   journal().info("fin demandée par le signal {}", recu);
+  surveillant.reset();
   if (coeur_du_bureau) coeur_du_bureau->arreter();
   modeles_d_exemple.reset();
   return 0;
