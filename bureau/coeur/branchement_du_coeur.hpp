@@ -23,6 +23,7 @@ class Maitre;
 namespace orvath::bureau {
 
 class ContexteDeDemarrage;
+struct ContexteDuCoeur;
 class EmplacementDuCrochet;
 
 struct ParametresDuCoeur {
@@ -47,6 +48,11 @@ struct ParametresDuCoeur {
   // For the test driver only: the messaging's wall clock in milliseconds
   // since 1970 (the system's when empty).
   std::function<std::int64_t()> horloge_de_la_messagerie;
+  // For the test driver only: tell a device that lost its session with us
+  // at every failure, not once every 600 s.
+  bool avis_de_session_perdue_sans_limite = false;
+  // For the test driver only: told each topic the core marks.
+  std::function<void(std::string_view)> sujet_marque;
 };
 
 struct PlaceDuHote;
@@ -75,6 +81,9 @@ class CoeurDuBureau {
   // The master thread once started, for requests from outside (the test
   // driver); empty before.
   std::shared_ptr<coeur::Maitre> maitre() const;
+  // The core host context once the account is open (the test driver reads
+  // the host's sources through it); empty before.
+  std::shared_ptr<ContexteDuCoeur> hote() const;
   // The start context, through which the welcome screen's flows reach the
   // core before an account is open.
   std::shared_ptr<ContexteDeDemarrage> acces() const { return acces_; }
