@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "bureau/coeur/attente_du_maitre.hpp"
+#include "bureau/hote/teintes.hpp"
 #include "coeur/app/claude_code/service_du_maitre.hpp"
 #include "coeur/etat_du_maitre.hpp"
 #include "coeur/maitre.hpp"
@@ -59,6 +60,8 @@ boost::asio::awaitable<ValeurRequete> demande_au_coeur(std::shared_ptr<const Con
 
 boost::asio::awaitable<ValeurRequete> demande_routee(std::shared_ptr<const ContexteDuCoeur> contexte,
                                                      std::string nom, ValeurRequete arguments) {
+  // The one name the desktop answers itself.
+  if (nom == "avatar.index") co_return repondre_avatar_index(arguments);
   const bool communautaire =
       coeur::pont::code_de_categorie(coeur::pont::categorie_de_methode(nom)) == 2 && contexte->communautes;
   if (communautaire) {
