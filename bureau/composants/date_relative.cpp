@@ -106,10 +106,13 @@ struct Compteur {
 
 void horodater_cle(std::string_view cle) {
   static const bool actif = std::getenv("ORVATH_MESURE_IMAGES") != nullptr;
+  if (actif) horodater_cle(cle, std::chrono::steady_clock::now(), true);
+}
+
+void horodater_cle(std::string_view cle, std::chrono::steady_clock::time_point maintenant, bool actif) {
   if (!actif) return;
   static Compteur c;
   std::lock_guard verrou(c.verrou);
-  const auto maintenant = std::chrono::steady_clock::now();
   if (!c.cree) {
     c.cree = true;
     c.debut = maintenant;

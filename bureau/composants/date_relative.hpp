@@ -10,6 +10,7 @@
 //
 // `date_relative` reads the local time zone (TZ) at each call.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,5 +62,7 @@ std::uint8_t son_par_nom(std::string_view nom);
 // was set at the first call; once a second, prints "[images] key n/s, ..."
 // to the error stream and starts a new window. Any thread.
 void horodater_cle(std::string_view cle);
+// The same at a given monotonic instant, with the switch given (tests).
+void horodater_cle(std::string_view cle, std::chrono::steady_clock::time_point maintenant, bool actif);
 
 }  // namespace orvath::composants
