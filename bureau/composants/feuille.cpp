@@ -39,6 +39,7 @@ cadre::ElementBoite Feuille::element() && {
       s.retrecissement = 1;
       s.hauteur_min = Dimension::px(0);
       s.debordement = cadre::Debordement::defilement;
+      s.remplissage = {Dimension::px(0), Dimension::px(24), Dimension::px(24), Dimension::px(24)};
     });
     corps->id(cadre::id_enfant(f.id, "contenu"));
     for (auto& e : f.contenu) corps->enfant(std::move(e));

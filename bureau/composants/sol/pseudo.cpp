@@ -83,9 +83,18 @@ std::vector<std::string> caracteres(std::string_view texte) {
   return sortie;
 }
 
+// The family name the carried file declares, where it differs from the
+// style's: the Latin subsets of Nunito and Barlow Condensed name their
+// families by their instance.
+std::string_view famille_du_fichier(std::string_view famille) {
+  if (famille == "Nunito") return "Nunito ExtraLight";
+  if (famille == "Barlow Condensed") return "Barlow Condensed SemiBold";
+  return famille;
+}
+
 cadre::RaffinementDeTexte raffinement(const PoliceAffichee& p, float taille) {
   cadre::RaffinementDeTexte r;
-  r.famille = std::string(p.famille);
+  r.famille = std::string(famille_du_fichier(p.famille));
   r.graisse = p.graisse;
   r.taille = Dimension::px(taille);
   r.hauteur_de_ligne = 1.3f;
@@ -231,6 +240,30 @@ cadre::ElementBoite pseudo_stylise(const std::string& id, std::string texte, con
   const auto [c0, c1] = couleurs_du_pseudo(style.couleurs, couleur_repli, fond);
   const EffetDePseudo effet = effets ? style.effet : EffetDePseudo::Aucun;
   return ligne(id, std::move(texte), p, t, c0, c1, effet, animations);
+}
+
+}  // namespace orvath::composants
+
+#include "cadriciel/cadre/scene/rendu.hpp"
+#include "embarques/polices_des_pseudos.hpp"
+
+namespace orvath::composants {
+
+std::span<const std::span<const std::uint8_t>> polices_des_pseudos() {
+  static const auto polices = [] {
+    std::vector<std::span<const std::uint8_t>> p;
+    for (const auto& f : embarques::polices_des_pseudos()) p.push_back(f.octets);
+    return p;
+  }();
+  return polices;
+}
+
+std::expected<void, std::string> enregistrer_les_polices_des_pseudos(cadre::Application& app) {
+  auto* registre = app.registre_de_polices();
+  if (registre == nullptr) return {};
+  if (auto r = registre->enregistrer_polices(polices_des_pseudos()); !r)
+    return std::unexpected("Les polices des pseudos n'ont pas pu être chargées : " + r.error().message);
+  return {};
 }
 
 }  // namespace orvath::composants

@@ -14,6 +14,8 @@
 // "-reflet" or "-lueur". GUI thread; the theme must be installed.
 
 #include <cstdint>
+#include <expected>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,5 +84,16 @@ cadriciel::cadre::ElementBoite pseudo_stylise(const std::string& id, std::string
                                               float taille, float echelle, std::uint32_t couleur_repli,
                                               std::uint32_t fond, bool effets, bool animations,
                                               cadriciel::cadre::Application& app);
+
+}  // namespace orvath::composants
+
+namespace orvath::composants {
+
+// The six pseudo fonts the program carries ("Fraunces", "Nunito", "Caveat",
+// "Silkscreen", "Barlow Condensed", "Archivo Black"), and their
+// registration with the application's font registry, once at start after
+// the kit's theme; an error text when the registry refuses them.
+std::span<const std::span<const std::uint8_t>> polices_des_pseudos();
+std::expected<void, std::string> enregistrer_les_polices_des_pseudos(cadriciel::cadre::Application& app);
 
 }  // namespace orvath::composants

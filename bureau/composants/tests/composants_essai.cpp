@@ -1,6 +1,8 @@
 #include "bureau/composants/tests/composants_essai.hpp"
 
+#include "bureau/composants/sol/pseudo.hpp"
 #include "donnees/requete/valeur_requete.hpp"
+#include "kit/correctifs/rendu_gpu/texte/fichier_de_police.hpp"
 
 namespace orvath::composants::essai {
 
@@ -25,6 +27,14 @@ bureau::RecepteurDeReponse PontEnTable::demander_en_fond(std::string_view nom, d
   auto [envoyeur, recepteur] = coeur::fil::UnCoup<donnees::ValeurRequete>::creer();
   envoyeur.envoyer(reponses[cle(nom, arguments)]);
   return std::move(recepteur);
+}
+
+void ComposantsEnImages::SetUp() {
+  kit::essai::ControlesEnImages::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::vector<kit::rendu_gpu::FichierDePolice> fichiers;
+  for (auto octets : polices_des_pseudos()) fichiers.push_back(kit::rendu_gpu::FichierDePolice::statique(octets));
+  texte_->register_fonts(std::move(fichiers));
 }
 
 std::optional<cadriciel::gpu::essai::Image> ComposantsEnImages::image_de_la_page(std::uint32_t largeur,

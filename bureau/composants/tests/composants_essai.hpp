@@ -33,6 +33,8 @@ class PontEnTable final : public bureau::PontDesEcrans {
 
 class ComposantsEnImages : public kit::essai::ControlesEnImages {
  protected:
+  // The kit's fixture, with the pseudo fonts the program carries.
+  void SetUp() override;
   // Draws `images` frames of the page (the clock moved by `pas` between
   // them) at that scale and compares the last with the reference.
   void comparer_composants(const kit::PTheme& theme, const std::function<void(cadre::Div&)>& contenu,
