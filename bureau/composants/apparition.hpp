@@ -43,4 +43,10 @@ EchelleEtOpacite apparition_a(Apparition& etat, cadriciel::plateforme::Instant m
 std::pair<float, float> apparition(Apparition& etat, cadriciel::cadre::ContexteDeFenetre& cx,
                                    const kit::PTheme& theme);
 
+// The same step under the name the floating panels call.
+inline std::pair<float, float> apparaitre(Apparition& etat, cadriciel::cadre::ContexteDeFenetre& cx,
+                                          const kit::PTheme& theme) {
+  return apparition(etat, cx, theme);
+}
+
 }  // namespace orvath::composants

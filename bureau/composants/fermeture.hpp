@@ -78,6 +78,16 @@ void fermer_en_douceur(V& vue, ContexteDEntite<V>& cx, AccesALaFermeture<V> acce
       .detacher();
 }
 
+// The closing of a floating panel that pops in and out: the closing
+// instant is recorded once (the pop-in shrinks away from it), then the
+// closing delay runs as above.
+template <class V, class A>
+void fermer_avec_animation(V& vue, ContexteDEntite<V>& cx, A& apparition, AccesALaFermeture<V> acces,
+                           EtapeDeFin<V> fin) {
+  if (!apparition.fin) apparition.fin = cx.app().plateforme().boucle().maintenant();
+  fermer_en_douceur<V>(vue, cx, acces, std::move(fin));
+}
+
 // Cancels a pending closing (a toggle shown again): the pending finish
 // finds a stale generation and does nothing.
 inline void rouvrir(Fermeture& f) {

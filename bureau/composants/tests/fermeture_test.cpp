@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "bureau/composants/apparition.hpp"
 #include "bureau/composants/fermeture.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
 #include "kit/theme.hpp"
@@ -118,6 +119,35 @@ TEST_F(DelaiDeFermeture, VueLacheePendantLeDelai) {
   panneau_.reset();
   plateforme_->avancer(1s);  // nothing to finish, nothing thrown
   EXPECT_EQ(plateforme_->boucle().minuteries_en_attente(), 0u);
+}
+
+struct Bulle {
+  Apparition apparition;
+  Fermeture fermeture;
+  bool montree = true;
+};
+
+TEST_F(DelaiDeFermeture, PanneauQuiSApparaitEtSeFerme) {
+  auto bulle = app_->nouvelle_entite<Bulle>();
+  plateforme_->deplacer_l_horloge(5s);
+  const auto fermer_la_bulle = [&] {
+    app_->mettre_a_jour(bulle, [](Bulle& b, ContexteDEntite<Bulle>& cx) {
+      fermer_avec_animation<Bulle>(b, cx, b.apparition, [](Bulle& v) -> Fermeture& { return v.fermeture; },
+                                   [](Bulle& v, ContexteDEntite<Bulle>&) { v.montree = false; });
+    });
+  };
+  fermer_la_bulle();
+  const auto fin = bulle.lire().apparition.fin;
+  ASSERT_TRUE(fin);
+  plateforme_->avancer(100ms);
+  fermer_la_bulle();
+  EXPECT_EQ(bulle.lire().apparition.fin, fin) << "the closing instant is recorded once";
+  // The pop-in shrinks from that instant while the delay runs, then the
+  // panel goes.
+  Apparition a = bulle.lire().apparition;
+  EXPECT_NEAR(apparition_a(a, *fin + 80ms, false).echelle, 0.6f, 1e-5);
+  plateforme_->avancer(60ms);
+  EXPECT_FALSE(bulle.lire().montree);
 }
 
 struct Vue {

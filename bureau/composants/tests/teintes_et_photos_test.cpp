@@ -182,3 +182,26 @@ TEST(CacheDePhotos, PhotoDUnePersonneParLePont) {
 
 }  // namespace
 }  // namespace orvath::composants
+
+#include "bureau/composants/banniere.hpp"
+
+namespace orvath::composants {
+namespace {
+
+TEST(ImagesDeBanniere, DecodeesUneFoisEtEtiquetees) {
+  ImagesDeBanniere cache;
+  const std::string png = donnees::encoder_base64(std::vector<std::uint8_t>{0x89, 0x50, 1, 2});
+  const auto a = cache.image_de_banniere(png);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->format, FormatDImageEncodee::png);
+  EXPECT_EQ(cache.image_de_banniere(png), a) << "decoded once";
+  EXPECT_EQ(cache.image_de_banniere(donnees::encoder_base64(std::vector<std::uint8_t>{0x89}))->format,
+            FormatDImageEncodee::jpeg);
+  EXPECT_EQ(cache.image_de_banniere(donnees::encoder_base64(std::vector<std::uint8_t>{0xFF, 0xD8}))->format,
+            FormatDImageEncodee::jpeg);
+  EXPECT_FALSE(cache.image_de_banniere("pas du base64 !"));
+  EXPECT_EQ(cache.taille(), 3u) << "a text that does not decode is not cached";
+}
+
+}  // namespace
+}  // namespace orvath::composants
