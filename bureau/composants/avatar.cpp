@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "bureau/composants/image_de_photo.hpp"
 #include "bureau/composants/pigments.hpp"
 #include "bureau/hote/teintes.hpp"
 #include "cadriciel/cadre/elements/canevas.hpp"
@@ -70,7 +71,7 @@ cadre::ElementBoite Avatar::element() && {
     });
     if (a.photo) {
       const float cote = a.bord ? a.taille - 2 * a.bord->largeur : a.taille;
-      auto image = image_couvrante(a.photo, 9999);
+      auto image = image_couvrante(photo_a_la_taille(a.photo, taille_de_photo(cote, cx.echelle())), 9999);
       static_cast<cadre::Canevas&>(*image).style([cote](Style& s) {
         s.largeur = Dimension::px(cote);
         s.hauteur = Dimension::px(cote);

@@ -1,5 +1,7 @@
 #include "bureau/composants/image_de_photo.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <list>
 #include <mutex>
 #include <string>
@@ -110,6 +112,32 @@ Image image_de_photo(std::string_view identifiant, std::optional<std::string_vie
   c.par_identifiant[std::string(identifiant)] = c.entrees.begin();
   c.borner();
   return image;
+}
+
+Image photo_a_la_taille(const Image& image, std::uint32_t cote) {
+  if (!image || cote == 0 || std::min(image->largeur(), image->hauteur()) <= cote) return image;
+  struct Copie {
+    std::weak_ptr<const cadre::ImageDeRendu> source;
+    Image image;
+  };
+  thread_local std::unordered_map<std::uint64_t, Copie> copies;
+  const std::uint64_t cle = (image->id() << 11) | cote;
+  if (auto it = copies.find(cle); it != copies.end() && !it->second.source.expired()) return it->second.image;
+  if (copies.size() >= 512) {
+    std::erase_if(copies, [](const auto& c) { return c.second.source.expired(); });
+    if (copies.size() >= 512) copies.clear();
+  }
+  const double f = static_cast<double>(cote) / std::min(image->largeur(), image->hauteur());
+  const auto l = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(image->largeur() * f)));
+  const auto h = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(image->hauteur() * f)));
+  // The resampling treats the four channels alike: blue-green-red order
+  // passes through.
+  const bureau::images::Image source{image->largeur(), image->hauteur(), 4, image->octets()};
+  auto reduite = bureau::images::redimensionner(source, l, h);
+  Image copie = cadre::ImageDeRendu::creer(l, h, cadre::FormatDImage::bgra8, std::move(reduite.pixels));
+  if (!copie) return image;
+  copies[cle] = {image, copie};
+  return copie;
 }
 
 EtatDuCacheDePhotos etat_du_cache_de_photos() {

@@ -31,6 +31,14 @@ inline constexpr std::uint32_t cote_de_photo_au_plus = 1024;
 std::shared_ptr<const cadriciel::cadre::ImageDeRendu> image_de_photo(std::string_view identifiant,
                                                                      std::optional<std::string_view> photo);
 
+// The picture drawn in a box asking for `cote` pixels (a multiple of 32,
+// `taille_de_photo`): the picture itself when its smaller side is not
+// larger, else a copy reduced (Lanczos) so that its smaller side is
+// `cote`. Copies are kept per thread by (picture, size) while their
+// picture lives, at most 512 of them.
+std::shared_ptr<const cadriciel::cadre::ImageDeRendu> photo_a_la_taille(
+    const std::shared_ptr<const cadriciel::cadre::ImageDeRendu>& image, std::uint32_t cote);
+
 // The picture of a photo text without the cache: none when it is not
 // Base64 of a picture the decoder reads.
 std::shared_ptr<const cadriciel::cadre::ImageDeRendu> decoder_photo(std::string_view photo);

@@ -92,7 +92,6 @@ cadre::ElementBoite etiquette_texte(std::string_view nom, std::uint32_t teinte, 
   t->une_ligne();
   carre->enfant(std::move(t));
   if (photo) {
-    (void)taille_de_photo(taille, echelle);  // the cached picture serves every size
     auto dessus = cadre::div();
     dessus->style([&](Style& s) {
       s.positionnement = cadre::Positionnement::absolu;
@@ -100,7 +99,7 @@ cadre::ElementBoite etiquette_texte(std::string_view nom, std::uint32_t teinte, 
       s.largeur = Dimension::px(taille);
       s.hauteur = Dimension::px(taille);
     });
-    auto img = image_couvrante(std::move(photo), rayon);
+    auto img = image_couvrante(photo_a_la_taille(photo, taille_de_photo(taille, echelle)), rayon);
     static_cast<cadre::Canevas&>(*img).style([](Style& s) {
       s.largeur = Dimension::pourcent(100);
       s.hauteur = Dimension::pourcent(100);

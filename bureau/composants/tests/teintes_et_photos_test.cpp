@@ -160,6 +160,19 @@ TEST(CacheDePhotos, BorneEnOctetsEtTuilesLiberees) {
   vider_le_cache_de_photos();
 }
 
+TEST(CacheDePhotos, TailleDemandeeParLaBoite) {
+  vider_le_cache_de_photos();
+  const auto grande = image_de_photo("t", photo(300, 90));
+  ASSERT_TRUE(grande);
+  const auto a64 = photo_a_la_taille(grande, 64);
+  ASSERT_TRUE(a64);
+  EXPECT_EQ(a64->largeur(), 64u);
+  EXPECT_EQ(a64->octets()[2], 90) << "the channels keep their order";
+  EXPECT_EQ(photo_a_la_taille(grande, 64), a64) << "kept while its picture lives";
+  EXPECT_EQ(photo_a_la_taille(grande, 512), grande) << "never enlarged";
+  vider_le_cache_de_photos();
+}
+
 TEST(CacheDePhotos, PhotoDUnePersonneParLePont) {
   vider_le_cache_de_photos();
   auto p = cadriciel::plateforme::essai::PlateformeEssai::creer();
