@@ -121,11 +121,20 @@ Image photo_a_la_taille(const Image& image, std::uint32_t cote) {
     Image image;
   };
   thread_local std::unordered_map<std::uint64_t, Copie> copies;
+  thread_local std::size_t octets = 0;
   const std::uint64_t cle = (image->id() << 11) | cote;
   if (auto it = copies.find(cle); it != copies.end() && !it->second.source.expired()) return it->second.image;
-  if (copies.size() >= 512) {
-    std::erase_if(copies, [](const auto& c) { return c.second.source.expired(); });
-    if (copies.size() >= 512) copies.clear();
+  // Copies of pictures gone go first; past the bounds, all of them.
+  if (copies.size() >= 512 || octets > octets_de_photos_au_plus / 4) {
+    std::erase_if(copies, [&](const auto& c) {
+      if (!c.second.source.expired()) return false;
+      octets -= c.second.image->octets().size();
+      return true;
+    });
+    if (copies.size() >= 512 || octets > octets_de_photos_au_plus / 4) {
+      copies.clear();
+      octets = 0;
+    }
   }
   const double f = static_cast<double>(cote) / std::min(image->largeur(), image->hauteur());
   const auto l = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(image->largeur() * f)));
@@ -136,7 +145,9 @@ Image photo_a_la_taille(const Image& image, std::uint32_t cote) {
   auto reduite = bureau::images::redimensionner(source, l, h);
   Image copie = cadre::ImageDeRendu::creer(l, h, cadre::FormatDImage::bgra8, std::move(reduite.pixels));
   if (!copie) return image;
+  if (auto it = copies.find(cle); it != copies.end()) octets -= it->second.image->octets().size();
   copies[cle] = {image, copie};
+  octets += copie->octets().size();
   return copie;
 }
 

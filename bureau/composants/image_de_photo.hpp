@@ -35,7 +35,8 @@ std::shared_ptr<const cadriciel::cadre::ImageDeRendu> image_de_photo(std::string
 // `taille_de_photo`): the picture itself when its smaller side is not
 // larger, else a copy reduced (Lanczos) so that its smaller side is
 // `cote`. Copies are kept per thread by (picture, size) while their
-// picture lives, at most 512 of them.
+// picture lives: at most 512 of them and a quarter of the photo cache's
+// bytes.
 std::shared_ptr<const cadriciel::cadre::ImageDeRendu> photo_a_la_taille(
     const std::shared_ptr<const cadriciel::cadre::ImageDeRendu>& image, std::uint32_t cote);
 
