@@ -45,6 +45,8 @@ ValeurRequete lire_la_reponse(std::string_view texte) {
 
 boost::asio::awaitable<ValeurRequete> demande_au_coeur(std::shared_ptr<const ContexteDuCoeur> contexte,
                                                        std::string nom, ValeurRequete arguments) {
+  // The one name the desktop answers itself, on every road.
+  if (nom == "avatar.index") co_return repondre_avatar_index(arguments);
   std::string texte = donnees::ecrire_json_compact(arguments);
   const bool claude = coeur::pont::est_methode_claude(nom);
   auto requete = requete_sauf_arret(*contexte->maitre, *contexte->arret, std::move(nom), std::move(texte));
@@ -60,8 +62,6 @@ boost::asio::awaitable<ValeurRequete> demande_au_coeur(std::shared_ptr<const Con
 
 boost::asio::awaitable<ValeurRequete> demande_routee(std::shared_ptr<const ContexteDuCoeur> contexte,
                                                      std::string nom, ValeurRequete arguments) {
-  // The one name the desktop answers itself.
-  if (nom == "avatar.index") co_return repondre_avatar_index(arguments);
   const bool communautaire =
       coeur::pont::code_de_categorie(coeur::pont::categorie_de_methode(nom)) == 2 && contexte->communautes;
   if (communautaire) {
