@@ -200,8 +200,8 @@ TEST_F(ComposantsEnImages, CarteTextesBandeauOptionsEtAnneau) {
                           echelle, 2, 1s);
 }
 
-ElementBoite feuille(bool fermeture, Application& app, float largeur = 360) {
-  Feuille f("feuille-essai", kit::PSheetTitle{"Inviter quelqu'un", "Par un lien ou un code", "Fermer", nullptr, nullptr});
+ElementBoite feuille(bool fermeture, Application& app, float largeur = 360, const std::string& id = "feuille-essai") {
+  Feuille f(id, kit::PSheetTitle{"Inviter quelqu'un", "Par un lien ou un code", "Fermer", nullptr, nullptr});
   f.largeur = largeur;
   f.fermeture = fermeture;
   for (int i = 0; i < 4; ++i) f.contenu.push_back(texte_secondaire("Ligne " + std::to_string(i + 1), app));
@@ -209,27 +209,26 @@ ElementBoite feuille(bool fermeture, Application& app, float largeur = 360) {
 }
 
 TEST_F(ComposantsEnImages, FeuilleEntreeEtSortie) {
+  // Each case is a sheet of its own id: its animations start anew.
+  int n = 0;
   for (bool sombre : {false, true}) {
-    // Frames at 0, 125 and 250 ms of the entrance, each on a new page.
+    // Frames at 0, 125 and 250 ms of the entrance.
     for (int ms : {0, 125, 250}) {
-      SetUp();
-      comparer_composants(PTheme::built_in(sombre), [&](Div& p) { p.enfant(feuille(false, *app_)); },
+      const std::string id = "feuille-" + std::to_string(++n);
+      comparer_composants(PTheme::built_in(sombre), [&](Div& p) { p.enfant(feuille(false, *app_, 360, id)); },
                           fmt::format("feuille-{}-{}ms", nom_du_theme(sombre), ms), 480, 360, 1, ms == 0 ? 1 : 2,
                           std::chrono::milliseconds(ms));
-      TearDown();
     }
     // Open and settled, then closing, 75 ms into its exit.
-    SetUp();
+    const std::string id = "feuille-" + std::to_string(++n);
     app_->fixer_global(PTheme::built_in(sombre));
     for (int i = 0; i < 3; ++i) {
-      dessiner_la_page([&](Div& p) { p.enfant(feuille(false, *app_)); }, 480, 360);
+      dessiner_la_page([&](Div& p) { p.enfant(feuille(false, *app_, 360, id)); }, 480, 360);
       plateforme_->deplacer_l_horloge(500ms);
     }
-    comparer_composants(PTheme::built_in(sombre), [&](Div& p) { p.enfant(feuille(true, *app_)); },
+    comparer_composants(PTheme::built_in(sombre), [&](Div& p) { p.enfant(feuille(true, *app_, 360, id)); },
                         fmt::format("feuille-{}-fermeture", nom_du_theme(sombre)), 480, 360, 1, 2, 75ms);
-    TearDown();
   }
-  SetUp();
 }
 
 TEST_F(ComposantsEnImages, VoileSousQuatreTuilages) {

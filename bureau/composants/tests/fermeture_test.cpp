@@ -85,6 +85,10 @@ TEST_F(DelaiDeFermeture, TableDesSequences) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
+    // A fresh application for each case, dropped before its platform.
+    panneau_.reset();
+    app_.reset();
+    plateforme_.reset();
     SetUp();
     kit::PTheme t = kit::PTheme::built_in(false);
     t.reduced_motion = c.reduit;
