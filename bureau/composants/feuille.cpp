@@ -30,7 +30,11 @@ cadre::ElementBoite Feuille::element() && {
     cadre::Application& app = *cx.application();
     const kit::PTheme& theme = kit::PTheme::global(app);
     auto focus = cx.etat<std::optional<cadre::IdFocus>>(cadre::id_enfant(f.id, "focus"));
-    if (!*focus) *focus = cx.dispatch().nouvelle_poignee();
+    if (!*focus) {
+      // A sheet takes the keyboard focus when it opens.
+      *focus = cx.dispatch().nouvelle_poignee();
+      cx.dispatch().focaliser(**focus);
+    }
 
     auto corps = cadre::div();
     corps->style([](Style& s) {

@@ -108,18 +108,20 @@ TEST_F(Pilote, FeuilleRenvoyeeParLeVoileEtEchapSaufPendantSaSortie) {
   };
   image();
   avancer(1s);
+  touche("escape");  // the sheet took the focus when it opened
+  EXPECT_EQ(renvois, 1);
   clic(200, 150);  // on the panel: not a dismissal
-  EXPECT_EQ(renvois, 0);
+  EXPECT_EQ(renvois, 1);
   touche("escape");
-  EXPECT_EQ(renvois, 1);
-  touche("a");
-  EXPECT_EQ(renvois, 1);
-  clic(5, 5);  // on the veil
   EXPECT_EQ(renvois, 2);
+  touche("a");
+  EXPECT_EQ(renvois, 2);
+  clic(5, 5);  // on the veil
+  EXPECT_EQ(renvois, 3);
   fermeture = true;
   image();
   clic(5, 5);  // the veil listens no more while the sheet leaves
-  EXPECT_EQ(renvois, 2);
+  EXPECT_EQ(renvois, 3);
 }
 
 TEST_F(Pilote, BoutonIconeCliqueSeulementAvecUnRappel) {
