@@ -58,10 +58,23 @@ cadre::ElementBoite Feuille::element() && {
     });
     panneau->accessible({.role = cadre::RoleAccessible::groupe, .nom = "Feuille"});
     panneau->focalisable(**focus);
-    panneau->sur_touche([fermer, app = &app](const cadre::Frappe& k, cadre::Phase phase, cadre::Propagation& p) {
-      if (phase != cadre::Phase::remontee || k.touche != "escape") return;
-      if (fermer) fermer(*app);
-      p.arreter();
+    panneau->sur_touche([fermer, app = &app, dispatch = &cx.dispatch(), poignee = **focus](
+                            const cadre::Frappe& k, cadre::Phase phase, cadre::Propagation& p) {
+      if (phase != cadre::Phase::remontee) return;
+      if (k.touche == "escape") {
+        if (fermer) fermer(*app);
+        p.arreter();
+      } else if (k.touche == "tab" && !k.modificateurs.ctrl && !k.modificateurs.alt && !k.modificateurs.logo) {
+        // Tab goes round the sheet's own stops, never to the window below.
+        const std::size_t arrets = dispatch->ordre_de_tabulation().size();
+        bool dedans = false;
+        for (std::size_t i = 0; i < arrets && !dedans; ++i) {
+          dispatch->tabuler(k.modificateurs.maj);
+          dedans = dispatch->focus() != poignee && dispatch->contient_le_focus(poignee);
+        }
+        if (!dedans) dispatch->focaliser_au_clavier(poignee);
+        p.arreter();
+      }
     });
     // A press on the panel is the panel's: it never reaches the veil.
     panneau->sur_bouton_enfonce(

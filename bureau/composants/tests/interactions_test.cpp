@@ -124,6 +124,33 @@ TEST_F(Pilote, FeuilleRenvoyeeParLeVoileEtEchapSaufPendantSaSortie) {
   EXPECT_EQ(renvois, 3);
 }
 
+TEST_F(Pilote, LaTabulationResteDansLaFeuille) {
+  int dessous = 0, dedans = 0;
+  vue = [&] {
+    auto page = cadre::div();
+    BoutonIcone avant("avant", "bell", "Dessous");
+    avant.sur_clic = kit::on_click([&](const cadre::Clic&, cadre::ContexteDeFenetre&, cadre::Application&) { ++dessous; });
+    page->enfant(std::move(avant).element());
+    Feuille f("f", kit::PSheetTitle{"Titre", "", "Fermer", nullptr, nullptr});
+    f.largeur = 200;
+    for (int i = 0; i < 2; ++i) {
+      BoutonIcone b("dedans-" + std::to_string(i), "check", "Dedans");
+      b.sur_clic = kit::on_click([&](const cadre::Clic&, cadre::ContexteDeFenetre&, cadre::Application&) { ++dedans; });
+      f.contenu.push_back(std::move(b).element());
+    }
+    page->enfant(std::move(f).element());
+    return page;
+  };
+  image();
+  avancer(1s);
+  for (int i = 0; i < 7; ++i) {
+    touche(i % 2 ? "shift-tab" : "tab");
+    touche("enter");
+  }
+  EXPECT_EQ(dessous, 0) << "Tab never reaches the button under the veil";
+  EXPECT_GT(dedans, 0);
+}
+
 TEST_F(Pilote, BoutonIconeCliqueSeulementAvecUnRappel) {
   int clics = 0;
   bool avec = false;
