@@ -242,6 +242,15 @@ cadre::ElementBoite pseudo_stylise(const std::string& id, std::string texte, con
   return ligne(id, std::move(texte), p, t, c0, c1, effet, animations);
 }
 
+cadre::ElementBoite pseudo_stylise(const std::string& id, std::string texte, std::uint32_t couleur,
+                                   std::uint8_t index_de_style, std::uint32_t seconde, std::uint16_t graisse,
+                                   bool animations, cadre::Application&) {
+  const auto police = static_cast<PoliceDePseudo>(index_de_style < 8 ? index_de_style : 0);
+  PoliceAffichee p = police_affichee(police);
+  if (police == PoliceDePseudo::Plex) p.graisse = graisse;
+  return ligne(id, std::move(texte), p, p.taille, couleur, seconde, EffetDePseudo::Aucun, animations);
+}
+
 }  // namespace orvath::composants
 
 #include "cadriciel/cadre/scene/rendu.hpp"

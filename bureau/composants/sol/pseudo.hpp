@@ -85,6 +85,15 @@ cadriciel::cadre::ElementBoite pseudo_stylise(const std::string& id, std::string
                                               std::uint32_t fond, bool effets, bool animations,
                                               cadriciel::cadre::Application& app);
 
+// The thread screens' form: a name in the pseudo style of an index (the
+// font of that number, 0 to 7, any other number counting as 0) with its
+// own size and weight, except the default style (0), which takes the given
+// weight; coloured from `couleur` to `seconde`, without effect.
+cadriciel::cadre::ElementBoite pseudo_stylise(const std::string& id, std::string texte, std::uint32_t couleur,
+                                              std::uint8_t index_de_style, std::uint32_t seconde,
+                                              std::uint16_t graisse, bool animations,
+                                              cadriciel::cadre::Application& app);
+
 }  // namespace orvath::composants
 
 namespace orvath::composants {

@@ -7,6 +7,7 @@
 #include "bureau/composants/bouton_icone.hpp"
 #include "bureau/composants/feuille.hpp"
 #include "bureau/composants/pastille_mentions.hpp"
+#include "bureau/composants/sol/pseudo.hpp"
 #include "bureau/composants/textes.hpp"
 #include "cadriciel/cadre/tests/systeme_de_texte_d_essai.hpp"
 #include "cadriciel/plateforme/essai/fenetre_essai.hpp"
@@ -149,6 +150,30 @@ TEST_F(Pilote, LaTabulationResteDansLaFeuille) {
   }
   EXPECT_EQ(dessous, 0) << "Tab never reaches the button under the veil";
   EXPECT_GT(dedans, 0);
+}
+
+TEST_F(Pilote, PseudoParIndexDeStyle) {
+  struct Cas {
+    std::uint8_t index;
+    const char* famille;
+    std::uint16_t graisse;
+    float taille;
+  };
+  const Cas cas[] = {{0, "IBM Plex Sans", 500, 12},  {4, "Caveat", 700, 15.6f},
+                     {5, "Silkscreen", 400, 11},      {9, "IBM Plex Sans", 500, 12}};
+  for (const Cas& c : cas) {
+    vue = [&] { return pseudo_stylise("p", "Zoé", 0x112233, c.index, 0x445566, 500, false, *app_); };
+    image();
+    int lignes = 0;
+    for (const auto& p : cx_.scene().primitives())
+      if (const auto* l = std::get_if<cadre::LigneDeTexte>(&p)) {
+        ++lignes;
+        EXPECT_EQ(l->style.famille, c.famille) << int(c.index);
+        EXPECT_EQ(l->style.graisse, c.graisse) << int(c.index);
+        EXPECT_FLOAT_EQ(l->style.taille, c.taille) << int(c.index);
+      }
+    EXPECT_EQ(lignes, 3) << "one run a character";
+  }
 }
 
 TEST_F(Pilote, BoutonIconeCliqueSeulementAvecUnRappel) {
