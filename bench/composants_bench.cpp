@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "bench/image_de_2000_elements.hpp"
 #include "bureau/coeur/image_reduite.hpp"
 #include "bureau/composants/avatar.hpp"
 #include "bureau/composants/bouton_icone.hpp"
@@ -140,56 +141,16 @@ void BM_Feuille(benchmark::State& state) {
 }
 BENCHMARK(BM_Feuille)->Name("composants/feuille_560x620_12_lignes/orvath")->Unit(benchmark::kMicrosecond);
 
-// The framework's 2,000-element frame (bench/elements_bench.cpp's tree),
+// The framework's 2,000-element frame (bench/image_de_2000_elements.hpp),
 // here with the real text system and the renderer's translation.
-cadre::ElementBoite deux_mille() {
-  auto colonne = cadre::div();
-  colonne->style([](Style& s) {
-    s.direction = cadre::DirectionFlex::colonne;
-    s.ecart_lignes = Dimension::px(8);
-    s.remplissage = {Dimension::px(16), Dimension::px(16), Dimension::px(16), Dimension::px(16)};
-    s.fond = cadre::Couleur::rgb(0x101010);
-  });
-  for (int r = 0; r < 100; ++r) {
-    auto rangee = cadre::div();
-    rangee->style([](Style& s) {
-      s.retour = cadre::RetourALaLigne::avec;
-      s.ecart_colonnes = Dimension::px(6);
-      s.ecart_lignes = Dimension::px(4);
-      s.alignement_des_elements = cadre::Alignement::centre;
-    });
-    for (int i = 0; i < 19; ++i) {
-      auto b = cadre::div();
-      b->style([i](Style& s) {
-        s.marges = {Dimension::px(2), Dimension::px(4), Dimension::px(2), Dimension::px(4)};
-        s.remplissage = {Dimension::px(4), Dimension::px(8), Dimension::px(4), Dimension::px(8)};
-        s.fond = cadre::Couleur::rgb(0x303030);
-        s.rayons = {4, 4, 4, 4};
-        if (i % 3 == 0) {
-          s.largeur = Dimension::px(static_cast<float>(40 + (i * 7) % 60));
-          s.hauteur = Dimension::px(24);
-        } else if (i % 3 == 1) {
-          s.croissance = 1;
-          s.base = Dimension::px(30);
-        }
-      });
-      b->survol([](Style& s) { s.fond = cadre::Couleur::rgb(0x505050); });
-      if (i % 3 == 2) b->enfant(cadre::texte("libellé court"));
-      rangee->enfant(std::move(b));
-    }
-    colonne->enfant(std::move(rangee));
-  }
-  return colonne;
-}
-
 void BM_DeuxMilleElements(benchmark::State& state) {
   Cadre c;
   for (int i = 0; i < 2; ++i) {
-    auto r = deux_mille();
+    auto r = bancs::image_de_2000_elements();
     c.image(*r);
   }
   for (auto _ : state) {
-    auto r = deux_mille();
+    auto r = bancs::image_de_2000_elements();
     c.image(*r);
   }
   state.counters["charge"] = charge();

@@ -16,7 +16,7 @@
 #include "coeur/app/messagerie/liste_des_conversations.hpp"
 #include "coeur/app/messagerie/vue_messagerie.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "protocole/identite.hpp"
 
 namespace {
@@ -35,7 +35,7 @@ double charge() {
 }
 
 struct Banc {
-  orvath::coeur::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   std::shared_ptr<ContexteMessagerie> c;
   TableParId<Poignee> poignees;
   ServicesDeLaVue services;

@@ -27,15 +27,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
+
 extern char** environ;
 
 namespace {
 
-#ifdef ORVATH_CROCHET
-constexpr const char* programme_crochet = ORVATH_CROCHET;
-#else
-constexpr const char* programme_crochet = nullptr;
-#endif
+// The built hook program.
+const char* const programme_crochet = orvath::essais::programme_crochet().c_str();
 
 // A non-permission event as the agent sends it after a tool use.
 constexpr std::string_view evenement =
@@ -58,8 +58,6 @@ std::string evenement_volumineux(int n) {
 class Ecouteur {
  public:
   explicit Ecouteur(std::string_view evenement = ::evenement) {
-    char modele[] = "/tmp/orvath-banc-crochet-XXXXXX";
-    dossier_ = ::mkdtemp(modele);
     std::filesystem::create_directory(dossier_ + "/orvath");
     chemin_ = dossier_ + "/orvath/crochet.sock";
     fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -80,7 +78,6 @@ class Ecouteur {
     ::shutdown(fd_, SHUT_RDWR);
     fil_.join();
     ::close(fd_);
-    std::filesystem::remove_all(dossier_);
   }
   const std::string& dossier() const { return dossier_; }
   const std::string& fichier_evenement() const { return evenement_; }
@@ -103,7 +100,8 @@ class Ecouteur {
     }
   }
 
-  std::string dossier_;
+  orvath::essais::DossierTemporaire temporaire_{"orvath-banc-crochet"};
+  std::string dossier_ = temporaire_.chemin().string();
   std::string chemin_;
   std::string evenement_;
   int fd_ = -1;
@@ -139,24 +137,12 @@ void mesurer(benchmark::State& etat, const char* programme, std::string_view eve
 }
 
 void crochet(benchmark::State& etat) {
-  if (programme_crochet == nullptr) {
-    etat.SkipWithError("orvath-hook n'est pas construit");
-    for (auto _ : etat) {
-    }
-    return;
-  }
   mesurer(etat, programme_crochet);
 }
 
 void vrai(benchmark::State& etat) { mesurer(etat, "/bin/true"); }
 
 void million_de_membres(benchmark::State& etat) {
-  if (programme_crochet == nullptr) {
-    etat.SkipWithError("orvath-hook n'est pas construit");
-    for (auto _ : etat) {
-    }
-    return;
-  }
   mesurer(etat, programme_crochet, evenement_volumineux(1'000'000));
 }
 

@@ -40,16 +40,15 @@
 #include "protocole/accord_hybride.hpp"
 #include "protocole/aead.hpp"
 #include "protocole/aleatoire.hpp"
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace {
 
 using namespace orvath;
 
-#ifdef ORVATH_PROGRAMME
-constexpr const char* programme_orvath = ORVATH_PROGRAMME;
-#else
-constexpr const char* programme_orvath = nullptr;
-#endif
+// The built desktop program.
+const char* const programme_orvath = orvath::essais::programme_orvath().c_str();
 
 using Horloge = std::chrono::steady_clock;
 
@@ -59,12 +58,9 @@ constexpr std::string_view ligne_prete = "Orvath est prête";
 class Dossier {
  public:
   Dossier() {
-    char modele[] = "/tmp/orvath-banc-demarrage-XXXXXX";
-    chemin_ = ::mkdtemp(modele);
     std::filesystem::create_directories(chemin_ + "/run");
     std::filesystem::permissions(chemin_ + "/run", std::filesystem::perms::owner_all);
   }
-  ~Dossier() { std::filesystem::remove_all(chemin_); }
   const std::string& chemin() const { return chemin_; }
   // The environment of a program started here: its home and runtime
   // folders inside, the log at "info" for the readiness line.
@@ -74,7 +70,8 @@ class Dossier {
   }
 
  private:
-  std::string chemin_;
+  orvath::essais::DossierTemporaire temporaire_{"orvath-banc-demarrage"};
+  std::string chemin_ = temporaire_.chemin().string();
 };
 
 struct Lance {
@@ -123,12 +120,6 @@ void attendre_fin(pid_t pid) {
 }
 
 void pret_orvath(benchmark::State& etat) {
-  if (programme_orvath == nullptr) {
-    etat.SkipWithError("orvath n'est pas construit");
-    for (auto _ : etat) {
-    }
-    return;
-  }
   Dossier dossier;
   const std::vector<std::string> env = dossier.environnement();
   const std::vector<std::string> argv{programme_orvath, "--donnees", dossier.chemin() + "/donnees"};
@@ -193,12 +184,6 @@ bool creer_le_compte(const std::filesystem::path& donnees) {
 
 void pret_avec_compte(benchmark::State& etat, bool inscription) {
   using coeur::relais::essais::RelaisLocal;
-  if (programme_orvath == nullptr) {
-    etat.SkipWithError("orvath n'est pas construit");
-    for (auto _ : etat) {
-    }
-    return;
-  }
   if (const std::string absent = RelaisLocal::absent(); !absent.empty()) {
     etat.SkipWithError(absent.c_str());
     for (auto _ : etat) {
@@ -237,12 +222,6 @@ void pret_avec_compte(benchmark::State& etat, bool inscription) {
 }
 
 void arret_pendant_l_ouverture(benchmark::State& etat) {
-  if (programme_orvath == nullptr) {
-    etat.SkipWithError("orvath n'est pas construit");
-    for (auto _ : etat) {
-    }
-    return;
-  }
   bureau::essai::RelaisMuet relais;
   Dossier dossier;
   const std::filesystem::path donnees = dossier.chemin() + "/donnees";

@@ -36,13 +36,13 @@ using Appareil = essais::AppareilInscrit;
 struct Banc {
   RelaisLocal relais;
   essais::ReserveSimple reserve;
-  std::vector<std::unique_ptr<essais::DossierTemporaire>> dossiers;
+  std::vector<std::unique_ptr<orvath::essais::DossierTemporaire>> dossiers;
   std::vector<Appareil> appareils;  // the first one sends
   std::shared_ptr<Moteur> moteur;
   bool pret = false;
 
   Appareil inscrire(std::uint8_t octet) {
-    dossiers.push_back(std::make_unique<essais::DossierTemporaire>());
+    dossiers.push_back(std::make_unique<orvath::essais::DossierTemporaire>());
     return essais::inscrire_appareil_d_essai(relais.client(), reserve.expediteur(), octet, dossiers.back()->chemin(),
                                              essais::midi_ms / 1000.0 - 978307200.0, "banc");
   }
@@ -53,7 +53,7 @@ struct Banc {
     relais.controler(ValeurRequete::objet({{"commande", "regler"}, {"capacite", 100000000}}));
     for (std::uint8_t i = 0; i <= 10; ++i) appareils.push_back(inscrire(static_cast<std::uint8_t>(0x10 + i)));
     const Appareil& a = appareils[0];
-    dossiers.push_back(std::make_unique<essais::DossierTemporaire>());
+    dossiers.push_back(std::make_unique<orvath::essais::DossierTemporaire>());
     moteur = std::make_shared<Moteur>(IdentiteDuMoteur{a.identite, a.carte.numero, a.carte.boite, a.compte.acces},
                                       relais.client(),
                                       essais::registre_dans_boite(dossiers.back()->chemin(), a.carte.boite), a.accord);

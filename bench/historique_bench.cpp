@@ -15,7 +15,7 @@
 #include "coeur/app/messagerie/requetes_messagerie.hpp"
 #include "coeur/app/messagerie/tests/comptes_d_essai.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::filesystem::path fichier_pour_node() {
 }
 
 struct Banc {
-  orvath::coeur::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   essais::CompteDEssai moi{1}, elle{2};
   std::shared_ptr<ContexteMessagerie> c;
   Identifiant16 conversation{};

@@ -10,6 +10,7 @@
 
 #include "coeur/messagerie/sceau_local.hpp"
 #include "donnees/magasin.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace {
 
@@ -31,23 +32,17 @@ class CleFixe : public SourceDesClesDuStockage {
 };
 
 struct Banc {
-  std::filesystem::path dossier;
+  orvath::essais::DossierTemporaire temporaire{"orvath-banc"};
+  std::filesystem::path dossier = temporaire.chemin();
   std::shared_ptr<Magasin> magasin;
   std::vector<std::uint8_t> contenu;
 
   Banc() {
-    std::string modele = (std::filesystem::temp_directory_path() / "orvath-banc-XXXXXX").string();
-    if (::mkdtemp(modele.data()) == nullptr) std::abort();
-    dossier = modele;
     auto sceau = std::make_shared<SceauLocal>(std::vector<std::filesystem::path>{dossier},
                                               std::make_shared<CleFixe>());
     magasin = std::make_shared<Magasin>(sceau);
     contenu.resize(TAILLE_DU_FICHIER);
     for (std::size_t i = 0; i < contenu.size(); ++i) contenu[i] = static_cast<std::uint8_t>(i * 31);
-  }
-  ~Banc() {
-    std::error_code ignore;
-    std::filesystem::remove_all(dossier, ignore);
   }
 };
 

@@ -10,7 +10,7 @@
 
 #include "bureau/coeur/contexte_du_coeur.hpp"
 #include "bureau/coeur/pont_des_ecrans.hpp"
-#include "coeur/client_relais.hpp"
+#include "coeur/relais/client_du_maitre.hpp"
 #include "coeur/maitre.hpp"
 #include "coeur/pont/pont.hpp"
 

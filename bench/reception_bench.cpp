@@ -43,7 +43,7 @@ using orvath::donnees::ValeurRequete;
 
 struct Banc {
   RelaisLocal relais;
-  essais::DossierTemporaire dossier_a, dossier_b;
+  orvath::essais::DossierTemporaire dossier_a, dossier_b;
   std::optional<essais::AppareilDeMessagerie> a, b;
   essais::ApplicationDeTest app_b;
   Banc() {

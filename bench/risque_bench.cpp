@@ -5,6 +5,7 @@
 #include "coeur/app/claude_code/decoupage_shell.hpp"
 #include "coeur/app/claude_code/regles_risque.hpp"
 #include "coeur/app/claude_code/verdict.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -22,14 +23,12 @@ using namespace orvath::coeur::claude_code;
 
 // The home folder and its project, made once for the whole run.
 struct Terrain {
-  std::string maison;
+  orvath::essais::DossierTemporaire temporaire{"orvath-banc-risque"};
+  std::string maison = temporaire.chemin().string();
   std::string projet;
   std::string donnees;
 
   Terrain() {
-    std::string modele = (fs::temp_directory_path() / "orvath-banc-risque-XXXXXX").string();
-    if (::mkdtemp(modele.data()) == nullptr) std::abort();
-    maison = fs::canonical(modele).string();
     projet = maison + "/code/projet";
     donnees = maison + "/.local/share/orvath";
     for (const char* d : {"src/core", "src/ui", "tests", "docs", "target", ".git"}) fs::create_directories(projet + "/" + d);
@@ -38,10 +37,6 @@ struct Terrain {
                           "tests/test_api.py", "docs/guide.md"}) {
       std::ofstream(projet + "/" + f) << "x\n";
     }
-  }
-  ~Terrain() {
-    std::error_code e;
-    fs::remove_all(maison, e);
   }
 };
 

@@ -13,6 +13,7 @@
 #include "coeur/app/claude_code/memoire_des_depots.hpp"
 #include "coeur/app/claude_code/projets.hpp"
 #include "coeur/app/claude_code/tests/git_d_essai.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -41,13 +42,11 @@ constexpr int transcriptions_par_projet = 10;
 constexpr const char* racines_du_terrain[] = {"Projects", "code", "src", "dev"};
 
 struct Terrain {
-  std::string maison;
+  orvath::essais::DossierTemporaire temporaire{"orvath-banc-sessions"};
+  std::string maison = temporaire.chemin().string();
   OptionsDeDecouverte decouverte;
 
   Terrain() {
-    std::string modele = (fs::temp_directory_path() / "orvath-banc-sessions-XXXXXX").string();
-    if (::mkdtemp(modele.data()) == nullptr) std::abort();
-    maison = fs::canonical(modele).string();
     const std::optional<std::string> git = trouver_git();
     if (!git) std::abort();
     decouverte.git.programme = git;
@@ -85,10 +84,6 @@ struct Terrain {
       }
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(marge_de_course + 0.5));
-  }
-  ~Terrain() {
-    std::error_code e;
-    fs::remove_all(maison, e);
   }
   std::string projets() const { return maison + "/.claude/projects"; }
 };

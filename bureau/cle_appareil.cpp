@@ -15,7 +15,7 @@
 #include "bureau/entrees_sorties.hpp"
 #include "bureau/processus.hpp"
 #include "donnees/foundation_json/base64.hpp"
-#include "hook/utf8.hpp"
+#include "donnees/utf8.hpp"
 #include "protocole/aleatoire.hpp"
 
 namespace orvath::bureau {
@@ -196,8 +196,8 @@ ReponseDuTrousseau chercher_au_trousseau(const Trousseau& trousseau) {
   ReponseDuTrousseau reponse;
   if (!issue) return reponse;  // the tool cannot run
 
-  std::string sortie = hook::utf8_avec_remplacement(trim(issue->sortie));
-  const std::string erreurs = hook::utf8_avec_remplacement(trim(issue->erreurs));
+  std::string sortie = donnees::utf8_avec_remplacement(trim(issue->sortie));
+  const std::string erreurs = donnees::utf8_avec_remplacement(trim(issue->erreurs));
   protocole::effacer({reinterpret_cast<std::uint8_t*>(issue->sortie.data()), issue->sortie.size()});
   if (issue->termine && issue->statut == 0 && !sortie.empty()) {
     auto cle = cle_de_base64(sortie);
@@ -252,7 +252,7 @@ std::expected<CleDeLAppareil, std::string> nouvelle_cle_de_l_appareil(const std:
     while (const dirent* entree = ::readdir(dossier)) {
       const std::string_view nom(entree->d_name);
       if (nom == "." || nom == "..") continue;
-      if (!hook::utf8_avec_remplacement(nom).starts_with(nom_du_fichier)) {
+      if (!donnees::utf8_avec_remplacement(nom).starts_with(nom_du_fichier)) {
         dependants = true;
         break;
       }

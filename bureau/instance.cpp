@@ -24,7 +24,7 @@
 #include "bureau/journal.hpp"
 #include "coeur/dossier_prive.hpp"
 #include "coeur/fil/fil_nomme.hpp"
-#include "hook/utf8.hpp"
+#include "donnees/utf8.hpp"
 #include "protocole/aleatoire.hpp"
 #include "protocole/cle.hpp"
 
@@ -188,7 +188,7 @@ std::expected<void, std::string> un_essai(const std::filesystem::path& dossier, 
     if (saut != std::string_view::npos) break;
     if (reponse.size() > limite_de_ligne_de_porte) return std::unexpected(std::string(texte_demande_pas_prise));
   }
-  if (!hook::est_utf8_valide(reponse) || trim(reponse) != "ok") {
+  if (!donnees::est_utf8_valide(reponse) || trim(reponse) != "ok") {
     return std::unexpected(std::string(texte_demande_pas_prise));
   }
   return {};
@@ -228,22 +228,6 @@ std::expected<void, std::string> ecrire_fichier_de_porte(const std::filesystem::
     const int erreur = errno;
     ::unlink(temporaire.c_str());
     return erreur_systeme(erreur);
-  }
-  return {};
-}
-
-// Checks a private instance folder: a folder (not a link) of this user,
-// closed to everyone else.
-std::expected<void, std::string> verifier_dossier_prive(const std::filesystem::path& chemin) {
-  if (::mkdir(chemin.c_str(), 0700) != 0 && errno != EEXIST) return erreur_systeme();
-  struct stat etat{};
-  if (::lstat(chemin.c_str(), &etat) != 0) return erreur_systeme();
-  if (!S_ISDIR(etat.st_mode)) return std::unexpected(fmt::format("{} n'est pas un dossier", chemin.string()));
-  if (etat.st_uid != ::getuid()) {
-    return std::unexpected(fmt::format("{} appartient à un autre utilisateur", chemin.string()));
-  }
-  if ((etat.st_mode & 077) != 0) {
-    return std::unexpected(fmt::format("{} est ouvert à d'autres utilisateurs", chemin.string()));
   }
   return {};
 }
@@ -336,15 +320,7 @@ std::expected<void, std::string> verifier_ecoute_de_la_porte(std::uint16_t port,
   return {};
 }
 
-EnvironnementDInstance environnement_d_instance() {
-  EnvironnementDInstance e;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) e.xdg_runtime_dir = runtime;
-  std::error_code erreur;
-  e.temporaire = std::filesystem::temp_directory_path(erreur);
-  if (erreur) e.temporaire = "/tmp";
-  e.utilisateur = ::getuid();
-  return e;
-}
+EnvironnementDInstance environnement_d_instance() { return donnees::environnement_temporaire(); }
 
 std::optional<DossierDInstance> dossier_d_instance(const OptionsDeDemarrage& options,
                                                    const std::optional<DossiersDeDonnees>& dossiers,
@@ -352,10 +328,7 @@ std::optional<DossierDInstance> dossier_d_instance(const OptionsDeDemarrage& opt
   if (options.exemple) {
     // Never a folder of shared, predictable name with default modes in
     // the shared temporary folder.
-    if (e.xdg_runtime_dir && !e.xdg_runtime_dir->empty()) {
-      return DossierDInstance{std::filesystem::path(*e.xdg_runtime_dir) / "orvath-exemple-instance", true};
-    }
-    return DossierDInstance{e.temporaire / fmt::format("orvath-exemple-instance-{}", e.utilisateur), true};
+    return DossierDInstance{donnees::chemin_temporaire_prive("orvath-exemple-instance", e), true};
   }
   if (options.donnees) return DossierDInstance{std::filesystem::path(*options.donnees), false};
   if (dossiers) return DossierDInstance{dossiers->donnees, false};
@@ -365,7 +338,7 @@ std::optional<DossierDInstance> dossier_d_instance(const OptionsDeDemarrage& opt
 IssueDuVerrou prendre_le_verrou(const DossierDInstance& dossier) {
   IssueDuVerrou issue;
   if (dossier.prive) {
-    if (auto verifie = verifier_dossier_prive(dossier.chemin); !verifie) {
+    if (auto verifie = donnees::verifier_dossier_prive(dossier.chemin); !verifie) {
       issue.erreur = verifie.error();
       return issue;
     }
@@ -395,7 +368,7 @@ IssueDuVerrou prendre_le_verrou(const DossierDInstance& dossier) {
 
 std::expected<std::pair<std::uint16_t, std::string>, std::string> lire_fichier_de_porte(std::string_view contenu) {
   const auto pas_ecrite = std::unexpected(std::string(texte_porte_pas_ecrite));
-  if (!hook::est_utf8_valide(contenu)) return pas_ecrite;
+  if (!donnees::est_utf8_valide(contenu)) return pas_ecrite;
   // Line 1 must end with a line feed; line 2 may end with the file.
   if (contenu.find('\n') == std::string_view::npos) return pas_ecrite;
   std::string_view reste = contenu;

@@ -33,6 +33,7 @@
 #include "bureau/dossiers.hpp"
 #include "bureau/ligne_de_commande.hpp"
 #include "coeur/fil/canal_bloquant.hpp"
+#include "donnees/dossier_temporaire_prive.hpp"
 
 namespace orvath::bureau {
 
@@ -69,11 +70,8 @@ struct DossierDInstance {
   bool prive = false;
 };
 
-struct EnvironnementDInstance {
-  std::optional<std::string> xdg_runtime_dir;
-  std::filesystem::path temporaire;
-  uid_t utilisateur = 0;
-};
+// Where the sample mode's private folder lies (donnees/dossier_temporaire_prive.hpp).
+using EnvironnementDInstance = donnees::EnvironnementTemporaire;
 
 EnvironnementDInstance environnement_d_instance();
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "hook/utf8.hpp"
+#include "donnees/utf8.hpp"
 
 namespace orvath::bureau {
 
@@ -198,9 +198,9 @@ bool est_lien_profond(std::string_view texte) {
   if (texte.size() < 9 || texte.size() > 2048) return false;
   const std::string_view prefixe = texte.substr(0, 9);
   if (!egal_sans_casse(prefixe, "orvath://") && !egal_sans_casse(prefixe, "zerval://")) return false;
-  if (!hook::est_utf8_valide(texte)) return false;
+  if (!donnees::est_utf8_valide(texte)) return false;
   for (std::size_t i = 0; i < texte.size();) {
-    if (espace_ou_controle(hook::lire_scalaire(texte, i))) return false;
+    if (espace_ou_controle(donnees::lire_scalaire(texte, i))) return false;
   }
   return true;
 }

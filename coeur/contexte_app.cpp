@@ -1,7 +1,7 @@
 #include "coeur/contexte_app.hpp"
 
 #include "coeur/branchements_du_maitre.hpp"
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 
 namespace orvath::coeur {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "coeur/environnement_du_maitre.hpp"
-#include "coeur/fil/boucle_du_maitre.hpp"
+#include "coeur/boucle_du_maitre.hpp"
 #include "coeur/fil/boucle_du_reseau.hpp"
 
 namespace orvath::coeur {

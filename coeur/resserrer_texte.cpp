@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "coeur/espaces_unicode.hpp"
+#include "donnees/utf8.hpp"
 
 namespace orvath::coeur {
 
@@ -12,15 +13,6 @@ namespace {
 
 bool est_separateur(UChar32 c) {
   return (c >= 0 && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) || est_espace_unicode(static_cast<char32_t>(c));
-}
-
-void ajouter_utf8(std::string& sortie, UChar32 c) {
-  std::uint8_t tampon[4];
-  std::int32_t n = 0;
-  UBool erreur = false;
-  U8_APPEND(tampon, n, 4, c, erreur);
-  (void)erreur;  // four bytes always hold one scalar value
-  sortie.append(reinterpret_cast<const char*>(tampon), static_cast<std::size_t>(n));
 }
 
 }  // namespace
@@ -46,7 +38,7 @@ std::string resserrer_texte(std::string_view texte) {
       espace_en_attente = false;
       if (caracteres == longueur_maximale_resserree) break;
     }
-    ajouter_utf8(sortie, c);
+    donnees::ajouter_scalaire(sortie, static_cast<char32_t>(c));
     ++caracteres;
   }
   return sortie;

@@ -1,4 +1,5 @@
 #include "coeur/vider_dossier.hpp"
+#include "donnees/utf8.hpp"
 
 #include <sys/stat.h>
 
@@ -6,23 +7,10 @@
 #include <string>
 #include <system_error>
 
-#include <unicode/utf8.h>
 
 namespace orvath::coeur {
 
 namespace {
-
-bool est_utf8_valide(std::string_view texte) {
-  const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
-  const std::int32_t longueur = static_cast<std::int32_t>(texte.size());
-  std::int32_t i = 0;
-  while (i < longueur) {
-    UChar32 c;
-    U8_NEXT(octets, i, longueur, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 // Whether the entry is a real folder (a link to a folder is not).
 bool est_un_dossier(const std::filesystem::directory_entry& entree) {
@@ -47,7 +35,7 @@ std::size_t vider_dossier_sauf(const std::filesystem::path& dossier, std::span<c
     if (erreur) break;
     const std::filesystem::directory_entry& entree = *it;
     const std::string nom = entree.path().filename().native();
-    if (est_utf8_valide(nom) && std::find(gardes.begin(), gardes.end(), std::string_view(nom)) != gardes.end()) {
+    if (donnees::est_utf8_valide(nom) && std::find(gardes.begin(), gardes.end(), std::string_view(nom)) != gardes.end()) {
       continue;
     }
     std::error_code echec;

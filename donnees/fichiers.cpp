@@ -1,4 +1,5 @@
 #include "donnees/fichiers.hpp"
+#include "donnees/descripteur.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -24,25 +25,6 @@ constexpr mode_t MODE_DOSSIER = 0700;
 std::unexpected<ErreurSysteme> echec_errno() {
   return std::unexpected(ErreurSysteme::depuis_errno(errno));
 }
-
-// Closes a descriptor on every path out of a scope.
-class Descripteur {
- public:
-  explicit Descripteur(int fd) : fd_(fd) {}
-  ~Descripteur() { fermer(); }
-  Descripteur(const Descripteur&) = delete;
-  Descripteur& operator=(const Descripteur&) = delete;
-  int get() const { return fd_; }
-  void fermer() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-
- private:
-  int fd_;
-};
 
 std::string joindre(const std::vector<std::string>& composants, std::size_t fin) {
   std::string resultat;

@@ -7,59 +7,11 @@
 #include <cstring>
 #include <fcntl.h>
 
+#include "donnees/utf8.hpp"
+
 namespace orvath::donnees {
 
 namespace {
-
-// Replaces each maximal ill-formed subsequence by U+FFFD, as the Unicode
-// standard recommends for lossy conversion.
-std::string utf8_avec_remplacement(std::string_view octets) {
-  static constexpr std::string_view remplacement = "\xEF\xBF\xBD";
-  std::string texte;
-  texte.reserve(octets.size());
-  std::size_t i = 0;
-  const std::size_t n = octets.size();
-  auto octet = [&](std::size_t k) { return static_cast<unsigned char>(octets[k]); };
-  while (i < n) {
-    unsigned char c = octet(i);
-    if (c < 0x80) {
-      texte += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    std::size_t longueur = 0;
-    unsigned char bas = 0x80, haut = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      longueur = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      longueur = 3;
-      if (c == 0xE0) bas = 0xA0;
-      if (c == 0xED) haut = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      longueur = 4;
-      if (c == 0xF0) bas = 0x90;
-      if (c == 0xF4) haut = 0x8F;
-    } else {
-      texte += remplacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = 1;
-    for (; j < longueur && i + j < n; ++j) {
-      unsigned char suite = octet(i + j);
-      unsigned char min = j == 1 ? bas : 0x80;
-      unsigned char max = j == 1 ? haut : 0xBF;
-      if (suite < min || suite > max) break;
-    }
-    if (j == longueur) {
-      texte.append(octets.substr(i, longueur));
-    } else {
-      texte += remplacement;
-    }
-    i += j;
-  }
-  return texte;
-}
 
 std::string ligne(const std::filesystem::path& chemin, std::string_view message) {
   std::string texte = nom_de_fichier(chemin);

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "donnees/magasin.hpp"
+#include "donnees/utf8.hpp"
 
 namespace orvath::donnees {
 
@@ -29,24 +30,6 @@ std::unexpected<std::string> erreur(const char* texte) { return std::unexpected(
 
 void ajouter_be(std::uint64_t n, unsigned taille, std::vector<std::uint8_t>& sortie) {
   for (unsigned i = taille; i-- > 0;) sortie.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
-}
-
-void ajouter_codepoint_utf8(char32_t c, std::string& sortie) {
-  if (c < 0x80) {
-    sortie += static_cast<char>(c);
-  } else if (c < 0x800) {
-    sortie += static_cast<char>(0xC0 | (c >> 6));
-    sortie += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    sortie += static_cast<char>(0xE0 | (c >> 12));
-    sortie += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    sortie += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    sortie += static_cast<char>(0xF0 | (c >> 18));
-    sortie += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    sortie += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    sortie += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 class Decodeur {
@@ -168,7 +151,7 @@ class Decodeur {
         if (haut == 0x4) return ValeurPlist(std::vector<std::uint8_t>(debut, debut + *longueur));
         std::string texte;
         texte.reserve(*longueur);
-        for (std::uint64_t i = 0; i < *longueur; ++i) ajouter_codepoint_utf8(debut[i], texte);
+        for (std::uint64_t i = 0; i < *longueur; ++i) ajouter_scalaire(texte, debut[i]);
         return ValeurPlist(std::move(texte));
       }
       case 0x6: {
@@ -191,7 +174,7 @@ class Decodeur {
           } else if (u >= 0xDC00 && u <= 0xDFFF) {
             return erreur("UTF-16 invalide");
           }
-          ajouter_codepoint_utf8(u, texte);
+          ajouter_scalaire(texte, u);
         }
         return ValeurPlist(std::move(texte));
       }
@@ -273,46 +256,7 @@ std::vector<char16_t> unites_utf16(std::string_view texte) {
       unites.push_back(static_cast<char16_t>(point));
     }
   };
-  auto octet = [&](std::size_t k) { return static_cast<unsigned char>(texte[k]); };
-  std::size_t i = 0;
-  while (i < texte.size()) {
-    const unsigned char c = octet(i);
-    if (c < 0x80) {
-      pousser(c);
-      ++i;
-      continue;
-    }
-    std::size_t attendus = 0;
-    char32_t point = 0;
-    unsigned char bas = 0x80, haut = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      attendus = 1;
-      point = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      attendus = 2;
-      point = c & 0x0F;
-      if (c == 0xE0) bas = 0xA0;
-      if (c == 0xED) haut = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      attendus = 3;
-      point = c & 0x07;
-      if (c == 0xF0) bas = 0x90;
-      if (c == 0xF4) haut = 0x8F;
-    } else {
-      pousser(0xFFFD);
-      ++i;
-      continue;
-    }
-    std::size_t j = 1;
-    while (j <= attendus && i + j < texte.size()) {
-      const unsigned char suite = octet(i + j);
-      if (suite < (j == 1 ? bas : 0x80) || suite > (j == 1 ? haut : 0xBF)) break;
-      point = (point << 6) | (suite & 0x3F);
-      ++j;
-    }
-    pousser(j == attendus + 1 ? point : 0xFFFD);
-    i += j;
-  }
+  for (std::size_t i = 0; i < texte.size();) pousser(lire_scalaire(texte, i));
   return unites;
 }
 

@@ -1,37 +1,12 @@
 #pragma once
-// An owned file descriptor, closed when dropped.
+// An owned file descriptor, closed when dropped: the data layer's, which is
+// header-only, so the hook program still links nothing of the desktop
+// program.
 
-#include <unistd.h>
-
-#include <utility>
+#include "donnees/descripteur.hpp"
 
 namespace orvath::hook {
 
-class Descripteur {
- public:
-  Descripteur() = default;
-  explicit Descripteur(int fd) : fd_(fd) {}
-  Descripteur(Descripteur&& autre) noexcept : fd_(std::exchange(autre.fd_, -1)) {}
-  Descripteur& operator=(Descripteur&& autre) noexcept {
-    if (this != &autre) {
-      fermer();
-      fd_ = std::exchange(autre.fd_, -1);
-    }
-    return *this;
-  }
-  Descripteur(const Descripteur&) = delete;
-  Descripteur& operator=(const Descripteur&) = delete;
-  ~Descripteur() { fermer(); }
-
-  int fd() const { return fd_; }
-  bool valide() const { return fd_ >= 0; }
-  void fermer() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
+using donnees::Descripteur;
 
 }  // namespace orvath::hook

@@ -9,6 +9,7 @@
 #include "kit/etats.hpp"
 #include "kit/glass.hpp"
 #include "kit/icones.hpp"
+#include "kit/roles.hpp"
 #include "kit/timing.hpp"
 
 namespace orvath::kit {
@@ -150,6 +151,61 @@ cadre::ElementBoite PUnreadBadge::element() const {
                           return e;
                         });
   });
+}
+
+}  // namespace orvath::kit
+
+namespace orvath::kit {
+
+const char* banner_icon(BannerKind kind) {
+  switch (kind) {
+    case BannerKind::Success: return "check-circle";
+    case BannerKind::Warning: return "warning";
+    case BannerKind::Danger: return "warning-circle";
+    case BannerKind::Info: break;
+  }
+  return "info";
+}
+
+cadre::ElementBoite PBanner::element(Application& app) && {
+  const PRoles r = PRoles::de(PTheme::global(app));
+  const auto i = static_cast<std::size_t>(kind);
+  const Hsla ton = r.tons_d_etat[i];
+  auto boite = cadre::div();
+  boite->id("banner-" + title).style([&](Style& s) {
+    s.alignement_des_elements = cadre::Alignement::centre;
+    s.ecart_colonnes = Dimension::px(12);
+    s.ecart_lignes = Dimension::px(12);
+    s.remplissage = {Dimension::px(10), Dimension::px(14), Dimension::px(10), Dimension::px(14)};
+    s.rayons = {22, 22, 22, 22};
+    s.fond = ton.fois_alpha(0.1f).en_rgb();
+    s.bordures = {1, 1, 1, 1};
+    s.couleur_de_bordure = ton.fois_alpha(0.35f).en_rgb();
+  });
+  boite->accessible({.role = cadre::RoleAccessible::alerte, .nom = title});
+  boite->enfant(icon(banner_icon(kind), r.icones_d_etat[i], 16));
+  auto colonne = cadre::div();
+  colonne->style([](Style& s) {
+    s.direction = cadre::DirectionFlex::colonne;
+    s.croissance = 1;
+    s.retrecissement = 1;
+    s.base = Dimension::px(0);
+    s.ecart_lignes = Dimension::px(2);
+    s.ecart_colonnes = Dimension::px(2);
+  });
+  auto t = cadre::div();
+  t->style([&](Style& s) { police(s, 13, 600, r.texte_principal); });
+  t->enfant(cadre::texte(title));
+  colonne->enfant(std::move(t));
+  if (message) {
+    auto m = cadre::div();
+    m->style([&](Style& s) { police(s, 12, 400, r.texte_discret); });
+    m->enfant(cadre::texte(*message));
+    colonne->enfant(std::move(m));
+  }
+  boite->enfant(std::move(colonne));
+  if (action) boite->enfant(std::move(*action).element());
+  return boite;
 }
 
 }  // namespace orvath::kit

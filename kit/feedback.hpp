@@ -17,6 +17,7 @@
 #include <string>
 
 #include "cadriciel/cadre/elements/div.hpp"
+#include "kit/button.hpp"
 #include "kit/theme.hpp"
 
 namespace orvath::kit {
@@ -49,5 +50,21 @@ struct PUnreadBadge {
   std::uint64_t count = 0;
   cadriciel::cadre::ElementBoite element() const;
 };
+
+// The in-page message: a rounded, lightly tinted box in one of four status
+// tones, with its icon, a bold title, an optional message and an optional
+// button at the right end. Its id is "banner-" and the title.
+enum class BannerKind : std::uint8_t { Success = 0, Warning = 1, Danger = 2, Info = 3 };
+
+struct PBanner {
+  BannerKind kind = BannerKind::Info;
+  std::string title;
+  std::optional<std::string> message;
+  std::optional<PButton> action;
+  cadriciel::cadre::ElementBoite element(Application& app) &&;
+};
+
+// "check-circle", "warning", "warning-circle", "info".
+const char* banner_icon(BannerKind kind);
 
 }  // namespace orvath::kit

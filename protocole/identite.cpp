@@ -6,49 +6,13 @@
 #include "protocole/accord_hybride.hpp"
 #include "protocole/fournisseur.hpp"
 #include "protocole/hkdf.hpp"
+#include "protocole/utf8.hpp"
 
 namespace orvath::protocole {
 namespace {
 
 constexpr std::size_t taille_identifiant_appareil = 16;
 constexpr std::size_t taille_boite_relais = 32;
-
-// Strict UTF-8: no overlong form, no surrogate, nothing above U+10FFFF.
-bool utf8_valide(VueOctets octets) {
-  std::size_t i = 0;
-  while (i < octets.size()) {
-    const std::uint8_t o = octets[i];
-    std::size_t suite = 0;
-    std::uint8_t min = 0x80, max = 0xBF;
-    if (o < 0x80) {
-      ++i;
-      continue;
-    } else if (o >= 0xC2 && o <= 0xDF) {
-      suite = 1;
-    } else if (o >= 0xE0 && o <= 0xEF) {
-      suite = 2;
-      if (o == 0xE0) min = 0xA0;
-      if (o == 0xED) max = 0x9F;
-    } else if (o >= 0xF0 && o <= 0xF4) {
-      suite = 3;
-      if (o == 0xF0) min = 0x90;
-      if (o == 0xF4) max = 0x8F;
-    } else {
-      return false;
-    }
-    if (octets.size() - i - 1 < suite) return false;
-    for (std::size_t k = 1; k <= suite; ++k) {
-      const std::uint8_t c = octets[i + k];
-      if (c < (k == 1 ? min : 0x80) || c > (k == 1 ? max : 0xBF)) return false;
-    }
-    i += suite + 1;
-  }
-  return true;
-}
-
-std::string_view texte_de(VueOctets octets) {
-  return {reinterpret_cast<const char*>(octets.data()), octets.size()};
-}
 
 }  // namespace
 
@@ -87,7 +51,7 @@ std::optional<ListeAppareils> lire_liste_appareils(VueOctets octets) {
   for (const auto& e : *entrees) {
     if (e[0].size() != taille_identifiant_appareil || e[1].size() != taille_blob_public ||
         e[2].size() != taille_cle_accord || e[3].size() != taille_boite_relais ||
-        !utf8_valide(e[4])) {
+        !est_utf8(e[4])) {
       return std::nullopt;
     }
     Appareil a;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "donnees/texte/parole.hpp"
 
 namespace orvath::protocole {
 namespace {
@@ -209,28 +208,6 @@ std::optional<std::map<std::string, std::string>> valeurs_canoniques_par_cle(std
   std::map<std::string, std::string> par_cle;
   for (const auto& [cle, membre] : valeur->membres()) par_cle[cle] = json_canonique(membre);
   return par_cle;
-}
-
-std::string reponse_a_effacer_vide() {
-  return json_canonique(ValeurRequete::objet({
-      {"notifications", ValeurRequete::tableau()},
-      {"messages", ValeurRequete::tableau()},
-      {"conversations", ValeurRequete::tableau()},
-  }));
-}
-
-std::string reponse_texte_veyla(std::string_view nom, const ValeurRequete& argument) {
-  std::string_view texte;
-  if (const ValeurRequete* membre = argument.trouver("texte")) {
-    if (const std::string* t = membre->comme_texte()) texte = *t;
-  }
-  if (nom == "veyla.motDAppel") {
-    auto demande = donnees::demande_apres_mot_d_appel(texte);
-    return json_canonique(ValeurRequete::objet(
-        {{"demande", demande ? ValeurRequete(std::move(*demande)) : ValeurRequete()}}));
-  }
-  return json_canonique(
-      ValeurRequete::objet({{"texte", ValeurRequete(donnees::texte_pour_la_parole(texte))}}));
 }
 
 std::string json_generation_canonique(std::int64_t generation) {

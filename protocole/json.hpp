@@ -41,17 +41,6 @@ void ecrire_texte_json_echappe(std::string_view texte, std::string& sortie);
 // the later value (the general JSON reader's rule).
 std::optional<std::map<std::string, std::string>> valeurs_canoniques_par_cle(std::string_view texte);
 
-// {"conversations":[],"messages":[],"notifications":[]}: the answer to
-// "messages.aEffacer" when the messaging engine cannot give the lists.
-std::string reponse_a_effacer_vide();
-
-// The answer to the assistant's voice requests, from the argument's "texte"
-// member (the empty text when the argument is not an object or the member
-// is missing or not a string): for "veyla.motDAppel", {"demande": the
-// request after the wake word, or null}; for any other name, {"texte": the
-// text made ready for speech}.
-std::string reponse_texte_veyla(std::string_view nom, const donnees::ValeurRequete& argument);
-
 // {"generation": n}, such as {"generation":4} or {"generation":-1}.
 std::string json_generation_canonique(std::int64_t generation);
 

@@ -30,7 +30,12 @@ def main(fichiers):
     groupes = OrderedDict()
     for f in fichiers:
         with open(f) as flux:
-            donnees = json.load(flux)
+            texte = flux.read()
+        # A program whose benchmarks the filter given to scripts/bancs
+        # left out writes nothing.
+        if not texte.strip():
+            continue
+        donnees = json.loads(texte)
         for b in donnees.get("benchmarks", []):
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue

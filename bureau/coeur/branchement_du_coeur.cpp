@@ -30,7 +30,7 @@
 #include "coeur/app/claude_code/coffre_scelle.hpp"
 #include "coeur/app/claude_code/service_du_maitre.hpp"
 #include "coeur/app/messagerie/service_messagerie.hpp"
-#include "coeur/client_relais.hpp"
+#include "coeur/relais/client_du_maitre.hpp"
 #include "coeur/compte/ecriture_de_l_identite.hpp"
 #include "coeur/compte/etat_du_compte.hpp"
 #include "coeur/compte/ouverture_du_compte.hpp"
@@ -41,7 +41,7 @@
 #include "coeur/maitre.hpp"
 #include "coeur/plateforme_du_bureau.hpp"
 #include "coeur/pont/pont.hpp"
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 #include "donnees/magasin.hpp"
 
 namespace orvath::bureau {

@@ -6,7 +6,7 @@
 #include "bureau/journal.hpp"
 #include "coeur/maitre.hpp"
 #include "donnees/requete/valeur_requete.hpp"
-#include "hook/utf8.hpp"
+#include "donnees/utf8.hpp"
 
 namespace orvath::bureau {
 
@@ -14,7 +14,7 @@ namespace {
 
 std::optional<std::string> variable_utf8(const char* nom) {
   const char* valeur = std::getenv(nom);
-  if (valeur == nullptr || !hook::est_utf8_valide(valeur)) return std::nullopt;
+  if (valeur == nullptr || !donnees::est_utf8_valide(valeur)) return std::nullopt;
   return std::string(valeur);
 }
 
@@ -39,8 +39,8 @@ std::string dossier_personnel_de_l_agent(const std::optional<std::string>& donne
 
 std::string arguments_de_claude(std::string_view personnel, std::string_view crochet) {
   donnees::ValeurRequete arguments;
-  arguments.inserer("personnel", hook::utf8_avec_remplacement(personnel));
-  arguments.inserer("crochet", hook::utf8_avec_remplacement(crochet));
+  arguments.inserer("personnel", donnees::utf8_avec_remplacement(personnel));
+  arguments.inserer("crochet", donnees::utf8_avec_remplacement(crochet));
   return donnees::ecrire_json_compact(arguments);
 }
 

@@ -14,7 +14,7 @@
 #include "coeur/app/bureau/taille_lisible.hpp"
 #include "coeur/contexte_app.hpp"
 #include "coeur/espaces_unicode.hpp"
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 #include "donnees/foundation_json/base64.hpp"
 
 namespace orvath::bureau {

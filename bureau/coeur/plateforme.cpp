@@ -22,6 +22,7 @@
 #include "coeur/fil/fil_nomme.hpp"
 #include "coeur/fil/un_coup.hpp"
 #include "donnees/fichiers.hpp"
+#include "donnees/utf8.hpp"
 #include "protocole/aead.hpp"
 #include "protocole/aleatoire.hpp"
 #include "protocole/p256.hpp"
@@ -57,23 +58,6 @@ static_assert(taille_pkcs8 == 138 && taille_spki == 91);
 
 std::span<const std::uint8_t> vue(std::string_view texte) {
   return {reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size()};
-}
-
-bool est_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = p[i];
-    std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t j = 1; j < n; ++j) {
-      if ((p[i + j] & 0xC0) != 0x80) return false;
-    }
-    if (n == 3 && ((c == 0xE0 && p[i + 1] < 0xA0) || (c == 0xED && p[i + 1] >= 0xA0))) return false;
-    if (n == 4 && ((c == 0xF0 && p[i + 1] < 0x90) || (c == 0xF4 && p[i + 1] >= 0x90))) return false;
-    i += n;
-  }
-  return true;
 }
 
 // The whole file, never through a symbolic link; nothing when it does not
@@ -263,7 +247,7 @@ std::expected<std::pair<std::string, Octets>, std::string> Plateforme::creer_cle
 std::expected<CleDAppareil, std::string> Plateforme::charger_cle_d_appareil(std::span<const std::uint8_t> alias_lu,
                                                                             std::span<const std::uint8_t> scellee) {
   const std::string alias(alias_lu.begin(), alias_lu.end());
-  if (!est_utf8(alias)) return std::unexpected(std::string("alias illisible"));
+  if (!donnees::est_utf8_valide(alias)) return std::unexpected(std::string("alias illisible"));
 
   const std::string nom_publique = "publique-" + alias;
   auto publique = lire_fichier(chemin(nom_publique));
@@ -311,7 +295,7 @@ std::expected<CleDAppareil, std::string> Plateforme::charger_cle_d_appareil(std:
 
 void Plateforme::effacer_cle_d_appareil(std::span<const std::uint8_t> alias_lu) {
   const std::string alias(alias_lu.begin(), alias_lu.end());
-  if (!est_utf8(alias) || !alias.starts_with(prefixe_d_alias)) return;
+  if (!donnees::est_utf8_valide(alias) || !alias.starts_with(prefixe_d_alias)) return;
   (void)::unlink(chemin("cle-" + alias).c_str());
   (void)::unlink(chemin("publique-" + alias).c_str());
 }

@@ -34,12 +34,13 @@ boost::asio::awaitable<void> rafraichir(std::shared_ptr<const ContexteDuCoeur> c
   }
 }
 
-// Runs the request, logs an error answer, makes the family stale; gives
-// the answer.
+// Runs the request, makes the family stale, then logs an error answer (a
+// caller who sees the line finds the family stale); gives the answer.
 boost::asio::awaitable<ValeurRequete> demander_et_noter(std::shared_ptr<const ContexteDuCoeur> contexte,
                                                        std::string nom, ValeurRequete arguments, bool avertir) {
   auto demande = demande_au_coeur(contexte, nom, std::move(arguments));
   ValeurRequete reponse = co_await std::move(demande);
+  contexte->cache->invalider_la_famille(nom);
   if (auto ligne = ligne_d_erreur(nom, reponse)) {
     contexte->journaliser(*ligne);
     if (avertir) {
@@ -47,7 +48,6 @@ boost::asio::awaitable<ValeurRequete> demander_et_noter(std::shared_ptr<const Co
       if (j.should_log(spdlog::level::warn)) j.warn("{}", *ligne);
     }
   }
-  contexte->cache->invalider_la_famille(nom);
   co_return reponse;
 }
 

@@ -10,44 +10,10 @@
 
 #include "bureau/descripteur.hpp"
 #include "bureau/entrees_sorties.hpp"
+#include "donnees/utf8.hpp"
 #include "protocole/aead.hpp"
 
 namespace orvath::bureau {
-
-namespace {
-
-// The length of the valid UTF-8 sequence at the start of `s`; 0 when none.
-std::size_t sequence_utf8(std::string_view s) {
-  const auto o = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = o(0);
-  std::size_t n = 0;
-  char32_t valeur = 0;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    valeur = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    valeur = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    valeur = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((o(i) & 0xC0) != 0x80) return 0;
-    valeur = (valeur << 6) | (o(i) & 0x3F);
-  }
-  if ((n == 3 && valeur < 0x800) || (n == 4 && (valeur < 0x10000 || valeur > 0x10FFFF)) ||
-      (valeur >= 0xD800 && valeur <= 0xDFFF)) {
-    return 0;
-  }
-  return n;
-}
-
-}  // namespace
 
 std::string nom_de_fichier_du_secret(std::string_view nom) {
   std::string fichier;
@@ -57,7 +23,9 @@ std::string nom_de_fichier_du_secret(std::string_view nom) {
     const bool garde = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                        c == '.' || c == '_';
     fichier.push_back(garde ? c : '_');
-    nom.remove_prefix(std::max<std::size_t>(1, sequence_utf8(nom)));
+    // A character of several bytes becomes one "_"; a byte that is not
+    // well-formed UTF-8, one "_" for itself.
+    nom.remove_prefix(std::max<std::size_t>(1, donnees::longueur_utf8_valide(nom, 0)));
   }
   return fichier;
 }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "bureau/coeur/pont_des_ecrans.hpp"
+#include "donnees/utf8.hpp"
 
 namespace orvath::bureau {
 
@@ -36,19 +37,7 @@ Poignee poignee_du_texte(TableDesIdentifiants& table, const ValeurRequete& v, st
 }
 
 bool est_utf8(std::span<const std::uint8_t> s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::uint8_t c = s[i];
-    const std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t j = 1; j < n; ++j) {
-      if ((s[i + j] & 0xC0) != 0x80) return false;
-    }
-    if (n == 3 && ((c == 0xE0 && s[i + 1] < 0xA0) || (c == 0xED && s[i + 1] >= 0xA0))) return false;
-    if (n == 4 && ((c == 0xF0 && s[i + 1] < 0x90) || (c == 0xF4 && s[i + 1] >= 0x90))) return false;
-    i += n;
-  }
-  return true;
+  return donnees::est_utf8_valide({reinterpret_cast<const char*>(s.data()), s.size()});
 }
 
 // The identifier of a handle as text, when it is one.

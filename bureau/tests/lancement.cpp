@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "bureau/tests/outils_essai.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::bureau::essai {
 
@@ -84,8 +85,8 @@ constexpr const char* script_du_terminal = R"(echo $$ >"$ORVATH_ESSAI_PID"; "$0"
 
 }  // namespace
 
-const char* programme_orvath() { return ORVATH_PROGRAMME; }
-const char* programme_crochet() { return ORVATH_CROCHET; }
+const char* programme_orvath() { return orvath::essais::programme_orvath().c_str(); }
+const char* programme_crochet() { return orvath::essais::programme_crochet().c_str(); }
 
 Processus::Processus(Processus&& autre) noexcept
     : pid_(std::exchange(autre.pid_, -1)),

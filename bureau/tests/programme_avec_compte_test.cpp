@@ -31,12 +31,13 @@
 #include "bureau/tests/outils_essai.hpp"
 #include "bureau/tests/relais_muet.hpp"
 #include "coeur/compte/ouverture_du_compte.hpp"
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/magasin.hpp"
 #include "protocole/accord_hybride.hpp"
 #include "protocole/aead.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::bureau {
 namespace {
@@ -212,7 +213,7 @@ std::vector<std::string> chemins_servis(const RelaisLocal& relais, std::string_v
 }
 
 TEST_F(ProgrammeAvecCompte, LeCompteSOuvreContreLeRelaisLocal) {
-  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) GTEST_SKIP() << absent;
+  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) ORVATH_ABSENT() << absent;
   RelaisLocal relais;
   ASSERT_TRUE(relais.pret());
   const std::vector<std::string> avec_relais{"--relais", relais.adresse(), "--relais-cle",
@@ -275,7 +276,7 @@ TEST_F(ProgrammeAvecCompte, LeCompteSOuvreContreLeRelaisLocal) {
 // is a file) does not open: the start says why, and no supervision nor hook
 // socket starts.
 TEST_F(ProgrammeAvecCompte, UnCompteQuiNeSOuvrePasLeDit) {
-  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) GTEST_SKIP() << absent;
+  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) ORVATH_ABSENT() << absent;
   RelaisLocal relais;
   ASSERT_TRUE(relais.pret());
   {
@@ -301,7 +302,7 @@ TEST_F(ProgrammeAvecCompte, UnCompteQuiNeSOuvrePasLeDit) {
 // reports it as the reason the account does not open), and the next start
 // registers the device again.
 TEST_F(ProgrammeAvecCompte, UneCarteAbimeeEstMiseDeCoteEtDite) {
-  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) GTEST_SKIP() << absent;
+  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) ORVATH_ABSENT() << absent;
   RelaisLocal relais;
   ASSERT_TRUE(relais.pret());
   const std::vector<std::string> avec_relais{"--relais", relais.adresse(), "--relais-cle",

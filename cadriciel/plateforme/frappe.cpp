@@ -1,4 +1,5 @@
 #include "cadriciel/plateforme/frappe.hpp"
+#include "donnees/utf8.hpp"
 
 #include <array>
 
@@ -15,15 +16,7 @@ constexpr std::array<std::string_view, 22> touches_nommees = {
     "pause",  "scrolllock", "numlock", "contextmenu"};
 
 // Length of the first UTF-8 sequence of `s`, or 0 when it is malformed.
-std::size_t longueur_utf8(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto c = static_cast<unsigned char>(s[0]);
-  std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-  if (n == 0 || n > s.size()) return 0;
-  for (std::size_t i = 1; i < n; ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
-  return n;
-}
+std::size_t longueur_utf8(std::string_view s) { return s.empty() ? 0 : donnees::longueur_utf8_valide(s, 0); }
 
 bool est_touche_de_fonction(std::string_view nom) {
   if (nom.size() < 2 || nom.size() > 3 || nom[0] != 'f') return false;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
@@ -74,7 +74,7 @@ std::expected<CarteDuCompte, ErreurJson> lire_carte(Valeur valeur, donnees::Stra
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant(
+  if (auto manquant = donnees::premier_champ_manquant(
           {{"number", numero}, {"signing", signature}, {"agreement", accord}, {"mailbox", boite}, {"name", nom}})) {
     return std::unexpected(std::move(*manquant));
   }
@@ -144,7 +144,7 @@ std::expected<IdentiteCompte, ErreurJson> lire_identite_compte(std::span<const s
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant({{"fileKey", cle},
+  if (auto manquant = donnees::premier_champ_manquant({{"fileKey", cle},
                                                       {"identity", id},
                                                       {"device", appareil},
                                                       {"agreement", accord},

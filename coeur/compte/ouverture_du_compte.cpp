@@ -4,14 +4,14 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "coeur/client_relais.hpp"
+#include "coeur/relais/client_du_maitre.hpp"
 #include "coeur/compte/ecriture_de_l_identite.hpp"
 #include "coeur/etat_du_maitre.hpp"
 #include "coeur/fil/taches_locales.hpp"
 #include "coeur/messagerie/entretien_des_pre_cles.hpp"
 #include "coeur/messagerie/inscription_appareil.hpp"
 #include "coeur/messagerie/moteur.hpp"
-#include "coeur/moteur.hpp"
+#include "coeur/messagerie/moteur_du_maitre.hpp"
 #include "protocole/identite.hpp"
 
 // g++ 12 sees the asio coroutine frame's own allocation and release through

@@ -31,7 +31,7 @@
 #include "coeur/branchements_du_maitre.hpp"
 #include "coeur/compte/etat_du_compte.hpp"
 #include "coeur/messagerie/hote_de_l_appareil.hpp"
-#include "coeur/moteur.hpp"
+#include "coeur/messagerie/moteur_du_maitre.hpp"
 
 namespace orvath::coeur::compte {
 

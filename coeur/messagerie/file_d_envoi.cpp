@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
 #include "coeur/messagerie/dictionnaire_a_plat.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/foundation_json/de.hpp"
@@ -24,14 +24,14 @@ constexpr StrategieDate strategie = StrategieDate::SecondesDepuis2001;
 
 std::expected<Valeur, ErreurJson> entree_en_valeur(const EnvoiEnAttente& e) {
   ObjetEnConstruction o(strategie, std::nullopt, 13);
-  commun::ecrire_champ_uuid(o, "id", e.id);
-  commun::inserer_uuid(o, "message", e.message);
-  commun::ecrire_champ_uuid(o, "conversation", e.conversation);
+  donnees::ecrire_champ_uuid(o, "id", e.id);
+  donnees::inserer_uuid(o, "message", e.message);
+  donnees::ecrire_champ_uuid(o, "conversation", e.conversation);
   donnees::ecrire_champ_octets(o, "content", e.contenu);
   donnees::ecrire_champ_booleen(o, "ownOnly", e.miens_seulement);
   donnees::ecrire_champ_booleen(o, "silent", e.silencieux);
-  donnees::ecrire_champ_valeur(o, "reached", commun::liste_en_base64(e.atteints));
-  donnees::ecrire_champ_valeur(o, "dropped", commun::liste_en_base64(e.abandonnes));
+  donnees::ecrire_champ_valeur(o, "reached", donnees::liste_en_base64(e.atteints));
+  donnees::ecrire_champ_valeur(o, "dropped", donnees::liste_en_base64(e.abandonnes));
   donnees::ecrire_champ_booleen(o, "delivered", e.remis);
   donnees::ecrire_champ_entier(o, "attempts", static_cast<std::int64_t>(e.tentatives));
   if (auto fait = donnees::ecrire_champ_date(o, "next", e.prochain); !fait) return std::unexpected(fait.error());

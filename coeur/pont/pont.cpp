@@ -8,7 +8,6 @@
 #include "coeur/pont/messages_montres.hpp"
 #include "coeur/reponses_retenues.hpp"
 #include "donnees/requete/valeur_requete.hpp"
-#include "protocole/json.hpp"
 
 namespace orvath::coeur::pont {
 namespace {
@@ -38,15 +37,6 @@ std::string reponse_de_famille(const ContexteDuMaitre& contexte, std::string_vie
   }
   if (const auto* e = issue.comme_erreur()) return reponse_erreur(e->texte);
   return verifier_methode(nom);
-}
-
-TraitantDeFamille requetes_d_ajouts() {
-  return [](ContexteDuMaitre, const RequeteDePont& requete) -> boost::asio::awaitable<ReponseDePont> {
-    if (requete.nom != "veyla.aDire" && requete.nom != "veyla.motDAppel") co_return ReponseDePont::suivant();
-    auto arguments = donnees::lire_json_general(requete.arguments);
-    const donnees::ValeurRequete argument = arguments ? std::move(*arguments) : donnees::ValeurRequete();
-    co_return ReponseDePont::reponse(protocole::reponse_texte_veyla(requete.nom, argument));
-  };
 }
 
 std::shared_ptr<Pont> Pont::creer() { return std::shared_ptr<Pont>(new Pont()); }

@@ -170,12 +170,4 @@ std::int64_t decalage_du_maitre(ContexteDuMaitre& contexte);
 // a pass-on gives `verifier_methode` of the name.
 std::string reponse_de_famille(const ContexteDuMaitre& contexte, std::string_view nom, ReponseDePont issue);
 
-// The bridge's own handler of the platform side's polled names (register it
-// for `Famille::Annonces`): "veyla.aDire" answers {"texte": the text of the
-// argument's "texte" made ready for speech} and "veyla.motDAppel"
-// {"demande": the request after the wake word, or null}; a missing or
-// non-text "texte", or arguments that do not read, count as the empty text.
-// Every other name is passed on to the handlers of its feature.
-TraitantDeFamille requetes_d_ajouts();
-
 }  // namespace orvath::coeur::pont

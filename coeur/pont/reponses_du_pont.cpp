@@ -1,33 +1,13 @@
 #include "coeur/pont/reponses_du_pont.hpp"
 
-#include <unicode/utf8.h>
 
 #include <cstdint>
 
 #include "coeur/pont/table_des_methodes.hpp"
+#include "donnees/utf8.hpp"
 
 namespace orvath::coeur::pont {
 namespace {
-
-// Each invalid UTF-8 sequence becomes U+FFFD; a valid text is copied as is.
-std::string utf8_sans_faute(std::string_view texte) {
-  const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
-  const auto longueur = static_cast<std::int32_t>(texte.size());
-  std::string sortie;
-  sortie.reserve(texte.size());
-  std::int32_t i = 0;
-  while (i < longueur) {
-    const std::int32_t debut = i;
-    UChar32 c;
-    U8_NEXT(octets, i, longueur, c);
-    if (c < 0) {
-      sortie += "\xEF\xBF\xBD";
-    } else {
-      sortie.append(texte.substr(static_cast<std::size_t>(debut), static_cast<std::size_t>(i - debut)));
-    }
-  }
-  return sortie;
-}
 
 std::string avec_nom(std::string_view debut, std::string_view nom) {
   std::string texte(debut);
@@ -39,7 +19,7 @@ std::string avec_nom(std::string_view debut, std::string_view nom) {
 
 std::string reponse_erreur(std::string_view texte) {
   donnees::ValeurRequete::Membres membres;
-  membres.emplace_back("erreur", donnees::ValeurRequete(utf8_sans_faute(texte)));
+  membres.emplace_back("erreur", donnees::ValeurRequete(donnees::utf8_avec_remplacement(texte)));
   return donnees::ecrire_json_compact(donnees::ValeurRequete::objet_sans_doublon(std::move(membres)));
 }
 
@@ -72,7 +52,7 @@ donnees::ValeurRequete reponse_ok(donnees::ValeurRequete::Membres membres) {
 }
 
 donnees::ValeurRequete reponse_echec(std::string_view texte) {
-  return donnees::ValeurRequete::objet({{"ok", false}, {"erreur", utf8_sans_faute(texte)}});
+  return donnees::ValeurRequete::objet({{"ok", false}, {"erreur", donnees::utf8_avec_remplacement(texte)}});
 }
 
 }  // namespace orvath::coeur::pont

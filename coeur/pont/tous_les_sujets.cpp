@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "coeur/etat_du_maitre.hpp"
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 
 namespace orvath::coeur::pont {
 namespace {

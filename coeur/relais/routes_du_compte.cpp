@@ -8,7 +8,7 @@
 
 #include <system_error>
 
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "protocole/hachage.hpp"
 

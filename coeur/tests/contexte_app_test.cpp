@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "coeur/branchements_du_maitre.hpp"
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 #include "donnees/magasin.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur {
 namespace {
 
-using donnees::essais::DossierTemporaire;
-using donnees::essais::octets_de;
+using orvath::essais::DossierTemporaire;
+using orvath::essais::octets_de;
 
 TEST(ContexteApp, LesReglagesDuDossierEtLeMagasinDuMaitre) {
   DossierTemporaire dossier;

@@ -17,10 +17,11 @@
 #include "coeur/demarrage.hpp"
 #include "coeur/dossier_prive.hpp"
 #include "coeur/fil/tests/outils_fil.hpp"
+#include "coeur/tests/maitre_de_test.hpp"
 #include "coeur/maitre.hpp"
 #include "coeur/nettoyage_du_demarrage.hpp"
 #include "coeur/plateforme_du_bureau.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "donnees/magasin.hpp"
 
 namespace orvath::coeur {
@@ -28,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using essais::DossierTemporaire;
+using orvath::essais::DossierTemporaire;
 using Murale = std::chrono::system_clock;
 
 class PlateformeDEssai final : public PlateformeDuBureau {

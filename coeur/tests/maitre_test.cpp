@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "coeur/fil/tests/outils_fil.hpp"
+#include "coeur/tests/maitre_de_test.hpp"
 #include "coeur/maitre.hpp"
 
 namespace orvath::coeur {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "coeur/vider_dossier.hpp"
 
 namespace orvath::coeur {
 namespace {
 
 namespace fs = std::filesystem;
-using essais::DossierTemporaire;
+using orvath::essais::DossierTemporaire;
 
 std::set<std::string> contenu(const fs::path& dossier) {
   std::set<std::string> noms;

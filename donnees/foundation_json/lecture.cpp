@@ -16,6 +16,7 @@
 
 #include "donnees/foundation_json/arene.hpp"
 #include "donnees/foundation_json/nombres.hpp"
+#include "donnees/utf8.hpp"
 
 namespace orvath::donnees {
 
@@ -35,28 +36,7 @@ constexpr bool est_chiffre(char c) noexcept { return c >= '0' && c <= '9'; }
 // up), or 0 when it is not valid: no overlong form, no surrogate, nothing
 // above U+10FFFF, not cut short.
 std::size_t sequence_utf8(const unsigned char* p, const unsigned char* fin) noexcept {
-  const unsigned char b = *p;
-  std::size_t n;
-  unsigned char bas = 0x80, haut = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    if (b == 0xE0) bas = 0xA0;
-    if (b == 0xED) haut = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    if (b == 0xF0) bas = 0x90;
-    if (b == 0xF4) haut = 0x8F;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(fin - p) < n) return 0;
-  if (p[1] < bas || p[1] > haut) return 0;
-  for (std::size_t k = 2; k < n; ++k) {
-    if (p[k] < 0x80 || p[k] > 0xBF) return 0;
-  }
-  return n;
+  return longueur_utf8_valide(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(fin - p)), 0);
 }
 
 #if defined(__SSE2__)
@@ -424,31 +404,6 @@ class Lecteur {
     return true;
   }
 
-  static void ajouter_utf8(std::string& s, std::uint32_t c) {
-    char o[4];
-    std::size_t n;
-    if (c < 0x80) {
-      o[0] = static_cast<char>(c);
-      n = 1;
-    } else if (c < 0x800) {
-      o[0] = static_cast<char>(0xC0 | (c >> 6));
-      o[1] = static_cast<char>(0x80 | (c & 0x3F));
-      n = 2;
-    } else if (c < 0x10000) {
-      o[0] = static_cast<char>(0xE0 | (c >> 12));
-      o[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      o[2] = static_cast<char>(0x80 | (c & 0x3F));
-      n = 3;
-    } else {
-      o[0] = static_cast<char>(0xF0 | (c >> 18));
-      o[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      o[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      o[3] = static_cast<char>(0x80 | (c & 0x3F));
-      n = 4;
-    }
-    s.append(o, n);
-  }
-
   bool echappement(std::string& s) {
     ++p_;  // the backslash
     if (p_ == fin_) {
@@ -487,7 +442,7 @@ class Lecteur {
       faute("demi-caractère seul");
       return false;
     }
-    ajouter_utf8(s, c);
+    ajouter_scalaire(s, c);
     return true;
   }
 

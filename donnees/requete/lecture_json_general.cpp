@@ -14,6 +14,7 @@
 
 #include "donnees/foundation_json/nombres.hpp"
 #include "donnees/requete/valeur_requete.hpp"
+#include "donnees/utf8.hpp"
 
 namespace orvath::donnees {
 
@@ -267,61 +268,6 @@ class Lecteur {
     return v;
   }
 
-  static void ajouter_utf8(std::string& s, std::uint32_t c) {
-    if (c < 0x80) {
-      s.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-
-  // Whether the bytes form valid UTF-8 (no overlong forms, no surrogates,
-  // nothing above U+10FFFF).
-  static bool utf8_valide(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-      auto b = static_cast<unsigned char>(s[i]);
-      if (b < 0x80) {
-        ++i;
-        continue;
-      }
-      std::size_t n;
-      unsigned char bas = 0x80, haut = 0xBF;
-      if (b >= 0xC2 && b <= 0xDF) {
-        n = 1;
-      } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 2;
-        if (b == 0xE0) bas = 0xA0;
-        if (b == 0xED) haut = 0x9F;
-      } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 3;
-        if (b == 0xF0) bas = 0x90;
-        if (b == 0xF4) haut = 0x8F;
-      } else {
-        return false;
-      }
-      if (s.size() - i - 1 < n) return false;
-      auto b1 = static_cast<unsigned char>(s[i + 1]);
-      if (b1 < bas || b1 > haut) return false;
-      for (std::size_t k = 2; k <= n; ++k) {
-        auto bk = static_cast<unsigned char>(s[i + k]);
-        if (bk < 0x80 || bk > 0xBF) return false;
-      }
-      i += n + 1;
-    }
-    return true;
-  }
-
   std::expected<void, Faute> texte(std::string& s) {
     ++p_;
     for (;;) {
@@ -332,7 +278,7 @@ class Lecteur {
       char c = t_[p_];
       if (c == '"') {
         ++p_;
-        if (!utf8_valide(s)) return faute("UTF-8 invalide", p_);
+        if (!est_utf8_valide(s)) return faute("UTF-8 invalide", p_);
         return {};
       }
       if (c != '\\') return faute("caractère de contrôle dans un texte", p_);
@@ -362,7 +308,7 @@ class Lecteur {
           } else if (car >= 0xDC00 && car <= 0xDFFF) {
             return faute("demi-caractère seul", p_);
           }
-          ajouter_utf8(s, car);
+          ajouter_scalaire(s, car);
           break;
         }
         default:

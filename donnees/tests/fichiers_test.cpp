@@ -12,15 +12,15 @@
 #include <cerrno>
 #include <string>
 
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::donnees {
 namespace {
 
-using essais::contenu_du_fichier;
-using essais::DossierTemporaire;
+using orvath::essais::lire_fichier;
+using orvath::essais::DossierTemporaire;
 using essais::octets_de;
-using essais::poser_fichier;
+using orvath::essais::ecrire_fichier;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -66,7 +66,7 @@ TEST(LectureDeFichierEntier, LitLesFichiersGrandsEtCeuxSansTailleAnnoncee) {
   DossierTemporaire dossier;
   std::string grand(100'000, '\0');
   for (std::size_t i = 0; i < grand.size(); ++i) grand[i] = static_cast<char>(i * 7);
-  poser_fichier(dossier / "grand", grand);
+  ecrire_fichier(dossier / "grand", grand);
   auto lu = lire_octets_fichier(dossier / "grand");
   ASSERT_TRUE(lu);
   EXPECT_EQ(essais::texte_de(*lu), grand);
@@ -74,7 +74,7 @@ TEST(LectureDeFichierEntier, LitLesFichiersGrandsEtCeuxSansTailleAnnoncee) {
   // A file whose size the system announces as 0 is still read to its end.
   auto cmdline = lire_octets_fichier("/proc/self/cmdline");
   ASSERT_TRUE(cmdline);
-  EXPECT_EQ(essais::texte_de(*cmdline), contenu_du_fichier("/proc/self/cmdline"));
+  EXPECT_EQ(essais::texte_de(*cmdline), lire_fichier("/proc/self/cmdline"));
   EXPECT_FALSE(cmdline->empty());
 
   auto manquant = lire_octets_fichier(dossier / "manquant");
@@ -85,21 +85,21 @@ TEST(LectureDeFichierEntier, LitLesFichiersGrandsEtCeuxSansTailleAnnoncee) {
 TEST(EcritureDurable, RemplaceLeFichierEntierSansLaisserDeTemporaire) {
   DossierTemporaire dossier;
   const auto chemin = dossier / "etat.json";
-  poser_fichier(chemin, "ancien contenu bien plus long que le nouveau");
+  ecrire_fichier(chemin, "ancien contenu bien plus long que le nouveau");
   ASSERT_TRUE(ecrire_octets_fichier(chemin, octets_de("neuf")));
-  EXPECT_EQ(contenu_du_fichier(chemin), "neuf");
+  EXPECT_EQ(lire_fichier(chemin), "neuf");
   EXPECT_EQ(mode_de(chemin), 0600u);
   EXPECT_THAT(dossier.noms(), ElementsAre("etat.json"));
 
   ASSERT_TRUE(ecrire_octets_fichier(chemin, {}));
-  EXPECT_EQ(contenu_du_fichier(chemin), "");
+  EXPECT_EQ(lire_fichier(chemin), "");
 }
 
 TEST(EcritureDurable, CreeLesDossiersManquantsEnMode0700) {
   DossierTemporaire dossier;
   const auto chemin = dossier / "a/b/c/etat.json";
   ASSERT_TRUE(ecrire_fichier_durable_avec_dossiers(chemin, octets_de("x")));
-  EXPECT_EQ(contenu_du_fichier(chemin), "x");
+  EXPECT_EQ(lire_fichier(chemin), "x");
   EXPECT_EQ(mode_de(dossier / "a"), 0700u);
   EXPECT_EQ(mode_de(dossier / "a/b/c"), 0700u);
 }
@@ -107,21 +107,21 @@ TEST(EcritureDurable, CreeLesDossiersManquantsEnMode0700) {
 TEST(EcritureDurable, LeTemporaireEstCreeExclusivementSousSonNom) {
   DossierTemporaire dossier;
   const auto chemin = dossier / "etat.json";
-  poser_fichier(chemin, "ancien");
+  ecrire_fichier(chemin, "ancien");
   const std::uint64_t tirage = 0xff;
   const std::string temporaire = temporaire_attendu("etat.json", tirage);
-  poser_fichier(dossier / temporaire, "à quelqu'un d'autre");
+  ecrire_fichier(dossier / temporaire, "à quelqu'un d'autre");
 
   auto ecrit = ecrire_octets_fichier(chemin, octets_de("neuf"), [] { return std::uint64_t{0xff}; });
   ASSERT_FALSE(ecrit);
   EXPECT_EQ(ecrit.error().code, EEXIST);
   // Neither the target nor the name that someone else holds was touched.
-  EXPECT_EQ(contenu_du_fichier(chemin), "ancien");
-  EXPECT_EQ(contenu_du_fichier(dossier / temporaire), "à quelqu'un d'autre");
+  EXPECT_EQ(lire_fichier(chemin), "ancien");
+  EXPECT_EQ(lire_fichier(dossier / temporaire), "à quelqu'un d'autre");
 
   // With a free name the same write goes through.
   ASSERT_TRUE(ecrire_octets_fichier(chemin, octets_de("neuf"), [] { return std::uint64_t{1}; }));
-  EXPECT_EQ(contenu_du_fichier(chemin), "neuf");
+  EXPECT_EQ(lire_fichier(chemin), "neuf");
 }
 
 TEST(EcritureDurable, UnEchecLaisseLAncienFichierEtAucunTemporaire) {
@@ -131,9 +131,9 @@ TEST(EcritureDurable, UnEchecLaisseLAncienFichierEtAucunTemporaire) {
     std::filesystem::path chemin;
     int code;
   };
-  poser_fichier(dossier / "fichier", "pas un dossier");
+  ecrire_fichier(dossier / "fichier", "pas un dossier");
   std::filesystem::create_directory(dossier / "dossier");
-  poser_fichier(dossier / "dossier/dedans", "garde");
+  ecrire_fichier(dossier / "dossier/dedans", "garde");
   const Cas cas[] = {
       // The rename is refused: a folder lies at the target.
       {"renommage", dossier / "dossier", EISDIR},
@@ -148,8 +148,8 @@ TEST(EcritureDurable, UnEchecLaisseLAncienFichierEtAucunTemporaire) {
     EXPECT_EQ(ecrit.error().texte, std::system_category().message(c.code));
   }
   EXPECT_THAT(dossier.noms(), ElementsAre("dossier", "fichier"));
-  EXPECT_EQ(contenu_du_fichier(dossier / "dossier/dedans"), "garde");
-  EXPECT_EQ(contenu_du_fichier(dossier / "fichier"), "pas un dossier");
+  EXPECT_EQ(lire_fichier(dossier / "dossier/dedans"), "garde");
+  EXPECT_EQ(lire_fichier(dossier / "fichier"), "pas un dossier");
 }
 
 TEST(TemporairesAbandonnes, ReconnaitLaFormeDesNomsTemporaires) {
@@ -185,7 +185,7 @@ TEST(TemporairesAbandonnes, NeRetireQueCeuxDesProcessusDisparus) {
   const std::string moi = fmt::format(".etat.json.{}-00000000000000bb.tmp", ::getpid());
   const std::string parent = fmt::format(".etat.json.{}-00000000000000cc.tmp", ::getppid());
   for (const auto& nom : {mort, moi, parent, std::string(".brouillon.tmp"), std::string("etat.json")}) {
-    poser_fichier(dossier / nom, "x");
+    ecrire_fichier(dossier / nom, "x");
   }
   EXPECT_EQ(retirer_temporaires_abandonnes(dossier.chemin()), 1u);
   EXPECT_FALSE(std::filesystem::exists(dossier / mort));

@@ -18,15 +18,15 @@
 #include <random>
 #include <thread>
 
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::donnees {
 namespace {
 
-using essais::contenu_du_fichier;
-using essais::DossierTemporaire;
+using orvath::essais::lire_fichier;
+using orvath::essais::DossierTemporaire;
 using essais::octets_de;
-using essais::poser_fichier;
+using orvath::essais::ecrire_fichier;
 using essais::texte_de;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -79,7 +79,7 @@ std::vector<std::uint8_t> octets_vus_par(const std::string& texte, std::uint8_t 
 }
 
 bool est_scelle_sur_disque(const std::filesystem::path& chemin) {
-  return contenu_du_fichier(chemin).starts_with(LIGNE_SCELLEE);
+  return lire_fichier(chemin).starts_with(LIGNE_SCELLEE);
 }
 
 // ---------------------------------------------------------------- names
@@ -113,7 +113,7 @@ TEST(NomDeFichier, DernierNomEnTexteAvecRemplacementDesOctetsInvalides) {
 
 TEST(LectureDuMagasin, AbsentSeulementQuandRienNeSeTrouveAuChemin) {
   DossierTemporaire dossier;
-  poser_fichier(dossier / "fichier", "x");
+  ecrire_fichier(dossier / "fichier", "x");
   std::filesystem::create_directory(dossier / "dossier.json");
   Magasin magasin(std::make_shared<SceauDeTest>());
 
@@ -132,7 +132,7 @@ TEST(LectureDuMagasin, AbsentSeulementQuandRienNeSeTrouveAuChemin) {
 TEST(LectureDuMagasin, SansSceauLeContenuEstRenduTelQuel) {
   DossierTemporaire dossier;
   const std::string contenu = std::string(LIGNE_SCELLEE) + "ressemble à un scellé";
-  poser_fichier(dossier / "f", contenu);
+  ecrire_fichier(dossier / "f", contenu);
   Magasin magasin;
   auto lu = magasin.lire_fichier(dossier / "f");
   ASSERT_TRUE(lu.est_lu());
@@ -144,7 +144,7 @@ TEST(LectureDuMagasin, OuvreUnFichierScelleEtSignaleCeluiQuiNeSOuvrePas) {
   auto sceau = std::make_shared<SceauDeTest>();
   Magasin magasin(sceau);
   const auto scelle = octets_vus_par("{\"a\":1}", 0x5A);
-  poser_fichier(dossier / "etat.json", texte_de(scelle));
+  ecrire_fichier(dossier / "etat.json", texte_de(scelle));
 
   auto lu = magasin.lire_fichier(dossier / "etat.json");
   ASSERT_TRUE(lu.est_lu());
@@ -153,7 +153,7 @@ TEST(LectureDuMagasin, OuvreUnFichierScelleEtSignaleCeluiQuiNeSOuvrePas) {
   sceau->cle = 0x33;  // the key that sealed it is gone
   EXPECT_TRUE(magasin.lire_fichier(dossier / "etat.json").est_echec());
   EXPECT_THAT(magasin.journal(), ElementsAre("etat.json n'a pas pu être déchiffré"));
-  EXPECT_EQ(contenu_du_fichier(dossier / "etat.json"), texte_de(scelle));
+  EXPECT_EQ(lire_fichier(dossier / "etat.json"), texte_de(scelle));
 }
 
 TEST(LectureDuMagasin, UnFichierEnClairCouvertPasseEnFormeScellee) {
@@ -177,17 +177,17 @@ TEST(LectureDuMagasin, UnFichierEnClairCouvertPasseEnFormeScellee) {
     sceau->est_actif = c.actif;
     sceau->couvre = [&](const auto&) { return c.couvert; };
     Magasin magasin(sceau);
-    poser_fichier(dossier / "f.json", c.contenu);
+    ecrire_fichier(dossier / "f.json", c.contenu);
 
     auto lu = magasin.lire_fichier(dossier / "f.json");
     ASSERT_TRUE(lu.est_lu());
     EXPECT_EQ(texte_de(lu.contenu), c.contenu);
     if (c.scelle_apres) {
-      EXPECT_EQ(contenu_du_fichier(dossier / "f.json"), texte_de(octets_vus_par(c.contenu, 0x5A)));
+      EXPECT_EQ(lire_fichier(dossier / "f.json"), texte_de(octets_vus_par(c.contenu, 0x5A)));
       auto relu = magasin.lire_fichier(dossier / "f.json");
       EXPECT_EQ(texte_de(relu.contenu), c.contenu);
     } else {
-      EXPECT_EQ(contenu_du_fichier(dossier / "f.json"), c.contenu);
+      EXPECT_EQ(lire_fichier(dossier / "f.json"), c.contenu);
     }
     EXPECT_THAT(dossier.noms(), ElementsAre("f.json"));
     EXPECT_THAT(magasin.journal(), IsEmpty());
@@ -199,13 +199,13 @@ TEST(LectureDuMagasin, UnFichierRecritPendantLaLectureGardeSonNouveauContenu) {
   auto sceau = std::make_shared<SceauDeTest>();
   Magasin magasin(sceau);
   const auto chemin = dossier / "f.json";
-  poser_fichier(chemin, "ancien");
-  sceau->pendant_le_scellement = [&] { poser_fichier(chemin, "nouveau, plus long"); };
+  ecrire_fichier(chemin, "ancien");
+  sceau->pendant_le_scellement = [&] { ecrire_fichier(chemin, "nouveau, plus long"); };
 
   auto lu = magasin.lire_fichier(chemin);
   ASSERT_TRUE(lu.est_lu());
   EXPECT_EQ(texte_de(lu.contenu), "ancien");
-  EXPECT_EQ(contenu_du_fichier(chemin), "nouveau, plus long");
+  EXPECT_EQ(lire_fichier(chemin), "nouveau, plus long");
   EXPECT_THAT(magasin.journal(), IsEmpty());
 }
 
@@ -213,14 +213,14 @@ TEST(LectureDuMagasin, LeScellementQuiNePeutEtreEcritEstJournaliseEtLaLectureReu
   DossierTemporaire dossier;
   auto sceau = std::make_shared<SceauDeTest>();
   Magasin magasin(sceau, [] { return std::uint64_t{7}; });
-  poser_fichier(dossier / "f.json", "clair");
+  ecrire_fichier(dossier / "f.json", "clair");
   // The temporary name that the store will draw is taken.
-  poser_fichier(dossier / fmt::format(".f.json.{}-0000000000000007.tmp", ::getpid()), "");
+  ecrire_fichier(dossier / fmt::format(".f.json.{}-0000000000000007.tmp", ::getpid()), "");
 
   auto lu = magasin.lire_fichier(dossier / "f.json");
   ASSERT_TRUE(lu.est_lu());
   EXPECT_EQ(texte_de(lu.contenu), "clair");
-  EXPECT_EQ(contenu_du_fichier(dossier / "f.json"), "clair");
+  EXPECT_EQ(lire_fichier(dossier / "f.json"), "clair");
   EXPECT_THAT(magasin.journal(),
               ElementsAre("f.json n'a pas pu être scellé : " + erreur_systeme(EEXIST)));
 
@@ -263,7 +263,7 @@ TEST(EcritureDuMagasin, SansCleRienNEstEcrit) {
   DossierTemporaire dossier;
   auto sceau = std::make_shared<SceauDeTest>();
   Magasin magasin(sceau);
-  poser_fichier(dossier / "f.json", "ancien");
+  ecrire_fichier(dossier / "f.json", "ancien");
   sceau->cle_presente = false;
 
   auto ecrit = magasin.ecrire_fichier(octets_de("neuf"), dossier / "f.json", false);
@@ -271,12 +271,12 @@ TEST(EcritureDuMagasin, SansCleRienNEstEcrit) {
   const std::string ligne = "f.json n'a pas pu être chiffré : la clé manque";
   EXPECT_EQ(ecrit.error(), ligne);
   EXPECT_THAT(magasin.journal(), ElementsAre(ligne));
-  EXPECT_EQ(contenu_du_fichier(dossier / "f.json"), "ancien");
+  EXPECT_EQ(lire_fichier(dossier / "f.json"), "ancien");
 }
 
 TEST(EcritureDuMagasin, LesErreursDuSystemeSontJournaliseesEtLAncienFichierReste) {
   DossierTemporaire dossier;
-  poser_fichier(dossier / "fichier", "pas un dossier");
+  ecrire_fichier(dossier / "fichier", "pas un dossier");
   std::filesystem::create_directories(dossier / "occupe.json/dedans");
   struct Cas {
     const char* nom;
@@ -300,7 +300,7 @@ TEST(EcritureDuMagasin, LesErreursDuSystemeSontJournaliseesEtLAncienFichierReste
     EXPECT_THAT(magasin.journal(), ElementsAre(c.ligne));
   }
   EXPECT_THAT(dossier.noms(), ElementsAre("fichier", "occupe.json"));
-  EXPECT_EQ(contenu_du_fichier(dossier / "fichier"), "pas un dossier");
+  EXPECT_EQ(lire_fichier(dossier / "fichier"), "pas un dossier");
   EXPECT_TRUE(std::filesystem::is_directory(dossier / "occupe.json/dedans"));
 
   // A path ending in ".." has an empty name: the line begins with the blank.
@@ -314,7 +314,7 @@ TEST(EcritureDuMagasin, CreeLesDossiersManquants) {
   DossierTemporaire dossier;
   Magasin magasin;
   ASSERT_TRUE(magasin.ecrire_fichier(octets_de("x"), dossier / "a/b/f.json", true));
-  EXPECT_EQ(contenu_du_fichier(dossier / "a/b/f.json"), "x");
+  EXPECT_EQ(lire_fichier(dossier / "a/b/f.json"), "x");
 }
 
 // A writer killed at any moment leaves the file whole (old or new state)
@@ -395,7 +395,7 @@ TEST(EcritureDuMagasin, UnEcrivainTueNeLaissePasDeFichierDechire) {
       ASSERT_FALSE(sur_disque.has_value());
       ASSERT_EQ(derniere, 0u);
     } else {
-      auto etat = lire_etat(contenu_du_fichier(chemin));
+      auto etat = lire_etat(lire_fichier(chemin));
       ASSERT_TRUE(etat.has_value()) << "fichier déchiré";
       if (derniere > 0) {
         ASSERT_EQ(etat->tour, tour);
@@ -466,14 +466,14 @@ TEST(MiseALEcart, NeRemplaceJamaisUneCopieDejaGardee) {
   Magasin magasin;
   const auto chemin = dossier / "messages.json";
   for (const char* contenu : {"premier", "deuxième", "troisième"}) {
-    poser_fichier(chemin, contenu);
+    ecrire_fichier(chemin, contenu);
     EXPECT_TRUE(magasin.mettre_a_l_ecart(chemin));
   }
   EXPECT_THAT(dossier.noms(), ElementsAre("messages.json.illisible", "messages.json.illisible.2",
                                           "messages.json.illisible.3"));
-  EXPECT_EQ(contenu_du_fichier(dossier / "messages.json.illisible"), "premier");
-  EXPECT_EQ(contenu_du_fichier(dossier / "messages.json.illisible.2"), "deuxième");
-  EXPECT_EQ(contenu_du_fichier(dossier / "messages.json.illisible.3"), "troisième");
+  EXPECT_EQ(lire_fichier(dossier / "messages.json.illisible"), "premier");
+  EXPECT_EQ(lire_fichier(dossier / "messages.json.illisible.2"), "deuxième");
+  EXPECT_EQ(lire_fichier(dossier / "messages.json.illisible.3"), "troisième");
   EXPECT_THAT(magasin.journal(), IsEmpty());
 }
 
@@ -486,11 +486,11 @@ TEST(MiseALEcart, UnRenommageImpossibleEstJournalise) {
 
   // Every name taken: the file stays, the store says so and answers false.
   const auto chemin = dossier / "r.json";
-  poser_fichier(chemin, "illisible");
-  poser_fichier(dossier / "r.json.illisible", "");
-  for (int n = 2; n <= 1000; ++n) poser_fichier(dossier / fmt::format("r.json.illisible.{}", n), "");
+  ecrire_fichier(chemin, "illisible");
+  ecrire_fichier(dossier / "r.json.illisible", "");
+  for (int n = 2; n <= 1000; ++n) ecrire_fichier(dossier / fmt::format("r.json.illisible.{}", n), "");
   EXPECT_FALSE(magasin.mettre_a_l_ecart(chemin));
-  EXPECT_EQ(contenu_du_fichier(chemin), "illisible");
+  EXPECT_EQ(lire_fichier(chemin), "illisible");
   EXPECT_EQ(magasin.journal().back(),
             "r.json illisible n'a pas pu être gardé : trop de copies illisibles");
 }
@@ -501,7 +501,7 @@ TEST(DocumentsTypes, UnDocumentIndechiffrableEstJournaliseSansSonContenuEtMisALE
   DossierTemporaire dossier;
   Magasin magasin;
   const auto chemin = dossier / "comptes.json";
-  poser_fichier(chemin, "{\"genre\":\"mot-de-passe-123\"}");
+  ecrire_fichier(chemin, "{\"genre\":\"mot-de-passe-123\"}");
   std::string recu;
   auto genre = lire_document(magasin, chemin, [&](std::span<const std::uint8_t> octets) {
     recu.assign(octets.begin(), octets.end());
@@ -520,7 +520,7 @@ TEST(DocumentsTypes, UnDocumentIndechiffrableEstJournaliseSansSonContenuEtMisALE
   // A missing file is passed on as it is; a good one decodes.
   EXPECT_EQ(lire_document(magasin, chemin, [](auto) { return std::expected<void, std::string>(); }),
             LectureDeFichier::Genre::Absent);
-  poser_fichier(chemin, "{}");
+  ecrire_fichier(chemin, "{}");
   EXPECT_EQ(lire_document(magasin, chemin, [](auto) { return std::expected<void, std::string>(); }),
             LectureDeFichier::Genre::Contenu);
   EXPECT_EQ(magasin.journal().size(), 1u);
@@ -530,7 +530,7 @@ TEST(DocumentsTypes, UnDocumentQuiNePeutEtreEncodeNEstPasEcrit) {
   DossierTemporaire dossier;
   Magasin magasin;
   const auto chemin = dossier / "notes.json";
-  poser_fichier(chemin, "ancien");
+  ecrire_fichier(chemin, "ancien");
   auto ecrit = ecrire_document(magasin, chemin,
                                std::expected<std::string, std::string>(
                                    std::unexpect, "écriture JSON : nombre invalide (NaN ou infini)"),
@@ -538,9 +538,9 @@ TEST(DocumentsTypes, UnDocumentQuiNePeutEtreEncodeNEstPasEcrit) {
   ASSERT_FALSE(ecrit);
   EXPECT_THAT(magasin.journal(), ElementsAre("notes.json n'a pas pu être encodé : écriture JSON : "
                                              "nombre invalide (NaN ou infini)"));
-  EXPECT_EQ(contenu_du_fichier(chemin), "ancien");
+  EXPECT_EQ(lire_fichier(chemin), "ancien");
   ASSERT_TRUE(ecrire_document(magasin, chemin, std::string("{}"), true));
-  EXPECT_EQ(contenu_du_fichier(chemin), "{}");
+  EXPECT_EQ(lire_fichier(chemin), "{}");
 }
 
 // ---------------------------------------------------------------- reload hooks

@@ -15,14 +15,15 @@
 #include <optional>
 
 #include "donnees/magasin.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::donnees {
 namespace {
 
-using essais::contenu_du_fichier;
-using essais::DossierTemporaire;
-using essais::poser_fichier;
+using orvath::essais::lire_fichier;
+using orvath::essais::DossierTemporaire;
+using orvath::essais::ecrire_fichier;
 using essais::texte_de;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -435,9 +436,9 @@ class PlistAvecPython : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("python3 -c 'import plistlib' >/dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "python3 et son module plistlib sont introuvables";
+      ORVATH_ABSENT() << "python3 et son module plistlib sont introuvables";
     }
-    poser_fichier(dossier_ / "plist.py", SCRIPT_PYTHON);
+    ecrire_fichier(dossier_ / "plist.py", SCRIPT_PYTHON);
   }
 
   // Runs the script and answers what it printed (without the final newline).
@@ -446,7 +447,7 @@ class PlistAvecPython : public ::testing::Test {
     const std::string commande = fmt::format("python3 '{}' {} '{}' > '{}'", (dossier_ / "plist.py").string(),
                                              mode, fichier.string(), sortie.string());
     EXPECT_EQ(std::system(commande.c_str()), 0) << commande;
-    std::string texte = contenu_du_fichier(sortie);
+    std::string texte = lire_fichier(sortie);
     if (!texte.empty() && texte.back() == '\n') texte.pop_back();
     return texte;
   }
@@ -458,7 +459,7 @@ TEST_F(PlistAvecPython, LesFichiersDePythonSeDecodentALaMemeValeur) {
   const auto fichier = dossier_ / "python.plist";
   const std::string attendu = lancer("ecrire", fichier);
   ASSERT_FALSE(attendu.empty());
-  auto valeur = decoder_plist(essais::octets_de(contenu_du_fichier(fichier)));
+  auto valeur = decoder_plist(essais::octets_de(lire_fichier(fichier)));
   ASSERT_TRUE(valeur) << valeur.error();
   EXPECT_EQ(canonique(*valeur, false), attendu);
 }
@@ -483,7 +484,7 @@ TEST_F(PlistAvecPython, PythonRelitNosFichiersALaMemeValeur) {
   });
   const auto fichier = dossier_ / "orvath.plist";
   auto octets = encoder_plist(valeur);
-  poser_fichier(fichier, texte_de(octets));
+  ecrire_fichier(fichier, texte_de(octets));
   EXPECT_EQ(lancer("lire", fichier), canonique(valeur, true));
 }
 
@@ -491,7 +492,7 @@ TEST_F(PlistAvecPython, PythonRelitNosFichiersALaMemeValeur) {
 
 class RelectureDesReglages : public ::testing::Test {
  protected:
-  void poser(const ValeurPlist& racine) { poser_fichier(table_.chemin, texte_de(encoder_plist(racine))); }
+  void poser(const ValeurPlist& racine) { ecrire_fichier(table_.chemin, texte_de(encoder_plist(racine))); }
 
   DossierTemporaire dossier_;
   Magasin magasin_;
@@ -558,7 +559,7 @@ TEST_F(RelectureDesReglages, UnFichierIndechiffrableEstJournaliseEtMisALEcartAva
     Magasin magasin;
     TableDeReglages table{.chemin = dossier / "reglages.plist"};
     table.travail["x"]["y"] = 2;
-    poser_fichier(table.chemin, texte_de(c.octets));
+    ecrire_fichier(table.chemin, texte_de(c.octets));
     lire_plist_binaire(table, magasin);
     EXPECT_FALSE(table.a_relire);
     EXPECT_EQ(table.travail.size(), 1u);
@@ -566,17 +567,17 @@ TEST_F(RelectureDesReglages, UnFichierIndechiffrableEstJournaliseEtMisALEcartAva
     EXPECT_THAT(magasin.journal(),
                 ElementsAre(std::string("reglages.plist n'a pas pu être décodé : ") + c.erreur));
     EXPECT_THAT(dossier.noms(), ElementsAre("reglages.plist.illisible"));
-    EXPECT_EQ(contenu_du_fichier(dossier / "reglages.plist.illisible"), texte_de(c.octets));
+    EXPECT_EQ(lire_fichier(dossier / "reglages.plist.illisible"), texte_de(c.octets));
   }
 }
 
 TEST_F(RelectureDesReglages, QuandLeFichierNePeutEtreMisALEcartLeDrapeauResteLeve) {
-  poser_fichier(table_.chemin, "pas du tout une liste binaire, assez long pour 40");
-  poser_fichier(dossier_ / "reglages.plist.illisible", "");
-  for (int n = 2; n <= 1000; ++n) poser_fichier(dossier_ / fmt::format("reglages.plist.illisible.{}", n), "");
+  ecrire_fichier(table_.chemin, "pas du tout une liste binaire, assez long pour 40");
+  ecrire_fichier(dossier_ / "reglages.plist.illisible", "");
+  for (int n = 2; n <= 1000; ++n) ecrire_fichier(dossier_ / fmt::format("reglages.plist.illisible.{}", n), "");
   lire_plist_binaire(table_, magasin_);
   EXPECT_TRUE(table_.a_relire);
-  EXPECT_EQ(contenu_du_fichier(table_.chemin), "pas du tout une liste binaire, assez long pour 40");
+  EXPECT_EQ(lire_fichier(table_.chemin), "pas du tout une liste binaire, assez long pour 40");
 }
 
 }  // namespace

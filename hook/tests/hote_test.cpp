@@ -10,7 +10,7 @@
 #include <string>
 
 #include "hook/hote.hpp"
-#include "hook/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::hook {
 namespace {
@@ -34,7 +34,7 @@ class FauxProc {
   fs::path dossier(int pid) const { return dossier_.chemin() / std::to_string(pid); }
 
  private:
-  essai::DossierTemporaire dossier_;
+  orvath::essais::DossierTemporaire dossier_;
 };
 
 TEST(Hote, TerminalAuDessusDuShell) {

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "tests/soutien/chemins.hpp"
+
 extern char** environ;
 
 namespace orvath::hook::essai {
@@ -33,7 +35,7 @@ bool variable_reservee(std::string_view entree) {
 
 }  // namespace
 
-const char* programme_crochet() { return ORVATH_CROCHET; }
+const char* programme_crochet() { return orvath::essais::programme_crochet().c_str(); }
 
 std::filesystem::path copie_de_parent(const std::filesystem::path& dossier, std::string_view nom) {
   return dossier / "parents" / nom / nom;

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "hook/liaison.hpp"
-#include "hook/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "hook/tests/serveur_de_test.hpp"
 
 namespace orvath::hook {
@@ -123,7 +123,7 @@ TEST(ConnexionAuCrochet, CheminsRefuses) {
 }
 
 TEST(ConnexionAuCrochet, CheminDeCentSeptOctets) {
-  essai::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   std::string chemin = dossier.chemin().string() + "/";
   chemin += std::string(107 - chemin.size(), 's');
   ASSERT_EQ(chemin.size(), 107u);
@@ -137,7 +137,7 @@ TEST(ConnexionAuCrochet, CheminDeCentSeptOctets) {
 // A listener whose queue is full would block a plain connect forever; the
 // send time-out bounds it.
 TEST(ConnexionAuCrochet, DelaiDeConnexion) {
-  essai::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   const std::string chemin = dossier / "crochet.sock";
   std::optional<essai::ServeurDeTest> serveur(std::in_place, chemin, "", 0);
   serveur->suspendre();
@@ -169,7 +169,7 @@ TEST(ConnexionAuCrochet, DelaiDeConnexion) {
 // connection is refused before the first byte is sent.
 TEST(ConnexionAuCrochet, AutreUtilisateurRefuse) {
   if (::geteuid() != 0) GTEST_SKIP() << "il faut être root pour écouter sous un autre utilisateur";
-  essai::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   ::chmod(dossier.chemin().c_str(), 0777);
   const std::string chemin = dossier / "crochet.sock";
   int tube[2];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -21,7 +22,7 @@
 
 #include "hook/crochet.hpp"
 #include "hook/ecrivain_trie.hpp"
-#include "hook/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "hook/tests/lancement.hpp"
 #include "hook/tests/serveur_de_test.hpp"
 
@@ -54,7 +55,7 @@ class ProgrammeCrochet : public ::testing::Test {
   Lancement lancement(std::string entree, std::vector<std::string> parents = {"kitty"}) const {
     Lancement l;
     l.entree = std::move(entree);
-    l.environnement = {"XDG_RUNTIME_DIR=" + dossier.chemin().string(), "HOME=" + (dossier / "maison")};
+    l.environnement = {"XDG_RUNTIME_DIR=" + dossier.chemin().string(), "HOME=" + (dossier / "maison").string()};
     l.parents = std::move(parents);
     l.dossier = dossier.chemin();
     return l;
@@ -79,7 +80,7 @@ class ProgrammeCrochet : public ::testing::Test {
     EXPECT_EQ(issue.erreurs, "");
   }
 
-  essai::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
 };
 
 TEST_F(ProgrammeCrochet, EvenementsTransmisOctetPourOctet) {
@@ -414,7 +415,14 @@ TEST_F(ProgrammeCrochet, EntreeQuiNeFinitPas) {
     ASSERT_EQ(::pipe2(sortie, O_CLOEXEC), 0);
     const std::string debut = std::string(demande).substr(0, std::min(taille, demande.size()));
     std::thread ecrivain([&, fd = entree[1]] {
-      // Written, then the pipe stays open until the run is over.
+      // Written, then the pipe stays open until the run is over. A run that
+      // ends at its deadline leaves this writer blocked on a full pipe, and
+      // closing the read end then makes its write fail: with SIGPIPE blocked
+      // in this thread, as an error rather than the end of the test program.
+      sigset_t tuyau;
+      sigemptyset(&tuyau);
+      sigaddset(&tuyau, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &tuyau, nullptr);
       (void)!::write(fd, debut.data(), debut.size());
       std::string reste(taille - debut.size(), ' ');
       for (std::string_view r = reste; !r.empty();) {

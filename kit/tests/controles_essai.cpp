@@ -3,6 +3,7 @@
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
 #include "kit/ground.hpp"
 #include "kit/icones.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::kit::essai {
 
@@ -91,7 +92,7 @@ void ControlesEnImages::comparer(const PTheme& theme, const std::function<void(c
   auto image = dessiner(cx_->scene(), largeur, hauteur);
   ASSERT_TRUE(image.has_value());
   EXPECT_TRUE(cadriciel::gpu::essai::egale_reference(
-      *image, std::string(ORVATH_RACINE) + "/kit/tests/references/" + nom + ".png"));
+      *image, orvath::essais::racine() + "/kit/tests/references/" + nom + ".png"));
 }
 
 }  // namespace orvath::kit::essai

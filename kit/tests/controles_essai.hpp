@@ -10,7 +10,7 @@
 #include "cadriciel/cadre/app/actifs.hpp"
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
-#include "kit/correctifs/rendu_gpu/tests/hors_ecran.hpp"
+#include "kit/correctifs/rendu_gpu/tests/soutien/hors_ecran.hpp"
 #include "kit/theme.hpp"
 
 namespace orvath::kit::essai {

@@ -25,13 +25,15 @@
 #include "kit/button.hpp"
 #include "kit/controls.hpp"
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
-#include "kit/correctifs/rendu_gpu/texte/tests/polices_d_essai.hpp"
+#include "kit/correctifs/rendu_gpu/texte/tests/soutien/polices_d_essai.hpp"
 #include "kit/feedback.hpp"
 #include "kit/ground.hpp"
 #include "kit/tests/controles_essai.hpp"
 #include "outils_x11.hpp"
 #include "processus.hpp"
 #include "serveur_x_prive.hpp"
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::kit {
 namespace {
@@ -42,11 +44,6 @@ namespace plateforme = cadriciel::plateforme;
 namespace essais = plateforme::essais;
 using cadre::Dimension;
 using cadre::Style;
-
-bool exige() {
-  const char* ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
 
 // What the gallery's controls did, and their values.
 struct Galerie {
@@ -169,13 +166,9 @@ class GalerieX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     texte_ = rendu_gpu::essai::systeme_avec_plex();
-    if (!texte_) {
-      if (exige()) FAIL() << "polices IBM Plex absentes";
-      GTEST_SKIP() << "polices IBM Plex absentes : lancer scripts/installer-outils";
-    }
+    if (!texte_) ORVATH_ABSENT() << "polices IBM Plex absentes : lancer scripts/installer-outils";
     if (!essais::Processus::lancer({"openbox", "--version"}, std::nullopt)) {
-      if (exige()) FAIL() << "openbox absent";
-      GTEST_SKIP() << "openbox absent : lancer scripts/installer-dependances";
+      ORVATH_ABSENT() << "openbox absent : lancer scripts/installer-dependances";
     }
     auto serveur = essais::ServeurXPrive::demarrer();
     ASSERT_TRUE(serveur.has_value()) << "Xvfb n'a pas pu démarrer";
@@ -291,7 +284,7 @@ TEST_F(GalerieX11, ClicsTabulationActivationEtArbreAccessible) {
     });
     ASSERT_NE(noeud(cadre::RoleAccessible::info_bulle, "Fermer la galerie (Esc)"), nullptr);
   }
-  const auto fichier = std::filesystem::path(ORVATH_RACINE) / "kit/tests/references/galerie-accessibilite.txt";
+  const auto fichier = std::filesystem::path(orvath::essais::racine()) / "kit/tests/references/galerie-accessibilite.txt";
   const std::string arbre = fenetre_->contexte().accessibilite().texte();
   if (lire(fichier) != arbre) {
     std::filesystem::create_directories("images-essai");
@@ -330,7 +323,7 @@ TEST_F(GalerieX11, ClicsTabulationActivationEtArbreAccessible) {
   EXPECT_EQ(focalise(), "bouton Valider");
   // Frames are presented asynchronously: wait for the reference to show,
   // then compare once more to report.
-  const auto reference = std::filesystem::path(ORVATH_RACINE) / "kit/tests/references/galerie-focus.png";
+  const auto reference = std::filesystem::path(orvath::essais::racine()) / "kit/tests/references/galerie-focus.png";
   const auto attendue = cadriciel::gpu::essai::lire_png(reference);
   essais::pomper(
       *plateforme_,
@@ -375,13 +368,22 @@ TEST_F(GalerieX11, LEnTeteReduitAgranditDeplaceEtFerme) {
   // A drag on the header moves the window.
   const auto avant = essais::xwininfo(serveur_->affichage(), id_);
   ASSERT_TRUE(avant.has_value());
-  xdotool({"mousemove", "--window", std::to_string(id_), "200", "20", "mousedown", "1", "mousemove_relative", "--",
-           "30", "10", "sleep", "0.2", "mousemove_relative", "--", "70", "40", "sleep", "0.2", "mouseup", "1"});
-  const auto apres_attente = [&] {
+  const auto deplacee = [&] {
     const auto i = essais::xwininfo(serveur_->affichage(), id_);
     return i && (i->x != avant->x || i->y != avant->y);
   };
-  EXPECT_TRUE(essais::pomper(*plateforme_, apres_attente, 10s));
+  // The window hands the move to the manager once it has seen the press;
+  // on a loaded machine that comes late, so the pointer is nudged until the
+  // window follows, and only then led on and released.
+  xdotool({"mousemove", "--window", std::to_string(id_), "200", "20", "mousedown", "1", "mousemove_relative", "--",
+           "30", "10"});
+  for (const auto fin = std::chrono::steady_clock::now() + 20s; !deplacee() && std::chrono::steady_clock::now() < fin;)
+    xdotool({"mousemove_relative", "--", "1", "1"}, deplacee);
+  EXPECT_TRUE(deplacee());
+  xdotool({"mousemove_relative", "--", "70", "40", "mouseup", "1"}, [&] {
+    const auto i = essais::xwininfo(serveur_->affichage(), id_);
+    return i && i->x > avant->x + 50 && i->y > avant->y + 20;
+  });
   const auto apres = essais::xwininfo(serveur_->affichage(), id_);
   ASSERT_TRUE(apres.has_value());
   EXPECT_GT(apres->x, avant->x + 50);

@@ -12,8 +12,9 @@
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/cadre/elements/illustration.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
-#include "kit/correctifs/rendu_gpu/tests/hors_ecran.hpp"
+#include "kit/correctifs/rendu_gpu/tests/soutien/hors_ecran.hpp"
 #include "kit/icones.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::kit {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(IconesEnImages, UneRangeeDIconesTeinteesALEchelleDeux) {
   auto image = dessiner(cx.scene(), 128, 72, 2);
   ASSERT_TRUE(image.has_value());
   EXPECT_TRUE(cadriciel::gpu::essai::egale_reference(
-      *image, std::string(ORVATH_RACINE) + "/kit/tests/references/icones-du-kit.png"));
+      *image, orvath::essais::racine() + "/kit/tests/references/icones-du-kit.png"));
   cadre::vider_les_illustrations();
 }
 
@@ -115,7 +116,7 @@ TEST_F(IconesEnImages, UneImagePngAuxCoinsArrondis) {
   auto rendu = dessiner(cx.scene(), 112, 56);
   ASSERT_TRUE(rendu.has_value());
   EXPECT_TRUE(cadriciel::gpu::essai::egale_reference(
-      *rendu, std::string(ORVATH_RACINE) + "/kit/tests/references/illustration-png.png"));
+      *rendu, orvath::essais::racine() + "/kit/tests/references/illustration-png.png"));
   cadre::vider_les_illustrations();
 }
 

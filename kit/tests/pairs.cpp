@@ -1,8 +1,8 @@
 #include "kit/tests/pairs.hpp"
+#include "tests/soutien/chemins.hpp"
 
-#include <unistd.h>
-
-#include <random>
+#include <cstdlib>
+#include <filesystem>
 
 namespace orvath::kit::essai {
 
@@ -17,23 +17,10 @@ std::optional<std::string> python_avec_numpy() {
 }
 
 bool node_avec_wcag() {
-  return std::filesystem::exists(std::filesystem::path(ORVATH_PAIRS) / "node_modules/wcag-contrast/package.json") &&
+  return std::filesystem::exists(std::filesystem::path(orvath::essais::pairs()) / "node_modules/wcag-contrast/package.json") &&
          executer("node --version >/dev/null 2>&1");
 }
 
 bool executer(const std::string& commande) { return std::system(commande.c_str()) == 0; }
-
-DossierTemporaire::DossierTemporaire() {
-  std::random_device alea;
-  chemin_ = std::filesystem::temp_directory_path() /
-            ("orvath-kit-" + std::to_string(::getpid()) + "-" + std::to_string(alea()));
-  std::filesystem::create_directories(chemin_);
-  std::filesystem::permissions(chemin_, std::filesystem::perms::owner_all);
-}
-
-DossierTemporaire::~DossierTemporaire() {
-  std::error_code ec;
-  std::filesystem::remove_all(chemin_, ec);
-}
 
 }  // namespace orvath::kit::essai

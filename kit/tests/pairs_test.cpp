@@ -21,14 +21,17 @@
 #include "kit/contraste.hpp"
 #include "kit/ground.hpp"
 #include "kit/tests/pairs.hpp"
+#include "tests/soutien/absent.hpp"
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::kit {
 namespace {
 
 using cadriciel::cadre::Hsla;
-using essai::DossierTemporaire;
+using orvath::essais::DossierTemporaire;
 
-std::string pair_py() { return std::string(ORVATH_RACINE) + "/tests/couleurs/pair.py"; }
+std::string pair_py() { return orvath::essais::racine() + "/tests/couleurs/pair.py"; }
 
 std::string bits(float f) { return fmt::format("{:x}", std::bit_cast<std::uint32_t>(f)); }
 
@@ -63,7 +66,7 @@ std::string ligne_d_empreinte(const PGroundPaint& p) {
 
 TEST(PairCPython, EmpreintesDeDixMilleSols) {
   const auto python = essai::python_avec_numpy();
-  if (!python) ORVATH_PAIR_ABSENT("python3 avec numpy absent (scripts/installer-dependances)");
+  if (!python) ORVATH_ABSENT() << "python3 avec numpy absent (scripts/installer-dependances)";
   std::mt19937 alea(20240611);
   const char* noms[] = {"", "light", "dark", "ambiance", "black", "Forêt d’été 🌲", "a\xff"};
   std::vector<PGroundPaint> peintures;
@@ -120,7 +123,7 @@ TEST(Empreinte, LeTonEtLeDrapeauSombreNeComptentPasLeSigneDuZeroSi) {
 }
 
 TEST(PairWcag, CentMilleRapportsDeContraste) {
-  if (!essai::node_avec_wcag()) ORVATH_PAIR_ABSENT("wcag-contrast absent de ORVATH_PAIRS (scripts/installer-pairs)");
+  if (!essai::node_avec_wcag()) ORVATH_ABSENT() << "wcag-contrast absent de ORVATH_PAIRS (scripts/installer-pairs)";
   std::mt19937 alea(7);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> paires;
   // Every grey against black and white, then random pairs.
@@ -134,7 +137,7 @@ TEST(PairWcag, CentMilleRapportsDeContraste) {
     std::ofstream f(d.chemin() / "entree");
     for (const auto& [a, b] : paires) f << fmt::format("{:06x} {:06x}\n", a, b);
   }
-  ASSERT_TRUE(essai::executer("ORVATH_PAIRS='" + std::string(ORVATH_PAIRS) + "' node '" + std::string(ORVATH_RACINE) +
+  ASSERT_TRUE(essai::executer("ORVATH_PAIRS='" + orvath::essais::pairs() + "' node '" + orvath::essais::racine() +
                               "/tests/couleurs/contraste.mjs' '" + (d.chemin() / "entree").string() + "' '" +
                               (d.chemin() / "sortie").string() + "'"));
   const auto reponses = lignes_de(d.chemin() / "sortie");
@@ -160,7 +163,7 @@ TEST(PairWcag, CentMilleRapportsDeContraste) {
 
 TEST(PairNumpy, ConversionsHslEtRgbBitPourBit) {
   const auto python = essai::python_avec_numpy();
-  if (!python) ORVATH_PAIR_ABSENT("python3 avec numpy absent (scripts/installer-dependances)");
+  if (!python) ORVATH_ABSENT() << "python3 avec numpy absent (scripts/installer-dependances)";
   std::mt19937 alea(11);
   std::vector<Hsla> hsl;
   std::vector<Couleur> rgb;
@@ -212,7 +215,7 @@ TEST(PairNumpy, ConversionsHslEtRgbBitPourBit) {
 
 TEST(PairNumpy, LeSolOctetPourOctetSurLesTaillesEtLesFinitions) {
   const auto python = essai::python_avec_numpy();
-  if (!python) ORVATH_PAIR_ABSENT("python3 avec numpy absent (scripts/installer-dependances)");
+  if (!python) ORVATH_ABSENT() << "python3 avec numpy absent (scripts/installer-dependances)";
   PGroundSpec un_arret = sol_clair();
   un_arret.stops = {Couleur::rgb(0x4060A0)};
   PGroundSpec vertical = sol_sombre();

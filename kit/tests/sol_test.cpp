@@ -11,7 +11,7 @@
 #include "cadriciel/cadre/elements/animation.hpp"
 #include "cadriciel/cadre/elements/canevas.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
-#include "kit/correctifs/rendu_gpu/tests/hors_ecran.hpp"
+#include "kit/correctifs/rendu_gpu/tests/soutien/hors_ecran.hpp"
 #include "kit/glass.hpp"
 #include "kit/ground.hpp"
 

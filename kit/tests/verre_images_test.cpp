@@ -11,9 +11,10 @@
 #include "cadriciel/cadre/elements/canevas.hpp"
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
-#include "kit/correctifs/rendu_gpu/tests/hors_ecran.hpp"
+#include "kit/correctifs/rendu_gpu/tests/soutien/hors_ecran.hpp"
 #include "kit/glass.hpp"
 #include "kit/ground.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::kit {
 namespace {
@@ -84,7 +85,7 @@ class VerreEnImages : public rendu_gpu::essai::RenduHorsEcran {
     auto image = dessiner(cx_.scene(), L, H);
     ASSERT_TRUE(image.has_value());
     EXPECT_TRUE(cadriciel::gpu::essai::egale_reference(
-        *image, std::string(ORVATH_RACINE) + "/kit/tests/references/" + nom + ".png"));
+        *image, orvath::essais::racine() + "/kit/tests/references/" + nom + ".png"));
   }
 
   std::unique_ptr<cadriciel::plateforme::essai::PlateformeEssai> plateforme_;

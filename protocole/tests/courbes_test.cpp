@@ -7,31 +7,18 @@
 
 #include "protocole/fournisseur.hpp"
 #include "protocole/tests/vecteurs_test_commun.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::protocole {
 namespace {
 
 using vecteurs_fournisseur::executer_node;
+using vecteurs_fournisseur::lignes;
+using vecteurs_fournisseur::mots;
 using vecteurs_fournisseur::hexa;
 using vecteurs_fournisseur::pairs_node_presents;
 
 constexpr std::string_view script_pair = "protocole/tests/courbes_pair.mjs";
-
-std::vector<std::string> mots(const std::string& ligne) {
-  std::istringstream flux(ligne);
-  std::vector<std::string> sortie;
-  for (std::string mot; flux >> mot;) sortie.push_back(mot);
-  return sortie;
-}
-
-std::vector<std::string> lignes(const std::string& texte) {
-  std::istringstream flux(texte);
-  std::vector<std::string> sortie;
-  for (std::string ligne; std::getline(flux, ligne);) {
-    if (!ligne.empty()) sortie.push_back(ligne);
-  }
-  return sortie;
-}
 
 Cle32 scalaire_p256_aleatoire() {
   for (;;) {
@@ -41,7 +28,7 @@ Cle32 scalaire_p256_aleatoire() {
 }
 
 TEST(CourbesContrePair, X25519ClesPubliquesEtAccords) {
-  if (!pairs_node_presents()) GTEST_SKIP() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
+  if (!pairs_node_presents()) ORVATH_ABSENT() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
   struct Cas {
     Cle32 secret;
     CleX25519 publique_autre;
@@ -68,7 +55,7 @@ TEST(CourbesContrePair, X25519ClesPubliquesEtAccords) {
 }
 
 TEST(CourbesContrePair, P256PointsAccordsEtSignaturesDeterministes) {
-  if (!pairs_node_presents()) GTEST_SKIP() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
+  if (!pairs_node_presents()) ORVATH_ABSENT() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
   struct Cas {
     Cle32 scalaire;
     PointP256 point_autre;

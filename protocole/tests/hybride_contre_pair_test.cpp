@@ -13,32 +13,19 @@
 #include "protocole/aleatoire.hpp"
 #include "protocole/signature.hpp"
 #include "protocole/tests/vecteurs_test_commun.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::protocole {
 namespace {
 
 using vecteurs_fournisseur::executer_node;
+using vecteurs_fournisseur::lignes;
+using vecteurs_fournisseur::mots;
 using vecteurs_fournisseur::pairs_node_presents;
 
 constexpr std::string_view script_pair = "tests/hybride/pair.mjs";
 
 std::string h(VueOctets octets) { return octets.empty() ? "-" : en_hexa(octets); }
-
-std::vector<std::string> mots(const std::string& ligne) {
-  std::istringstream flux(ligne);
-  std::vector<std::string> sortie;
-  for (std::string mot; flux >> mot;) sortie.push_back(mot);
-  return sortie;
-}
-
-std::vector<std::string> lignes(const std::string& texte) {
-  std::istringstream flux(texte);
-  std::vector<std::string> sortie;
-  for (std::string ligne; std::getline(flux, ligne);) {
-    if (!ligne.empty()) sortie.push_back(ligne);
-  }
-  return sortie;
-}
 
 // A draw of 0 to `max` from the thread's source.
 std::size_t au_hasard(std::size_t max) {
@@ -65,7 +52,7 @@ std::optional<std::vector<std::string>> demander(const std::string& requetes,
 }
 
 TEST(HybrideContrePair, PairesEtSignaturesDepuisDesGrainesAuHasard) {
-  if (!pairs_node_presents()) GTEST_SKIP() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
+  if (!pairs_node_presents()) ORVATH_ABSENT() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
   constexpr LibellesDePaire libelles[] = {libelles_identite, libelles_communaute,
                                           libelles_invitation};
   struct Cas {
@@ -115,7 +102,7 @@ TEST(HybrideContrePair, PairesEtSignaturesDepuisDesGrainesAuHasard) {
 }
 
 TEST(HybrideContrePair, SignaturesP256DeterministesSansNormalisation) {
-  if (!pairs_node_presents()) GTEST_SKIP() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
+  if (!pairs_node_presents()) ORVATH_ABSENT() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
   struct Cas {
     Cle32 scalaire;
     Octets message;
@@ -144,7 +131,7 @@ TEST(HybrideContrePair, SignaturesP256DeterministesSansNormalisation) {
 }
 
 TEST(HybrideContrePair, AccordsHybridesAuHasard) {
-  if (!pairs_node_presents()) GTEST_SKIP() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
+  if (!pairs_node_presents()) ORVATH_ABSENT() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
   struct Cas {
     Octets graine;
     Cle32 ephemere;

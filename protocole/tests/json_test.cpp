@@ -148,25 +148,11 @@ TEST(ValeursCanoniquesParCle, MembresEtRefus) {
 }
 
 TEST(ChargesCanoniques, ReponsesDuPont) {
-  EXPECT_EQ(reponse_a_effacer_vide(), R"({"conversations":[],"messages":[],"notifications":[]})");
   EXPECT_EQ(json_generation_canonique(4), R"({"generation":4})");
   EXPECT_EQ(json_generation_canonique(-1), R"({"generation":-1})");
   EXPECT_EQ(json_generation_canonique(0), R"({"generation":0})");
   EXPECT_EQ(json_generation_canonique(std::numeric_limits<std::int64_t>::min()),
             R"({"generation":-9223372036854775808})");
-}
-
-TEST(ChargesCanoniques, ReponsesVocalesDeVeyla) {
-  const auto arg = [](const char* texte) { return ValeurRequete::objet({{"texte", texte}}); };
-  EXPECT_EQ(reponse_texte_veyla("veyla.motDAppel", arg("Veyla, allume la lampe")),
-            R"({"demande":"Allume la lampe"})");
-  EXPECT_EQ(reponse_texte_veyla("veyla.motDAppel", arg("rien à voir")), R"({"demande":null})");
-  EXPECT_EQ(reponse_texte_veyla("veyla.motDAppel", ValeurRequete(3)), R"({"demande":null})");
-  EXPECT_EQ(reponse_texte_veyla("veyla.aDire", arg("**Bonjour** voir https://a.b/c")),
-            R"({"texte":"Bonjour voir"})");
-  EXPECT_EQ(reponse_texte_veyla("veyla.aDire", ValeurRequete::objet({{"texte", 5}})),
-            R"({"texte":""})");
-  EXPECT_EQ(reponse_texte_veyla("veyla.aDire", ValeurRequete("texte seul")), R"({"texte":""})");
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "protocole/signature.hpp"
 #include "protocole/tests/source_fixe.hpp"
 #include "protocole/tests/vecteurs_test_commun.hpp"
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::protocole {
 namespace {
@@ -33,7 +35,7 @@ std::string lire_fichier(const std::filesystem::path& chemin) {
 }
 
 const std::filesystem::path chemin_du_vecteur =
-    std::filesystem::path(ORVATH_RACINE) / "protocole" / "tests" / "vecteur_cliquet.json";
+    std::filesystem::path(orvath::essais::racine()) / "protocole" / "tests" / "vecteur_cliquet.json";
 
 struct Appareil {
   std::shared_ptr<const PaireDeSignature> paire;
@@ -75,7 +77,7 @@ class VecteurCliquet : public ::testing::Test {
 
 TEST_F(VecteurCliquet, LeScriptRedonneLeFichier) {
   if (!vecteurs_fournisseur::pairs_node_presents()) {
-    GTEST_SKIP() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
+    ORVATH_ABSENT() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
   }
   const auto sortie = vecteurs_fournisseur::executer_node("tests/cliquet/vecteur.mjs", "");
   ASSERT_TRUE(sortie.has_value()) << "le script du vecteur a échoué";

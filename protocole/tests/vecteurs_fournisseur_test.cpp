@@ -7,6 +7,8 @@
 
 #include "protocole/fournisseur.hpp"
 #include "protocole/tests/vecteurs_test_commun.hpp"
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::protocole {
 namespace {
@@ -18,7 +20,7 @@ using vecteurs_fournisseur::texte_de;
 
 #define CHARGER_VECTEURS(variable, nom)                                              \
   auto variable = lire_vecteurs(nom);                                                \
-  if (!variable) GTEST_SKIP() << "vecteurs absents : " << nom << " (ORVATH_VECTEURS)"; \
+  if (!variable) ORVATH_ABSENT() << "vecteurs absents : " << nom << " (" << orvath::essais::vecteurs() << ")"; \
   static_assert(true)
 
 // Calls `faire(groupe, cas)` on every test case of the file.

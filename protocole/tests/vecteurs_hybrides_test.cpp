@@ -19,6 +19,8 @@
 #include "protocole/signature.hpp"
 #include "protocole/tests/source_fixe.hpp"
 #include "protocole/tests/vecteurs_test_commun.hpp"
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::protocole {
 namespace {
@@ -40,7 +42,7 @@ std::string lire_fichier(const std::filesystem::path& chemin) {
 class VecteursHybrides : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string texte = lire_fichier(std::filesystem::path(ORVATH_RACINE) / "protocole" /
+    const std::string texte = lire_fichier(std::filesystem::path(orvath::essais::racine()) / "protocole" /
                                            "tests" / "vecteurs_hybrides.json");
     auto valeur = donnees::lire_json_general(texte);
     ASSERT_TRUE(valeur.has_value()) << "vecteurs_hybrides.json illisible";
@@ -75,7 +77,7 @@ ValeurRequete* VecteursHybrides::vecteurs_ = nullptr;
 std::string hexa_de(VueOctets octets) { return en_hexa(octets); }
 
 TEST_F(VecteursHybrides, LeScriptRedonneLeFichier) {
-  if (!pairs_node_presents()) GTEST_SKIP() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
+  if (!pairs_node_presents()) ORVATH_ABSENT() << "pairs npm absents (ORVATH_PAIRS/node_modules)";
   const auto sortie = executer_node("tests/hybride/vecteurs.mjs", "");
   ASSERT_TRUE(sortie.has_value()) << "le script des vecteurs a échoué";
   const auto valeur = donnees::lire_json_general(*sortie);

@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/soutien/chemins.hpp"
+
 namespace orvath::protocole::vecteurs_fournisseur {
 
 std::string dossier_vecteurs() {
-  const std::filesystem::path dossier = std::filesystem::path(ORVATH_VECTEURS) / "wycheproof";
+  const std::filesystem::path dossier = std::filesystem::path(orvath::essais::vecteurs()) / "wycheproof";
   std::error_code erreur;
   return std::filesystem::is_directory(dossier, erreur) ? dossier.string() : std::string();
 }
@@ -58,7 +60,7 @@ Octets champ_hexa(const donnees::ValeurRequete& objet, std::string_view cle) {
 
 bool pairs_node_presents() {
   std::error_code erreur;
-  return std::filesystem::is_directory(std::filesystem::path(ORVATH_PAIRS) / "node_modules",
+  return std::filesystem::is_directory(std::filesystem::path(orvath::essais::pairs()) / "node_modules",
                                        erreur);
 }
 
@@ -72,8 +74,8 @@ std::optional<std::string> executer_node(std::string_view script, std::string_vi
   ::close(fd);
   std::optional<std::string> resultat;
   if (ecrit) {
-    const std::string commande = "ORVATH_PAIRS='" + std::string(ORVATH_PAIRS) + "' node '" +
-                                 std::string(ORVATH_RACINE) + "/" + std::string(script) + "' < '" +
+    const std::string commande = "ORVATH_PAIRS='" + orvath::essais::pairs() + "' node '" +
+                                 orvath::essais::racine() + "/" + std::string(script) + "' < '" +
                                  chemin_entree + "'";
     if (FILE* flux = ::popen(commande.c_str(), "re")) {
       std::string sortie;
@@ -86,6 +88,22 @@ std::optional<std::string> executer_node(std::string_view script, std::string_vi
   }
   std::filesystem::remove(chemin_entree);
   return resultat;
+}
+
+std::vector<std::string> mots(const std::string& ligne) {
+  std::istringstream flux(ligne);
+  std::vector<std::string> sortie;
+  for (std::string mot; flux >> mot;) sortie.push_back(mot);
+  return sortie;
+}
+
+std::vector<std::string> lignes(const std::string& texte) {
+  std::istringstream flux(texte);
+  std::vector<std::string> sortie;
+  for (std::string ligne; std::getline(flux, ligne);) {
+    if (!ligne.empty()) sortie.push_back(ligne);
+  }
+  return sortie;
 }
 
 }  // namespace orvath::protocole::vecteurs_fournisseur

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "donnees/requete/valeur_requete.hpp"
 #include "protocole/canon.hpp"
@@ -32,5 +33,9 @@ bool pairs_node_presents();
 // on its standard input and answers its standard output; absent when node
 // fails or exits with a non-zero status.
 std::optional<std::string> executer_node(std::string_view script, std::string_view entree);
+
+// The words of a line of a peer's answer, and its lines that are not empty.
+std::vector<std::string> mots(const std::string& ligne);
+std::vector<std::string> lignes(const std::string& texte);
 
 }  // namespace orvath::protocole::vecteurs_fournisseur

@@ -23,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include "coeur/relais/tests/relais_local.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/absent.hpp"
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/requete/valeur_requete.hpp"
 
@@ -46,7 +48,7 @@ class Pilote {
     posix_spawn_file_actions_adddup2(&actions, entree[0], 0);
     posix_spawn_file_actions_adddup2(&actions, sortie[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, erreurs.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    std::vector<std::string> args{ORVATH_PILOTE};
+    std::vector<std::string> args{orvath::essais::programme_pilote()};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -58,7 +60,7 @@ class Pilote {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    if (posix_spawn(&pid_, ORVATH_PILOTE, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(entree[0]);
     close(sortie[1]);
@@ -162,10 +164,6 @@ class AppareilsDEssai : public ::testing::Test {
     if (!relais_ || !relais_->pret()) return "relais local indisponible : " + coeur::relais::essais::RelaisLocal::absent();
     relais_->controler(donnees::ValeurRequete::objet({{"commande", "oublier"}}));
     return std::nullopt;
-  }
-  static bool sous_ci() {
-    const char* ci = std::getenv("CI");
-    return ci && std::string_view(ci) == "true";
   }
 
   // A fresh account in a folder of its own, its device registered.
@@ -274,17 +272,14 @@ class AppareilsDEssai : public ::testing::Test {
   }
 
   static inline coeur::relais::essais::RelaisLocal* relais_ = nullptr;
-  coeur::essais::DossierTemporaire dossier_;
+  orvath::essais::DossierTemporaire dossier_;
 };
 
 // Two fresh accounts made contacts before each test.
 class DeuxAppareils : public AppareilsDEssai {
  protected:
   void SetUp() override {
-    if (const auto absent = relais_absent()) {
-      if (sous_ci()) FAIL() << *absent;
-      GTEST_SKIP() << *absent;
-    }
+    if (const auto absent = relais_absent()) ORVATH_ABSENT() << *absent;
     creer(a_, "A");
     creer(b_, "B");
     const Liaison l = lier(a_, b_);

@@ -18,10 +18,7 @@ namespace {
 class TroisAppareils : public AppareilsDEssai {
  protected:
   void SetUp() override {
-    if (const auto absent = relais_absent()) {
-      if (sous_ci()) FAIL() << *absent;
-      GTEST_SKIP() << *absent;
-    }
+    if (const auto absent = relais_absent()) ORVATH_ABSENT() << *absent;
     creer(a_, "A");
     creer(b_, "B");
     creer(c_, "C");
@@ -203,6 +200,14 @@ TEST_F(TroisAppareils, SigkillDeBEntreApplicationEtEnregistrementDUneReactionEtD
   horloge(a_, maintenant_ms());
   const std::string m = id_de(a_.pilote->requete("messages.envoyer", envoi(a_b, "J'arrve")));
   ASSERT_TRUE(bulle(attendre_le_fil(b_, [&](const std::string& f) { return bulle(f, m).has_value(); }), m));
+  // A's receipt of B's message has reached B and left its mailbox: only
+  // what A sends from now on waits there.
+  EXPECT_EQ(etat_de(attendre_le_fil(b_, [&](const std::string& f) { return etat_de(f, sb) == "recu"; }), sb), "recu");
+  for (const auto fin = std::chrono::steady_clock::now() + 60s;
+       enveloppes_en_attente(ab_.boite_b) > 0 && std::chrono::steady_clock::now() < fin;) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(enveloppes_en_attente(ab_.boite_b), 0u) << b_.journal();
   ASSERT_EQ(b_.pilote->arreter(), 0);
 
   // B away: the reaction and the edit wait at the relay.

@@ -10,8 +10,15 @@ import { after, before, describe, test } from 'node:test';
 const PAIRS = process.env.ORVATH_PAIRS;
 const present = PAIRS && existsSync(PAIRS + '/node_modules/@noble/post-quantum') && existsSync(PAIRS + '/node_modules/ws');
 
-if (!present) {
-  test('relais local', { skip: 'ORVATH_PAIRS/node_modules absent : lancer scripts/installer-pairs <dossier> et exporter ORVATH_PAIRS' }, () => {});
+// Without the packages the suite is skipped with the reason, except under
+// CI=true where it fails: a green CI run never hides a suite that did not run.
+const absents = 'ORVATH_PAIRS/node_modules absent : lancer scripts/installer-pairs <dossier> et exporter ORVATH_PAIRS';
+const sous_ci = ['true', 'TRUE', 'True', '1'].includes(process.env.CI ?? '');
+
+if (!present && sous_ci) {
+  test('relais local', () => assert.fail('absent sous CI : ' + absents));
+} else if (!present) {
+  test('relais local', { skip: absents }, () => {});
 } else {
   await suites();
 }

@@ -15,6 +15,7 @@
 #include "bureau/hote/animation_embarquee.hpp"
 #include "cadriciel/gpu/tests/soutien/image_essai.hpp"
 #include "embarques/fichiers_d_apparence.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::apparence::lottie {
 namespace {
@@ -71,7 +72,7 @@ TEST(ActifsLottie, ImagesDeReference) {
       rendre_image_lottie(*anim, a.dossier == "plaques", p, image, 1);
       const auto nom = fmt::format("{}-{}-{}", a.dossier, a.nom, image);
       EXPECT_TRUE(essai::egale_reference(
-          en_rgba(p), std::filesystem::path(ORVATH_RACINE) / "bureau/apparence/tests/references" / (nom + ".png")))
+          en_rgba(p), std::filesystem::path(orvath::essais::racine()) / "bureau/apparence/tests/references" / (nom + ".png")))
           << nom;
     }
   }

@@ -22,7 +22,7 @@
 
 #include "bureau/coeur/contexte_du_coeur.hpp"
 #include "bureau/coeur/horloge_du_hote.hpp"
-#include "coeur/client_relais.hpp"
+#include "coeur/relais/client_du_maitre.hpp"
 #include "coeur/maitre.hpp"
 #include "coeur/fil/un_coup.hpp"
 #include "coeur/messagerie/hote_de_l_appareil.hpp"

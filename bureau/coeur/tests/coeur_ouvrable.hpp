@@ -13,7 +13,7 @@
 #include "bureau/coeur/demarrage_du_coeur.hpp"
 #include "bureau/coeur/environnement_du_coeur.hpp"
 #include "bureau/coeur/ouverture_au_demarrage.hpp"
-#include "coeur/client_relais.hpp"
+#include "coeur/relais/client_du_maitre.hpp"
 #include "coeur/compte/etat_du_compte.hpp"
 #include "coeur/contexte_app.hpp"
 #include "coeur/demarrage.hpp"
@@ -21,7 +21,7 @@
 #include "coeur/messagerie/tests/execution_bornee.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
 #include "coeur/pont/pont.hpp"
-#include "coeur/tests/executer.hpp"
+#include "coeur/fil/tests/executer.hpp"
 
 namespace orvath::bureau::essai {
 

@@ -19,6 +19,7 @@
 
 #include "bureau/processus.hpp"
 #include "bureau/tests/outils_essai.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::bureau::images {
 namespace {
@@ -62,8 +63,7 @@ class ContrePillow : public ::testing::Test {
   void SetUp() override {
     auto essai = executer_processus({python, {"-c", "import PIL"}, std::nullopt, true});
     if (!essai || !essai->termine || essai->statut != 0) {
-      if (std::getenv("CI") != nullptr) FAIL() << "Pillow (python3-pil) manque : scripts/installer-dependances";
-      GTEST_SKIP() << "Pillow (python3-pil) manque : scripts/installer-dependances";
+      ORVATH_ABSENT() << "Pillow (python3-pil) manque : scripts/installer-dependances";
     }
   }
   void ecrire(const std::filesystem::path& chemin, const Octets& o) {

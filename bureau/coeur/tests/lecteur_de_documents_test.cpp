@@ -9,13 +9,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "bureau/coeur/cache_des_requetes.hpp"
 #include "bureau/coeur/image_reduite.hpp"
 #include "bureau/coeur/pont_des_ecrans.hpp"
 #include "bureau/coeur/tests/coeur_d_essai.hpp"
 #include "bureau/tests/outils_essai.hpp"
 #include "coeur/contexte_app.hpp"
 #include "coeur/messagerie/tests/execution_bornee.hpp"
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 #include "coeur/pont/table_des_methodes.hpp"
 #include "donnees/magasin.hpp"
 
@@ -49,19 +50,33 @@ struct Documents {
     env.donnees_imposees = [] { return std::optional<fs::path>(); };
     lecteur = lecteur_de_documents(c.contexte, env);
   }
-  // The documents answered by the core from now on, read once so that the
-  // cache holds them.
+  // The documents answered by the core from now on, read until the cache
+  // holds them.
   void documents(const std::vector<std::pair<std::string, std::string>>& docs) {
+    const auto lire = [&](const std::string& nom) {
+      (void)demander_en_cache(c.contexte, nom, ValeurRequete::objet(), std::initializer_list<std::string_view>{});
+    };
     for (const auto& [nom, texte] : docs) {
       c.repondre(nom, texte);
       c.contexte->cache->invalider_la_famille(nom);
-      (void)demander_en_cache(c.contexte, nom, ValeurRequete::objet(), std::initializer_list<std::string_view>{});
+      lire(nom);
     }
     // A refresh may register its wait after a first move of the clock: the
-    // clock moves on until none runs.
+    // clock moves on until none runs. A fetch that was under way before the
+    // new answers (a read made while the core was held) ends with the old
+    // one and leaves its entry stale: such an entry is read again.
     essai::attendre_que([&] {
       c.horloge->avancer(std::chrono::seconds(1));
-      return c.contexte->cache->nombre_en_cours() == 0;
+      if (c.contexte->cache->nombre_en_cours() != 0) return false;
+      bool a_jour = true;
+      for (const auto& [nom, texte] : docs) {
+        const auto e = c.contexte->cache->lire(CacheDesRequetes::cle_de(nom, ValeurRequete::objet()));
+        if (!e || e->perimee) {
+          a_jour = false;
+          lire(nom);
+        }
+      }
+      return a_jour;
     });
   }
   std::optional<ValeurPlist> au_magasin(std::string_view cle) {

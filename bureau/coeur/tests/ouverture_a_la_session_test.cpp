@@ -19,6 +19,7 @@
 #include "bureau/processus.hpp"
 #include "bureau/tests/outils_essai.hpp"
 #include "coeur/app/bureau/taille_lisible.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::bureau {
 namespace {
@@ -119,8 +120,7 @@ TEST(OuvertureALaSession, LEntreeEstValideSelonDesktopFileValidate) {
   const fs::path entree = o.autostart("Orvath-essai-zori.desktop");
   auto r = executer_processus({"desktop-file-validate", {entree.string()}, std::nullopt, true});
   if (!r) {
-    if (std::getenv("CI") != nullptr) FAIL() << "desktop-file-validate manque : scripts/installer-dependances";
-    GTEST_SKIP() << "desktop-file-validate manque : scripts/installer-dependances";
+    ORVATH_ABSENT() << "desktop-file-validate manque : scripts/installer-dependances";
   }
   ASSERT_TRUE(r->termine);
   EXPECT_EQ(r->statut, 0) << r->sortie << r->erreurs;

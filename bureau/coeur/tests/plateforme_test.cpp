@@ -25,6 +25,7 @@
 #include "coeur/messagerie/tests/execution_bornee.hpp"
 #include "protocole/aead.hpp"
 #include "protocole/aleatoire.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::bureau {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(PlateformeTest, LaCleDeLAppareilSeLitAvecOpenSSL) {
                                "DER", "-out", (dossier / "publique.der").string()},
                               std::nullopt};
   auto sortie = executer_processus(derive);
-  if (!sortie && std::getenv("CI") == nullptr) GTEST_SKIP() << "openssl est absent";
+  if (!sortie) ORVATH_ABSENT() << "openssl est absent";
   ASSERT_TRUE(sortie && sortie->termine && sortie->statut == 0) << (sortie ? sortie->erreurs : "openssl absent");
   EXPECT_EQ(essai::lire_fichier(dossier / "publique.der"), essai::lire_fichier(secrets() / ("publique-" + alias)));
   LancementDeProcessus lecture{"openssl",

@@ -3,6 +3,7 @@
 #include "bureau/composants/sol/pseudo.hpp"
 #include "donnees/requete/valeur_requete.hpp"
 #include "kit/correctifs/rendu_gpu/texte/fichier_de_police.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::composants::essai {
 
@@ -54,7 +55,7 @@ void ComposantsEnImages::comparer_composants(const kit::PTheme& theme, const std
   auto image = dessiner(cx_->scene(), largeur, hauteur, echelle);
   ASSERT_TRUE(image.has_value());
   EXPECT_TRUE(cadriciel::gpu::essai::egale_reference(
-      *image, std::string(ORVATH_RACINE) + "/bureau/composants/tests/references/" + nom + ".png"));
+      *image, orvath::essais::racine() + "/bureau/composants/tests/references/" + nom + ".png"));
 }
 
 }  // namespace orvath::composants::essai

@@ -14,17 +14,13 @@
 #include "cadriciel/plateforme/x11/plateforme_x11.hpp"
 #include "processus.hpp"
 #include "serveur_x_prive.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::composants {
 namespace {
 
 using namespace std::chrono_literals;
 namespace pl = cadriciel::plateforme;
-
-bool en_ci() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string_view(ci) == "true";
-}
 
 // The version of a code: n = 4 v + 17.
 std::uint32_t version(const CodeQr& c) { return (c.n - 17) / 4; }
@@ -49,10 +45,7 @@ class CodeQrLu : public essai::ComposantsEnImages {};
 
 TEST_F(CodeQrLu, ZbarimgRendLeTexte) {
   const auto zbar = pl::essais::executer({"zbarimg", "--version"}, std::nullopt);
-  if (zbar.statut != 0) {
-    if (en_ci()) FAIL() << "zbarimg absent : lancer scripts/installer-dependances";
-    GTEST_SKIP() << "zbarimg absent : lancer scripts/installer-dependances";
-  }
+  if (zbar.statut != 0) ORVATH_ABSENT() << "zbarimg absent : lancer scripts/installer-dependances";
   const std::string textes[] = {"https://orvath.example/lien/4f2a9c?code=ÉLODIE-42", "0123456789",
                                 "orvath:appareil/" + std::string(120, 'k')};
   const auto dossier = std::filesystem::temp_directory_path() / ("orvath-qr-" + std::to_string(::getpid()));
@@ -79,10 +72,7 @@ class PressePapiersX11 : public ::testing::Test {
     serveur_ = nullptr;
   }
   void SetUp() override {
-    if (!serveur_ || !serveur_->has_value()) {
-      if (en_ci()) FAIL() << "Xvfb n'a pas pu démarrer";
-      GTEST_SKIP() << "Xvfb n'a pas pu démarrer";
-    }
+    if (!serveur_ || !serveur_->has_value()) ORVATH_ABSENT() << "Xvfb n'a pas pu démarrer";
     affichage_ = (*serveur_)->affichage();
     auto p = pl::x11::PlateformeX11::ouvrir(affichage_, [this] { return maintenant_; });
     ASSERT_TRUE(p.has_value()) << p.error().message;

@@ -12,6 +12,7 @@
 #include "bureau/composants/zerval/figure.hpp"
 #include "bureau/composants/zerval/images.hpp"
 #include "cadriciel/gpu/tests/soutien/image_essai.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::composants::zerval {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 namespace essai = cadriciel::gpu::essai;
 
 std::filesystem::path reference(const std::string& nom) {
-  return std::filesystem::path(ORVATH_RACINE) / "bureau/composants/tests/references" / (nom + ".png");
+  return std::filesystem::path(orvath::essais::racine()) / "bureau/composants/tests/references" / (nom + ".png");
 }
 
 essai::Image en_rgba(const cadriciel::cadre::ImageDeRendu& image) {

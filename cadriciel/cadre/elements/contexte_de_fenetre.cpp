@@ -108,7 +108,11 @@ void ContexteDeFenetre::preparer_les_differes() {
     styles_de_texte_.assign(1, differes_[i].style);
     masques_.assign(1, fenetre);
     const IdNoeud noeud = differes_[i].element->demander_mise_en_page(*this);
-    arbre_.calculer(noeud, largeur_, hauteur_);
+    // Shrunk to fit, as an absolutely positioned box: as wide as its
+    // content wants, within the window.
+    arbre_.calculer(noeud, std::nullopt, std::nullopt);
+    if (arbre_.disposition(noeud).largeur > largeur_ || arbre_.disposition(noeud).hauteur > hauteur_)
+      arbre_.calculer(noeud, largeur_, hauteur_);
     const Disposition& d = arbre_.disposition(noeud);
     differes_[i].bornes = placer_ancre(differes_[i].ancrage, differes_[i].parent, d.largeur, d.hauteur, largeur_,
                                        hauteur_);

@@ -6,6 +6,13 @@ namespace orvath::cadriciel::cadre {
 
 std::unique_ptr<Div> div() { return std::make_unique<Div>(); }
 
+float decalage_pour_montrer(float y, float hauteur_de_vue, float haut, float bas, float marge_haut,
+                            float marge_bas) {
+  if (haut - marge_haut < y || bas - haut > hauteur_de_vue - marge_haut - marge_bas) return haut - marge_haut;
+  if (bas + marge_bas > y + hauteur_de_vue) return bas + marge_bas - hauteur_de_vue;
+  return y;
+}
+
 Coins rayons_dans(const Coins& r, const Bornes& b) {
   // As CSS does: when two radii of a side add up to more than the side,
   // all four shrink by the same factor (a pill keeps round ends).
@@ -95,7 +102,8 @@ void Div::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   if (id_) {
     cx.pousser_id(*id_);
     if (actif_ || !clics_.empty() || groupe_ || !glissements_.empty()) enfonce_ = cx.etat<bool>("enfonce", false);
-    if (style_.debordement == Debordement::defilement) defilement_ = cx.etat<Defilement>("defilement");
+    if (style_.debordement == Debordement::defilement && !poignee_)
+      defilement_ = cx.etat<PoigneeDeDefilement>("defilement");
     if (arret_ && !focus_cible_) {
       auto poignee = cx.etat<std::optional<IdFocus>>("focus");
       if (!*poignee) *poignee = cx.dispatch().nouvelle_poignee();
@@ -103,6 +111,7 @@ void Div::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
     }
     if (info_bulle_) info_ = cx.etat<EtatDInfoBulle>("info-bulle");
   }
+  if (poignee_ && style_.debordement == Debordement::defilement) defilement_ = poignee_;
   zone_.reset();
   if (a_besoin_d_une_zone()) zone_ = cx.inserer_zone(bornes, occultation_);
   if (info_) {
@@ -150,6 +159,20 @@ void Div::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   decalage_x_ = 0;
   decalage_y_ = 0;
   if (defilement_) {
+    PoigneeDeDefilement& d = *defilement_;
+    d.max_x = defilement_max_x_;
+    d.max_y = defilement_max_y_;
+    d.bornes = bornes;
+    d.enfants.clear();
+    for (IdNoeud n : noeuds) d.enfants.push_back(cx.bornes_de(n, bornes));
+    if (d.a_montrer) {
+      if (*d.a_montrer < d.enfants.size()) {
+        const Bornes& e = d.enfants[*d.a_montrer];
+        d.y = decalage_pour_montrer(d.y, bornes.hauteur, e.y - bornes.y, e.bas() - bornes.y, remplissage.haut,
+                                    remplissage.bas);
+      }
+      d.a_montrer.reset();
+    }
     // The content may have shrunk since the offset was set.
     defilement_->x = std::clamp(defilement_->x, 0.0f, defilement_max_x_);
     defilement_->y = std::clamp(defilement_->y, 0.0f, defilement_max_y_);
@@ -167,7 +190,10 @@ void Div::pre_peindre(const Bornes& bornes, ContexteDeFenetre& cx) {
   std::size_t i = 0;
   std::vector<Bornes> des_enfants;
   for (Element* e = premier_.get(); e; e = e->suivant_.get(), ++i) {
-    const Bornes b = cx.bornes_de(noeuds[i], bornes).decalee(decalage_x_, decalage_y_);
+    // Read again for each child: a child may add nodes to the tree while
+    // it prepares (a virtualised list lays out its rows), which moves the
+    // storage of the children lists.
+    const Bornes b = cx.bornes_de(cx.mise_en_page().enfants(noeud_)[i], bornes).decalee(decalage_x_, decalage_y_);
     if (apres_les_enfants_) des_enfants.push_back(b);
     e->pre_peindre(b, cx);
   }

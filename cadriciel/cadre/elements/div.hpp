@@ -12,6 +12,7 @@
 #include "cadriciel/cadre/actions/contexte_de_touches.hpp"
 #include "cadriciel/cadre/elements/accessibilite.hpp"
 #include "cadriciel/cadre/elements/contexte_de_fenetre.hpp"
+#include "cadriciel/cadre/elements/defilement.hpp"
 #include "cadriciel/cadre/elements/element.hpp"
 #include "cadriciel/cadre/elements/reserve_de_blocs.hpp"
 #include "cadriciel/cadre/elements/style.hpp"
@@ -93,6 +94,12 @@ class Div final : public Element {
   Div& groupe(std::string nom) { groupe_ = std::move(nom); return *this; }
   // The boxes painted before this one lose the pointer where it lies.
   Div& occulter() { occultation_ = Occultation::totale; return *this; }
+  // A scrolling box keeps its position in this handle (its owner's)
+  // instead of its element state; it needs no id then.
+  Div& defilement(std::shared_ptr<PoigneeDeDefilement> poignee) {
+    poignee_ = std::move(poignee);
+    return *this;
+  }
 
   // The keyboard: a key context, a focus target (focused on a left press),
   // key and action listeners on the focus path.
@@ -167,10 +174,6 @@ class Div final : public Element {
     Phase phase;
     F f;
   };
-  struct Defilement {
-    float x = 0;
-    float y = 0;
-  };
   bool a_besoin_d_une_zone() const;
   bool a_un_noeud_de_dispatch() const;
   bool est_active() const { return enfonce_ && *enfonce_; }
@@ -223,7 +226,8 @@ class Div final : public Element {
     bool montree = false;
   };
   std::shared_ptr<EtatDInfoBulle> info_;
-  std::shared_ptr<Defilement> defilement_;
+  std::shared_ptr<PoigneeDeDefilement> poignee_;
+  std::shared_ptr<PoigneeDeDefilement> defilement_;
   float defilement_max_x_ = 0;
   float defilement_max_y_ = 0;
 };

@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "cadriciel/cadre/mise_en_page/arbre_de_mise_en_page.hpp"
+#include "tests/soutien/absent.hpp"
 
 extern char** environ;
 
@@ -264,7 +265,7 @@ TEST(FlexChromium, LesArbresGeneresDonnentLesMemesBoitesQueChromium) {
     if (fin == std::string_view::npos) break;
     p.remove_prefix(fin + 1);
   }
-  if (!present) GTEST_SKIP() << "chromium manque (scripts/installer-dependances l'installe)";
+  if (!present) ORVATH_ABSENT() << "chromium manque (scripts/installer-dependances l'installe)";
 
   constexpr int nombre_de_cas = 160;
   std::vector<Cas> cas;

@@ -44,6 +44,11 @@ class FenetreX {
     xcb_disconnect(connexion_);
   }
   bool ouverte() const { return fenetre_ != 0; }
+  void au_premier_plan() {
+    const std::uint32_t au_dessus = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connexion_, fenetre_, XCB_CONFIG_WINDOW_STACK_MODE, &au_dessus);
+    xcb_aux_sync();
+  }
   PoigneeXcb poignee() const { return {connexion_, fenetre_, 0, 0}; }
 
   // The window's pixels as RGBA with alpha 255.
@@ -94,20 +99,25 @@ TEST_F(FenetreXvfb, LaFenetreMontreLaMemeImageQueLeRenduHorsEcran) {
   ASSERT_TRUE(erreur.has_value());
   ASSERT_FALSE(erreur->has_value()) << (*erreur)->texte;
 
-  auto acquisition = (*surface)->acquerir();
-  ASSERT_EQ(acquisition.etat, EtatAcquisition::acquise);
-  scene.dessiner(acquisition.texture->texture()->creer_vue());
-  acquisition.texture->presenter();
-  ASSERT_TRUE(appareil_->attendre().has_value());
-
   // Presentation reaches the server asynchronously: look until it shows.
+  // Tests beside this one draw their own windows on the same display; one
+  // that covered this window took its pixels, so each try raises the
+  // window and presents the frame again.
   std::optional<essai::Image> vue;
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   do {
-    vue = fenetre.capture(essai::cote_scene);
-    if (vue && *vue == *hors_ecran) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < limite);
+    fenetre.au_premier_plan();
+    auto acquisition = (*surface)->acquerir();
+    ASSERT_EQ(acquisition.etat, EtatAcquisition::acquise);
+    scene.dessiner(acquisition.texture->texture()->creer_vue());
+    acquisition.texture->presenter();
+    ASSERT_TRUE(appareil_->attendre().has_value());
+    for (int i = 0; i < 10; ++i) {
+      vue = fenetre.capture(essai::cote_scene);
+      if (vue && *vue == *hors_ecran) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  } while (!(vue && *vue == *hors_ecran) && std::chrono::steady_clock::now() < limite);
   ASSERT_TRUE(vue.has_value());
   EXPECT_TRUE(*vue == *hors_ecran) << "la fenêtre ne montre pas l'image hors écran";
 }

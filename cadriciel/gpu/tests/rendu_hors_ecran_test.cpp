@@ -6,6 +6,7 @@
 #include "cadriciel/gpu/tests/soutien/image_essai.hpp"
 #include "cadriciel/gpu/tests/soutien/scene_essai.hpp"
 #include "cadriciel/gpu/tests/soutien/vulkan_essai.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::cadriciel::gpu {
 namespace {
@@ -20,7 +21,7 @@ TEST_F(RenduHorsEcran, EgaleLaReference) {
   scene.dessiner(cible->creer_vue());
   auto image = essai::lire_texture(*appareil_, cible);
   ASSERT_TRUE(image.has_value());
-  EXPECT_TRUE(essai::egale_reference(*image, std::string(ORVATH_RACINE) +
+  EXPECT_TRUE(essai::egale_reference(*image, orvath::essais::racine() +
                                                   "/cadriciel/gpu/tests/references/quadrilateres.png"));
 }
 

@@ -118,10 +118,11 @@ TEST(Boucle, LesTachesPublieesGardentLeurOrdreEtPassentAvantLesMinuteries) {
 
 TEST(Boucle, ArreterDepuisUnAutreFilTermineExecuter) {
   auto boucle = Boucle::creer().value();
-  int executees = 0;
+  std::atomic<int> executees = 0;
   boucle->publier([&] { ++executees; });
+  // Stopped once the loop is surely running: it has run the posted task.
   std::thread autre([&] {
-    std::this_thread::sleep_for(20ms);
+    while (executees.load() == 0) std::this_thread::yield();
     boucle->arreter();
   });
   boucle->executer();

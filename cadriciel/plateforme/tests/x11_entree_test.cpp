@@ -18,19 +18,12 @@ using essais::executer;
 using essais::options_de_fenetre;
 using essais::pomper;
 
-class EntreeX11Test : public ::testing::Test {
+class EntreeX11Test : public essais::SuiteSurServeurXPrive {
  protected:
-  static void SetUpTestSuite() {
-    serveur_ = new std::optional<essais::ServeurXPrive>(essais::ServeurXPrive::demarrer());
-  }
-  static void TearDownTestSuite() {
-    delete serveur_;
-    serveur_ = nullptr;
-  }
 
   void SetUp() override {
-    ASSERT_TRUE(serveur_ && serveur_->has_value()) << "Xvfb n'a pas pu démarrer";
-    affichage_ = (*serveur_)->affichage();
+    SuiteSurServeurXPrive::SetUp();
+    if (HasFatalFailure()) return;
     auto p = essais::ouvrir_x11(affichage_);
     ASSERT_TRUE(p.has_value()) << p.error().message;
     plateforme_ = std::move(*p);
@@ -80,13 +73,10 @@ class EntreeX11Test : public ::testing::Test {
     return r;
   }
 
-  static std::optional<essais::ServeurXPrive>* serveur_;
-  std::string affichage_;
   std::unique_ptr<x11::PlateformeX11> plateforme_;
   std::unique_ptr<Fenetre> fenetre_;
   std::vector<EvenementDEntree> evenements_;
 };
-std::optional<essais::ServeurXPrive>* EntreeX11Test::serveur_ = nullptr;
 
 TEST_F(EntreeX11Test, LesRaccourcisArriventCommeFrappes) {
   xdotool({"key", "--delay", "20", "ctrl+shift+Left", "ctrl+a", "BackSpace"}, 3);

@@ -98,18 +98,12 @@ class GestionnaireFactice {
   bool ok_ = false;
 };
 
-class GestionnaireX11Test : public ::testing::Test {
+class GestionnaireX11Test : public essais::SuiteSurServeurXPrive {
  protected:
-  static void SetUpTestSuite() {
-    serveur_ = new std::optional<essais::ServeurXPrive>(essais::ServeurXPrive::demarrer());
-  }
-  static void TearDownTestSuite() {
-    delete serveur_;
-    serveur_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(serveur_ && serveur_->has_value()) << "Xvfb n'a pas pu démarrer";
-    const std::string affichage = (*serveur_)->affichage();
+    SuiteSurServeurXPrive::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string affichage = affichage_;
     gestionnaire_ = std::make_unique<GestionnaireFactice>(affichage);
     ASSERT_TRUE(gestionnaire_->ok()) << "un autre gestionnaire tient déjà l'écran";
     auto p = essais::ouvrir_x11(affichage);
@@ -149,13 +143,11 @@ class GestionnaireX11Test : public ::testing::Test {
     return trouve;
   }
 
-  static std::optional<essais::ServeurXPrive>* serveur_;
   std::unique_ptr<GestionnaireFactice> gestionnaire_;
   std::unique_ptr<x11::PlateformeX11> plateforme_;
   std::unique_ptr<Fenetre> fenetre_;
   xcb_window_t id_ = 0;
 };
-std::optional<essais::ServeurXPrive>* GestionnaireX11Test::serveur_ = nullptr;
 
 TEST_F(GestionnaireX11Test, MinimiserDemandeLEtatIconique) {
   fenetre_->minimiser();

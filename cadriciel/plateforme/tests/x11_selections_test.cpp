@@ -18,18 +18,11 @@ using namespace std::chrono_literals;
 using essais::pomper;
 using essais::Processus;
 
-class SelectionsX11Test : public ::testing::Test {
+class SelectionsX11Test : public essais::SuiteSurServeurXPrive {
  protected:
-  static void SetUpTestSuite() {
-    serveur_ = new std::optional<essais::ServeurXPrive>(essais::ServeurXPrive::demarrer());
-  }
-  static void TearDownTestSuite() {
-    delete serveur_;
-    serveur_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(serveur_ && serveur_->has_value()) << "Xvfb n'a pas pu démarrer";
-    affichage_ = (*serveur_)->affichage();
+    SuiteSurServeurXPrive::SetUp();
+    if (HasFatalFailure()) return;
     auto p = essais::ouvrir_x11(affichage_);
     ASSERT_TRUE(p.has_value()) << p.error().message;
     plateforme_ = std::move(*p);
@@ -66,11 +59,8 @@ class SelectionsX11Test : public ::testing::Test {
     return lu;
   }
 
-  static std::optional<essais::ServeurXPrive>* serveur_;
-  std::string affichage_;
   std::unique_ptr<x11::PlateformeX11> plateforme_;
 };
-std::optional<essais::ServeurXPrive>* SelectionsX11Test::serveur_ = nullptr;
 
 TEST_F(SelectionsX11Test, UnAutreProgrammeLitNotrePressePapiersEtNotreSelectionPrimaire) {
   const std::string texte = "Bonjour « Orvath » — é, ü, 🙂\nligne 2";

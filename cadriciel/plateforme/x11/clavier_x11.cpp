@@ -1,4 +1,5 @@
 #include "cadriciel/plateforme/x11/clavier_x11.hpp"
+#include "donnees/utf8.hpp"
 
 #define explicit explicit_
 #include <xcb/xkb.h>
@@ -59,21 +60,7 @@ bool est_modificateur(xkb_keysym_t s) {
 
 std::string en_utf8(std::uint32_t c) {
   std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  donnees::ajouter_scalaire(s, c);
   return s;
 }
 

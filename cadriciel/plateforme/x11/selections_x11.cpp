@@ -1,4 +1,5 @@
 #include "cadriciel/plateforme/x11/selections_x11.hpp"
+#include "donnees/utf8.hpp"
 
 #include <array>
 #include <cstring>
@@ -14,30 +15,18 @@ constexpr std::chrono::milliseconds delai_de_transfert{2000};
 // Latin-1 (the STRING target) to UTF-8.
 std::string latin1_vers_utf8(std::string_view s) {
   std::string r;
-  for (unsigned char c : s) {
-    if (c < 0x80) {
-      r += static_cast<char>(c);
-    } else {
-      r += static_cast<char>(0xC0 | (c >> 6));
-      r += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (unsigned char c : s) donnees::ajouter_scalaire(r, c);
   return r;
 }
 
 // UTF-8 to Latin-1, or none when a character lies outside it.
 std::optional<std::string> utf8_vers_latin1(std::string_view s) {
   std::string r;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      r += static_cast<char>(c);
-    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < s.size()) {
-      r += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F));
-      ++i;
-    } else {
-      return std::nullopt;
-    }
+  for (std::size_t i = 0; i < s.size();) {
+    const auto sequence = donnees::examiner_utf8(s, i);
+    if (!sequence.valide || sequence.scalaire > 0xFF) return std::nullopt;
+    r += static_cast<char>(sequence.scalaire);
+    i += sequence.longueur;
   }
   return r;
 }

@@ -1,6 +1,7 @@
 #include "coeur/app/claude_code/execution_git.hpp"
 
 #include "coeur/app/claude_code/texte_unicode.hpp"
+#include "donnees/descripteur.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +25,8 @@ namespace orvath::coeur::claude_code {
 
 namespace {
 
+using donnees::Descripteur;
+
 using Horloge = std::chrono::steady_clock;
 
 std::string description_systeme(int numero) {
@@ -36,23 +39,6 @@ bool est_executable(const std::string& chemin) {
   struct stat s;
   return ::stat(chemin.c_str(), &s) == 0 && S_ISREG(s.st_mode) && (s.st_mode & 0111) != 0;
 }
-
-class Descripteur {
- public:
-  Descripteur() = default;
-  explicit Descripteur(int fd) : fd_(fd) {}
-  Descripteur(const Descripteur&) = delete;
-  Descripteur& operator=(const Descripteur&) = delete;
-  ~Descripteur() { fermer(); }
-  int get() const { return fd_; }
-  void fermer() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // Kills the child's process group and reaps the child.
 void tuer_et_attendre(pid_t pid) {
@@ -148,7 +134,7 @@ std::expected<std::string, ErreurGit> executer_programme(const std::string& prog
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, ecriture.get(), 1);
+  posix_spawn_file_actions_adddup2(&actions, ecriture.fd(), 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const std::string dossier_texte(dossier);
   if (!dossier_texte.empty()) posix_spawn_file_actions_addchdir_np(&actions, dossier_texte.c_str());
@@ -182,7 +168,7 @@ std::expected<std::string, ErreurGit> executer_programme(const std::string& prog
   while (true) {
     const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(echeance - Horloge::now());
     if (reste.count() <= 0) return delai_depasse();
-    pollfd attente{lecture.get(), POLLIN, 0};
+    pollfd attente{lecture.fd(), POLLIN, 0};
     const int pret = ::poll(&attente, 1, static_cast<int>(std::min<long long>(reste.count() + 1, 1 << 30)));
     if (pret < 0) {
       if (errno == EINTR) continue;
@@ -191,7 +177,7 @@ std::expected<std::string, ErreurGit> executer_programme(const std::string& prog
       return echec_de_lancement(numero);
     }
     if (pret == 0) continue;
-    const ssize_t n = ::read(lecture.get(), tampon.data(), tampon.size());
+    const ssize_t n = ::read(lecture.fd(), tampon.data(), tampon.size());
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       const int numero = errno;

@@ -23,10 +23,13 @@
 #include "donnees/fichiers.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
 #include "donnees/foundation_json/lecture.hpp"
+#include "donnees/descripteur.hpp"
 
 namespace orvath::coeur::claude_code {
 
 namespace {
+
+using donnees::Descripteur;
 
 using donnees::Chaine;
 using donnees::Valeur;
@@ -113,25 +116,6 @@ bool vaut(const Valeur& v, std::uint64_t n) {
 
 // --- Files -----------------------------------------------------------------
 
-class Descripteur {
- public:
-  explicit Descripteur(int fd = -1) : fd_(fd) {}
-  ~Descripteur() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descripteur(const Descripteur&) = delete;
-  Descripteur& operator=(const Descripteur&) = delete;
-  int get() const { return fd_; }
-  int fermer() {
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r;
-  }
-
- private:
-  int fd_;
-};
-
 struct FichierLu {
   std::vector<std::uint8_t> octets;
   mode_t mode = mode_d_un_nouveau_fichier;
@@ -139,14 +123,14 @@ struct FichierLu {
 
 std::expected<FichierLu, int> lire_fichier(const std::string& chemin) {
   Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::unexpected(errno);
+  if (fd.fd() < 0) return std::unexpected(errno);
   struct stat etat {};
-  if (::fstat(fd.get(), &etat) != 0) return std::unexpected(errno);
+  if (::fstat(fd.fd(), &etat) != 0) return std::unexpected(errno);
   FichierLu lu;
   lu.mode = etat.st_mode & 07777;
   std::array<std::uint8_t, 65536> tampon;
   for (;;) {
-    const ssize_t n = ::read(fd.get(), tampon.data(), tampon.size());
+    const ssize_t n = ::read(fd.fd(), tampon.data(), tampon.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(errno);
@@ -189,11 +173,11 @@ std::expected<void, std::string> remplacer_fichier(const std::string& chemin, st
     const std::string temporaire =
         joindre_chemin(dossier, fmt::format(".{}.{}-{:016x}.tmp", nom, ::getpid(), donnees::tirage_systeme()));
     Descripteur fd(::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.get() < 0) {
+    if (fd.fd() < 0) {
       if (errno == EEXIST) continue;
       return std::unexpected(erreur_systeme(errno));
     }
-    int code = ecrire_tout(fd.get(), octets, mode);
+    int code = ecrire_tout(fd.fd(), octets, mode);
     if (code == 0 && fd.fermer() != 0) code = errno;
     if (code == 0 && ::rename(temporaire.c_str(), chemin.c_str()) != 0) code = errno;
     if (code != 0) {
@@ -252,11 +236,11 @@ std::expected<std::string, std::string> faire_la_copie(const std::string& dossie
     const std::string nom = n == 1 ? base : fmt::format("{}-{}", base, n);
     const std::string chemin = joindre_chemin(dossier, nom);
     Descripteur fd(::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.get() < 0) {
+    if (fd.fd() < 0) {
       if (errno == EEXIST && n < 100000) continue;
       return std::unexpected(erreur_systeme(errno));
     }
-    int code = ecrire_tout(fd.get(), octets, mode);
+    int code = ecrire_tout(fd.fd(), octets, mode);
     if (code == 0 && fd.fermer() != 0) code = errno;
     if (code != 0) {
       ::unlink(chemin.c_str());

@@ -18,6 +18,7 @@
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/lecture.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
+#include "donnees/utf8.hpp"
 
 namespace orvath::coeur::claude_code {
 
@@ -28,17 +29,6 @@ using donnees::Valeur;
 void effacer(std::vector<std::uint8_t>& octets) {
   if (!octets.empty()) OPENSSL_cleanse(octets.data(), octets.size());
   octets.clear();
-}
-
-bool utf8_valide(std::span<const std::uint8_t> octets) {
-  const auto n = static_cast<std::int32_t>(octets.size());
-  std::int32_t i = 0;
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(octets.data(), i, n, c);
-    if (c < 0) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -105,7 +95,7 @@ std::optional<std::string> JetonDeLAgent::jeton() {
   if (!lu || !lu->has_value()) return std::nullopt;
   std::vector<std::uint8_t>& octets = **lu;
   std::optional<std::string> r;
-  if (utf8_valide(octets)) r.emplace(octets.begin(), octets.end());
+  if (donnees::est_utf8_valide({reinterpret_cast<const char*>(octets.data()), octets.size()})) r.emplace(octets.begin(), octets.end());
   effacer(octets);
   return r;
 }

@@ -70,7 +70,7 @@ Dossier ouvrir_dossier(int parent, const char* nom) {
 
 // A whole small file; nothing when it is missing, larger than
 // `reglages_lus_au_plus`, or unreadable.
-std::optional<std::string> contenu_du_fichier(const std::string& chemin, bool& absent) {
+std::optional<std::string> lire_fichier(const std::string& chemin, bool& absent) {
   absent = false;
   const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -262,7 +262,7 @@ std::optional<ReleveDuStatut> releve_du_statut(const std::string& dossier, const
   if (dossier_xdg) reglages.push_back(joindre_chemin(*dossier_xdg, "config"));
   for (const std::string& f : reglages) {
     bool absent = false;
-    const std::optional<std::string> texte = contenu_du_fichier(f, absent);
+    const std::optional<std::string> texte = lire_fichier(f, absent);
     if (!texte && !absent) return std::nullopt;
     if (texte && nomme_d_autres_fichiers(*texte)) return std::nullopt;
     if (!releveur.fichier(f)) return std::nullopt;

@@ -18,7 +18,7 @@
 #include "coeur/app/claude_code/installation_crochet.hpp"
 #include "coeur/app/claude_code/reponses_sessions.hpp"
 #include "coeur/app/claude_code/transcription.hpp"
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
 #include "donnees/foundation_json/lecture.hpp"

@@ -175,23 +175,4 @@ std::string_view sauter_graphemes(std::string_view texte, std::size_t n) {
   return texte.substr(position);
 }
 
-std::string utf8_avec_remplacement(std::string_view octets) {
-  if (est_ascii(octets)) return std::string(octets);
-  std::string r;
-  r.reserve(octets.size());
-  const auto n = static_cast<std::int32_t>(octets.size());
-  std::int32_t i = 0;
-  while (i < n) {
-    const std::int32_t debut = i;
-    UChar32 c;
-    U8_NEXT(octets.data(), i, n, c);
-    if (c < 0) {
-      r += "\xEF\xBF\xBD";
-    } else {
-      r.append(octets.data() + debut, static_cast<std::size_t>(i - debut));
-    }
-  }
-  return r;
-}
-
 }  // namespace orvath::coeur::claude_code

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "donnees/utf8.hpp"
+
 namespace orvath::coeur::claude_code {
 
 // The text without the characters of Unicode's White_Space property at
@@ -26,7 +28,7 @@ std::size_t compter_graphemes(std::string_view texte);
 std::string_view sauter_graphemes(std::string_view texte, std::size_t n);
 
 // The bytes read as UTF-8, each maximal invalid sequence replaced by
-// U+FFFD.
-std::string utf8_avec_remplacement(std::string_view octets);
+// U+FFFD (the data layer's).
+using donnees::utf8_avec_remplacement;
 
 }  // namespace orvath::coeur::claude_code

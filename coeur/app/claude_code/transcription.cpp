@@ -16,28 +16,13 @@
 #include "donnees/foundation_json/lecture.hpp"
 #include "donnees/foundation_json/uuid.hpp"
 #include "protocole/aleatoire.hpp"
+#include "donnees/descripteur.hpp"
 
 namespace orvath::coeur::claude_code {
 
 namespace {
 
 using donnees::Valeur;
-
-// A read-only descriptor, closed with the object.
-class Fichier {
- public:
-  explicit Fichier(const std::string& chemin) : fd_(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~Fichier() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fichier(const Fichier&) = delete;
-  Fichier& operator=(const Fichier&) = delete;
-  bool ouvert() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Reads from the current offset until the end of the file or `limite`
 // bytes; interrupted reads are retried, any other error gives nothing.
@@ -83,8 +68,8 @@ struct Lecture {
 };
 
 std::optional<Lecture> lire_morceau(const std::string& chemin, bool depuis_la_fin, std::uint64_t limite) {
-  Fichier f(chemin);
-  if (!f.ouvert()) return std::nullopt;
+  const donnees::Descripteur f(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!f.valide()) return std::nullopt;
   const off_t fin = ::lseek(f.fd(), 0, SEEK_END);
   const std::uint64_t longueur = fin < 0 ? 0 : static_cast<std::uint64_t>(fin);
   std::uint64_t debut = 0;

@@ -1,6 +1,6 @@
 #include "coeur/app/communautes/etat_local_communaute.hpp"
 
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/lecture.hpp"
@@ -64,7 +64,7 @@ std::expected<PersonneAffichee, ErreurJson> lire_personne(Valeur valeur, Strateg
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant({{"pseudo", pseudo}})) {
+  if (auto manquant = donnees::premier_champ_manquant({{"pseudo", pseudo}})) {
     return std::unexpected(std::move(*manquant));
   }
   return p;
@@ -124,7 +124,7 @@ std::expected<EtatLocalDeCommunaute, ErreurJson> lire_etat_local_communaute(
       ORVATH_LIRE_CHAMP(e.privates, lire_messages_communaute(std::move(*v), strategie_du_document));
       privates = true;
     } else if (*cle == "privateCursor") {
-      ORVATH_LIRE_CHAMP(e.private_cursor, commun::champ_entier_non_signe(*acces));
+      ORVATH_LIRE_CHAMP(e.private_cursor, donnees::champ_entier_non_signe(*acces));
       private_cursor = true;
     } else if (*cle == "cursors") {
       ORVATH_LIRE_CHAMP(e.cursors, entiers_par_cle(*acces));
@@ -165,7 +165,7 @@ std::expected<EtatLocalDeCommunaute, ErreurJson> lire_etat_local_communaute(
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant({{"channels", channels},
+  if (auto manquant = donnees::premier_champ_manquant({{"channels", channels},
                                                       {"privates", privates},
                                                       {"privateCursor", private_cursor},
                                                       {"cursors", cursors},

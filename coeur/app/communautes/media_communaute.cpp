@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
 
 namespace orvath::coeur::communautes {
@@ -58,7 +58,7 @@ std::expected<std::optional<MediaCommunaute>, ErreurJson> lire_media_optionnel(
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant({{"kind", kind}, {"body", body}})) {
+  if (auto manquant = donnees::premier_champ_manquant({{"kind", kind}, {"body", body}})) {
     return std::unexpected(std::move(*manquant));
   }
   return std::optional<MediaCommunaute>(std::move(media));

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
 #include "donnees/foundation_json/types.hpp"
@@ -36,16 +36,16 @@ std::expected<MentionCommunaute, ErreurJson> lire_mention(Valeur valeur,
     if (*cle == "qui") {
       ORVATH_LIRE_CHAMP(qui, donnees::champ_texte(*acces));
     } else if (*cle == "debut") {
-      ORVATH_LIRE_CHAMP(mention.debut, commun::champ_entier_non_signe(*acces));
+      ORVATH_LIRE_CHAMP(mention.debut, donnees::champ_entier_non_signe(*acces));
       debut = true;
     } else if (*cle == "longueur") {
-      ORVATH_LIRE_CHAMP(mention.longueur, commun::champ_entier_non_signe(*acces));
+      ORVATH_LIRE_CHAMP(mention.longueur, donnees::champ_entier_non_signe(*acces));
       longueur = true;
     } else {
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant(
+  if (auto manquant = donnees::premier_champ_manquant(
           {{"qui", qui.has_value()}, {"debut", debut}, {"longueur", longueur}})) {
     return std::unexpected(std::move(*manquant));
   }

@@ -1,6 +1,6 @@
 #include "coeur/app/communautes/message_communaute.hpp"
 
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "coeur/app/communautes/valeur_libre.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/foundation_json/de.hpp"
@@ -100,7 +100,7 @@ std::expected<MessageCommunaute, ErreurJson> lire_message_communaute(Valeur vale
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant({{"id", id},
+  if (auto manquant = donnees::premier_champ_manquant({{"id", id},
                                                       {"author", author},
                                                       {"order", order},
                                                       {"date", date},

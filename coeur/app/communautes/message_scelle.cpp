@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
 
@@ -30,7 +30,7 @@ std::expected<MessageScelle, ErreurJson> lire_message_scelle(Valeur valeur,
       ORVATH_LIRE_CHAMP(m.author, donnees::champ_octets(*acces));
       author = true;
     } else if (*cle == "order") {
-      ORVATH_LIRE_CHAMP(m.order, commun::champ_entier_non_signe(*acces));
+      ORVATH_LIRE_CHAMP(m.order, donnees::champ_entier_non_signe(*acces));
       order = true;
     } else if (*cle == "date") {
       ORVATH_LIRE_CHAMP(m.date, donnees::champ_date(*acces));
@@ -58,7 +58,7 @@ std::expected<MessageScelle, ErreurJson> lire_message_scelle(Valeur valeur,
       if (v->est_nul()) {
         m.epoch.reset();
       } else {
-        ORVATH_LIRE_CHAMP(m.epoch, commun::lire_entier_non_signe(std::move(*v), strategie));
+        ORVATH_LIRE_CHAMP(m.epoch, donnees::lire_entier_non_signe(std::move(*v), strategie));
       }
     } else if (*cle == "outsider") {
       ORVATH_LIRE_CHAMP(m.outsider, donnees::champ_booleen_optionnel(*acces));
@@ -66,7 +66,7 @@ std::expected<MessageScelle, ErreurJson> lire_message_scelle(Valeur valeur,
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant({{"id", id},
+  if (auto manquant = donnees::premier_champ_manquant({{"id", id},
                                                       {"author", author},
                                                       {"order", order},
                                                       {"date", date},

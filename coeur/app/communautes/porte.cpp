@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
 
@@ -39,7 +39,7 @@ std::expected<DefinitionDeTag, ErreurJson> lire_definition(AccesObjet& parent) {
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant(
+  if (auto manquant = donnees::premier_champ_manquant(
           {{"sigle", sigle}, {"icone", icone}, {"couleur", couleur}, {"sel", sel}})) {
     return std::unexpected(std::move(*manquant));
   }
@@ -68,7 +68,7 @@ std::expected<std::vector<ClesDeTag>, ErreurJson> lire_cles(AccesObjet& parent) 
         acces->ignorer_en_attente();
       }
     }
-    if (auto manquant = commun::premier_champ_manquant({{"p256", p256}, {"mldsa", mldsa}})) {
+    if (auto manquant = donnees::premier_champ_manquant({{"p256", p256}, {"mldsa", mldsa}})) {
       return std::unexpected(std::move(*manquant));
     }
     cles.push_back(std::move(c));
@@ -130,13 +130,13 @@ std::expected<Porte, ErreurJson> lire_porte(AccesObjet& acces) {
       ORVATH_LIRE_CHAMP(p.definition, lire_definition(acces));
       definition = true;
     } else if (*cle == "number") {
-      ORVATH_LIRE_CHAMP(p.number, commun::champ_entier_non_signe(acces));
+      ORVATH_LIRE_CHAMP(p.number, donnees::champ_entier_non_signe(acces));
       number = true;
     } else if (*cle == "from") {
-      ORVATH_LIRE_CHAMP(p.from, commun::champ_entier_non_signe(acces));
+      ORVATH_LIRE_CHAMP(p.from, donnees::champ_entier_non_signe(acces));
       from = true;
     } else if (*cle == "to") {
-      ORVATH_LIRE_CHAMP(p.to, commun::champ_entier_non_signe(acces));
+      ORVATH_LIRE_CHAMP(p.to, donnees::champ_entier_non_signe(acces));
       to = true;
     } else if (*cle == "keys") {
       ORVATH_LIRE_CHAMP(p.keys, lire_cles(acces));
@@ -154,13 +154,13 @@ std::expected<Porte, ErreurJson> lire_porte(AccesObjet& acces) {
       ORVATH_LIRE_CHAMP(p.proofs, lire_enregistrement_messagerie(acces));
       proofs = true;
     } else if (*cle == "requestedAt") {
-      ORVATH_LIRE_CHAMP(p.requested_at, commun::champ_entier_non_signe(acces));
+      ORVATH_LIRE_CHAMP(p.requested_at, donnees::champ_entier_non_signe(acces));
       requested_at = true;
     } else {
       acces.ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant({{"community", community},
+  if (auto manquant = donnees::premier_champ_manquant({{"community", community},
                                                       {"isPublic", is_public},
                                                       {"definition", definition},
                                                       {"number", number},
@@ -204,8 +204,8 @@ Valeur ecrire_porte(const Porte& p) {
     cles.push_back(donnees::terminer_variante_structure(std::move(k)));
   }
   donnees::ecrire_champ_valeur(o, "keys", Valeur(std::move(cles)));
-  donnees::ecrire_champ_valeur(o, "attestations", commun::liste_en_base64(p.attestations));
-  donnees::ecrire_champ_valeur(o, "signatures", commun::liste_en_base64(p.signatures));
+  donnees::ecrire_champ_valeur(o, "attestations", donnees::liste_en_base64(p.attestations));
+  donnees::ecrire_champ_valeur(o, "signatures", donnees::liste_en_base64(p.signatures));
   Valeur::Liste places;
   places.reserve(p.places.size());
   for (const auto& place : p.places) places.push_back(place ? Valeur(*place) : Valeur());

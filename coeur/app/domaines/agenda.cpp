@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
 #include "donnees/foundation_json/lecture.hpp"
@@ -55,7 +55,7 @@ std::expected<ContenuDuFichier, ErreurJson> decoder_agenda(std::span<const std::
     }
   }
   if (auto manquant =
-          commun::premier_champ_manquant({{"reminders", reminders}, {"events", events}})) {
+          donnees::premier_champ_manquant({{"reminders", reminders}, {"events", events}})) {
     return std::unexpected(std::move(*manquant));
   }
   return contenu;
@@ -96,7 +96,7 @@ std::expected<std::string, ErreurJson> texte_du_fichier_agenda(const Rappels& ra
   Valeur::Liste liste_des_rappels;
   liste_des_rappels.reserve(rappels.size() * 2);
   for (const auto& [cle, r] : rappels) {
-    commun::ecrire_cle_uuid(cle, liste_des_rappels);
+    donnees::ecrire_cle_uuid(cle, liste_des_rappels);
     auto v = ecrire_rappel(strategie_du_fichier, r);
     if (!v) return std::unexpected(std::move(v.error()));
     liste_des_rappels.push_back(std::move(*v));
@@ -104,7 +104,7 @@ std::expected<std::string, ErreurJson> texte_du_fichier_agenda(const Rappels& ra
   Valeur::Liste liste_des_evenements;
   liste_des_evenements.reserve(evenements.size() * 2);
   for (const auto& [cle, e] : evenements) {
-    commun::ecrire_cle_uuid(cle, liste_des_evenements);
+    donnees::ecrire_cle_uuid(cle, liste_des_evenements);
     auto v = ecrire_evenement(strategie_du_fichier, e);
     if (!v) return std::unexpected(std::move(v.error()));
     liste_des_evenements.push_back(std::move(*v));

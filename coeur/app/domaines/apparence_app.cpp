@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/de.hpp"
 
 namespace orvath::coeur::domaines {
@@ -106,7 +106,7 @@ std::expected<std::optional<ApparenceApp>, ErreurJson> lire_apparence_app(
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant({{"mode", mode}})) {
+  if (auto manquant = donnees::premier_champ_manquant({{"mode", mode}})) {
     return std::unexpected(std::move(*manquant));
   }
   return std::optional<ApparenceApp>(std::move(a));

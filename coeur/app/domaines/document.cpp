@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
@@ -50,8 +50,8 @@ std::expected<Valeur, ErreurJson> ecrire_reference_de_piece(const ReferenceDePie
 std::expected<Valeur, ErreurJson> ecrire_document(const Document& d,
                                                   donnees::StrategieDate strategie) {
   donnees::ObjetEnConstruction o(strategie, std::nullopt, 11);
-  commun::ecrire_champ_uuid(o, "id", d.id);
-  commun::ecrire_champ_uuid(o, "space", d.space);
+  donnees::ecrire_champ_uuid(o, "id", d.id);
+  donnees::ecrire_champ_uuid(o, "space", d.space);
   donnees::ecrire_champ_texte(o, "title", d.title);
   donnees::ecrire_champ_texte(o, "kind", d.kind);
   donnees::ecrire_champ_texte_optionnel(o, "issuer", d.issuer);
@@ -105,7 +105,7 @@ std::expected<ReferenceDePiece, ErreurJson> lire_reference_de_piece(Valeur valeu
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant(
+  if (auto manquant = donnees::premier_champ_manquant(
           {{"id", id}, {"parts", parts}, {"size", size}, {"width", width}, {"height", height}})) {
     return std::unexpected(std::move(*manquant));
   }
@@ -162,7 +162,7 @@ std::expected<Document, ErreurJson> lire_document(Valeur valeur, donnees::Strate
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant({{"id", id},
+  if (auto manquant = donnees::premier_champ_manquant({{"id", id},
                                                       {"space", space},
                                                       {"title", title},
                                                       {"kind", kind},
@@ -179,7 +179,7 @@ std::expected<std::string, ErreurJson> texte_du_fichier_documents(const Document
   Valeur::Liste liste;
   liste.reserve(documents.size() * 2);
   for (const auto& [cle, d] : documents) {
-    commun::ecrire_cle_uuid(cle, liste);
+    donnees::ecrire_cle_uuid(cle, liste);
     auto v = ecrire_document(d, donnees::StrategieDate::MillisecondesDepuis1970);
     if (!v) return std::unexpected(std::move(v.error()));
     liste.push_back(std::move(*v));

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/de.hpp"
 
 namespace orvath::coeur::domaines {
@@ -42,7 +42,7 @@ std::expected<DerniereSubstitution, ErreurJson> lire_substitution(Valeur valeur,
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant(
+  if (auto manquant = donnees::premier_champ_manquant(
           {{"start", start}, {"emoji", emoji}, {"original", original}, {"trigger", trigger}})) {
     return std::unexpected(std::move(*manquant));
   }

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "coeur/app/domaines/lecture_uuid.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
@@ -50,7 +50,7 @@ std::expected<Evenement, ErreurJson> lire_evenement(Valeur valeur,
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant({{"id", id},
+  if (auto manquant = donnees::premier_champ_manquant({{"id", id},
                                                       {"space", space},
                                                       {"title", title},
                                                       {"start", start},
@@ -65,14 +65,14 @@ std::expected<Evenement, ErreurJson> lire_evenement(Valeur valeur,
 std::expected<Valeur, ErreurJson> ecrire_evenement(donnees::StrategieDate strategie,
                                                    const Evenement& e) {
   donnees::ObjetEnConstruction o(strategie, std::nullopt, 9);
-  commun::ecrire_champ_uuid(o, "id", e.id);
-  commun::ecrire_champ_uuid(o, "space", e.space);
+  donnees::ecrire_champ_uuid(o, "id", e.id);
+  donnees::ecrire_champ_uuid(o, "space", e.space);
   donnees::ecrire_champ_texte(o, "title", e.title);
   ORVATH_ESSAYER(donnees::ecrire_champ_date(o, "start", e.start));
   ORVATH_ESSAYER(donnees::ecrire_champ_date(o, "end", e.end));
   donnees::ecrire_champ_booleen(o, "allDay", e.all_day);
   donnees::ecrire_champ_texte_optionnel(o, "location", e.location);
-  commun::inserer_uuid(o, "createdBy", e.created_by);
+  donnees::inserer_uuid(o, "createdBy", e.created_by);
   ORVATH_ESSAYER(donnees::ecrire_champ_date(o, "updated", e.updated));
   return donnees::terminer_variante_structure(std::move(o));
 }

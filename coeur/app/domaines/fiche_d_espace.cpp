@@ -1,7 +1,7 @@
 #include "coeur/app/domaines/fiche_d_espace.hpp"
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 
 namespace orvath::coeur::domaines {
 
@@ -15,11 +15,11 @@ std::expected<void, ErreurJson> ecrire_champ_agenda(ObjetEnConstruction& fiche,
   liste.reserve(entrees.size());
   for (const auto& e : entrees) {
     ObjetEnConstruction o(fiche.strategie, std::nullopt, 8);
-    commun::ecrire_champ_uuid(o, "id", e.id);
+    donnees::ecrire_champ_uuid(o, "id", e.id);
     donnees::ecrire_champ_texte(o, "titre", e.titre);
     donnees::ecrire_champ_texte(o, "quand", e.quand);
     donnees::ecrire_champ_texte_optionnel(o, "lieu", e.lieu);
-    commun::inserer_uuid(o, "auteur", e.auteur);
+    donnees::inserer_uuid(o, "auteur", e.auteur);
     ORVATH_ESSAYER(donnees::ecrire_champ_date(o, "debut", e.debut));
     ORVATH_ESSAYER(donnees::ecrire_champ_date(o, "fin", e.fin));
     donnees::ecrire_champ_booleen(o, "journee", e.journee);
@@ -43,7 +43,7 @@ std::expected<void, ErreurJson> ecrire_champ_personnes(ObjetEnConstruction& fich
   liste.reserve(personnes.size());
   for (const auto& p : personnes) {
     ObjetEnConstruction o(fiche.strategie, std::nullopt, 3);
-    commun::ecrire_champ_uuid(o, "id", p.id);
+    donnees::ecrire_champ_uuid(o, "id", p.id);
     donnees::ecrire_champ_texte(o, "nom", p.nom);
     donnees::ecrire_champ_booleen(o, "moi", p.moi);
     liste.push_back(donnees::terminer_variante_structure(std::move(o)));
@@ -61,7 +61,7 @@ std::expected<void, ErreurJson> ecrire_champ_activite(ObjetEnConstruction& fiche
     donnees::ecrire_champ_texte(o, "texte", a.texte);
     donnees::ecrire_champ_texte(o, "age", a.age);
     ORVATH_ESSAYER(donnees::ecrire_champ_date(o, "date", a.date));
-    commun::inserer_uuid(o, "auteur", a.auteur);
+    donnees::inserer_uuid(o, "auteur", a.auteur);
     liste.push_back(donnees::terminer_variante_structure(std::move(o)));
   }
   donnees::ecrire_champ_valeur(fiche, "activite", Valeur(std::move(liste)));

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "coeur/app/domaines/lecture_uuid.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
@@ -57,7 +57,7 @@ std::expected<Rappel, ErreurJson> lire_rappel(Valeur valeur, donnees::StrategieD
       acces->ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant({{"id", id},
+  if (auto manquant = donnees::premier_champ_manquant({{"id", id},
                                                       {"space", space},
                                                       {"title", title},
                                                       {"hasTime", has_time},
@@ -71,17 +71,17 @@ std::expected<Rappel, ErreurJson> lire_rappel(Valeur valeur, donnees::StrategieD
 
 std::expected<Valeur, ErreurJson> ecrire_rappel(donnees::StrategieDate strategie, const Rappel& r) {
   donnees::ObjetEnConstruction o(strategie, std::nullopt, 13);
-  commun::ecrire_champ_uuid(o, "id", r.id);
-  commun::ecrire_champ_uuid(o, "space", r.space);
+  donnees::ecrire_champ_uuid(o, "id", r.id);
+  donnees::ecrire_champ_uuid(o, "space", r.space);
   donnees::ecrire_champ_texte(o, "title", r.title);
   ORVATH_ESSAYER(donnees::ecrire_champ_date_optionnelle(o, "due", r.due));
   donnees::ecrire_champ_booleen(o, "hasTime", r.has_time);
   donnees::ecrire_champ_booleen(o, "important", r.important);
   donnees::ecrire_champ_booleen(o, "done", r.done);
   ORVATH_ESSAYER(donnees::ecrire_champ_date_optionnelle(o, "doneAt", r.done_at));
-  commun::inserer_uuid(o, "doneBy", r.done_by);
-  commun::inserer_uuid(o, "createdBy", r.created_by);
-  commun::inserer_uuid(o, "assignee", r.assignee);
+  donnees::inserer_uuid(o, "doneBy", r.done_by);
+  donnees::inserer_uuid(o, "createdBy", r.created_by);
+  donnees::inserer_uuid(o, "assignee", r.assignee);
   ORVATH_ESSAYER(donnees::ecrire_champ_date(o, "updated", r.updated));
   donnees::ecrire_champ_texte_optionnel(o, "list", r.list);
   return donnees::terminer_variante_structure(std::move(o));

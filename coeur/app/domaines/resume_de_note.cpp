@@ -1,7 +1,7 @@
 #include "coeur/app/domaines/resume_de_note.hpp"
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
 
 namespace orvath::coeur::domaines {
@@ -19,7 +19,7 @@ std::expected<Valeur, donnees::ErreurJson> ecrire_resume_de_note(
     ORVATH_ESSAYER(donnees::ecrire_champ_date(o, "date", e.date));
     donnees::ecrire_champ_texte(o, "age", e.age);
     donnees::ecrire_champ_booleen(o, "epinglee", e.epinglee);
-    commun::inserer_uuid(o, "espace", e.espace);
+    donnees::inserer_uuid(o, "espace", e.espace);
     donnees::ecrire_champ_texte(o, "titre", e.titre);
     donnees::ecrire_champ_texte(o, "apercu", e.apercu);
     donnees::ecrire_champ_valeur(o, "etiquettes", donnees::ecrire_liste_de_textes(e.etiquettes));

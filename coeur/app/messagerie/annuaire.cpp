@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "coeur/messagerie/dictionnaire_a_plat.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
@@ -64,7 +64,7 @@ std::expected<Valeur, ErreurJson> groupe_en_valeur(const EntreeDeGroupe& g) {
   donnees::ecrire_champ_octets(signe, "classical", g.signe.classical);
   donnees::ecrire_champ_octets(signe, "quantum", g.signe.quantum);
   donnees::ecrire_champ_valeur(o, "signed", donnees::terminer_variante_structure(std::move(signe)));
-  donnees::ecrire_champ_valeur(o, "invited", commun::liste_en_base64(g.invited));
+  donnees::ecrire_champ_valeur(o, "invited", donnees::liste_en_base64(g.invited));
   donnees::ecrire_champ_booleen(o, "left", g.left);
   donnees::ecrire_champ_booleen(o, "pending", g.pending);
   donnees::ecrire_champ_octets_optionnel(o, "inviter", g.inviter);
@@ -129,7 +129,7 @@ std::expected<CarteDuCompte, ErreurJson> lire_carte(Valeur valeur) {
       acces->ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"firstName", prenom}, {"lastName", nom}})) return std::unexpected(*m);
+  if (auto m = donnees::premier_champ_manquant({{"firstName", prenom}, {"lastName", nom}})) return std::unexpected(*m);
   return c;
 }
 
@@ -163,7 +163,7 @@ std::expected<GroupeSigne, ErreurJson> lire_groupe_signe(Valeur valeur) {
     ORVATH_LIRE_CHAMP(*champ, donnees::champ_octets(*acces));
     vus[static_cast<std::size_t>(champ == &g.state ? 0 : champ == &g.signer ? 1 : champ == &g.classical ? 2 : 3)] = true;
   }
-  if (auto m = commun::premier_champ_manquant(
+  if (auto m = donnees::premier_champ_manquant(
           {{"state", vus[0]}, {"signer", vus[1]}, {"classical", vus[2]}, {"quantum", vus[3]}})) {
     return std::unexpected(*m);
   }
@@ -199,7 +199,7 @@ std::expected<EntreeDeGroupe, ErreurJson> lire_entree_de_groupe(Valeur valeur) {
       acces->ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"signed", signe}, {"invited", invites}, {"pending", en_attente}})) {
+  if (auto m = donnees::premier_champ_manquant({{"signed", signe}, {"invited", invites}, {"pending", en_attente}})) {
     return std::unexpected(*m);
   }
   return g;
@@ -293,7 +293,7 @@ std::expected<Annuaire, ErreurJson> lire_annuaire(AccesObjet& acces) {
       acces.ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"devices", appareils}, {"card", carte}})) return std::unexpected(*m);
+  if (auto m = donnees::premier_champ_manquant({{"devices", appareils}, {"card", carte}})) return std::unexpected(*m);
   return a;
 }
 
@@ -333,7 +333,7 @@ std::expected<std::string, ErreurJson> ecrire_annuaire(const Annuaire& a) {
     contacts.push_back(std::move(*v));
   }
   donnees::ecrire_champ_valeur(o, "contacts", Valeur(std::move(contacts)));
-  donnees::ecrire_champ_valeur(o, "blocked", commun::liste_en_base64(a.blocked));
+  donnees::ecrire_champ_valeur(o, "blocked", donnees::liste_en_base64(a.blocked));
   donnees::ecrire_champ_octets_optionnel(o, "selfToken", a.selfToken);
   Valeur::Liste groupes;
   for (const EntreeDeGroupe& g : a.groups) {
@@ -349,13 +349,13 @@ std::expected<std::string, ErreurJson> ecrire_annuaire(const Annuaire& a) {
     pairs.push_back(donnees::ecrire_cles_publiques(cles));
   }
   donnees::ecrire_champ_valeur(o, "peerDevices", Valeur(std::move(pairs)));
-  commun::inserer_uuid(o, "legacyUser", a.legacyUser);
-  donnees::ecrire_champ_valeur(o, "blockedPeople", commun::liste_en_base64(a.blockedPeople));
+  donnees::inserer_uuid(o, "legacyUser", a.legacyUser);
+  donnees::ecrire_champ_valeur(o, "blockedPeople", donnees::liste_en_base64(a.blockedPeople));
   donnees::ecrire_champ_valeur(o, "peerTokens", paires_en_valeur(a.peerTokens));
   donnees::ecrire_champ_valeur(o, "peerPhotos", paires_en_valeur(a.peerPhotos));
   donnees::ecrire_champ_valeur(o, "peerThemes", paires_en_valeur(a.peerThemes));
   if (a.deviceTags) donnees::ecrire_champ_valeur(o, "deviceTags", paires_en_valeur(*a.deviceTags));
-  donnees::ecrire_champ_valeur(o, "removedDevices", commun::liste_en_base64(a.removedDevices));
+  donnees::ecrire_champ_valeur(o, "removedDevices", donnees::liste_en_base64(a.removedDevices));
   donnees::ecrire_champ_booleen(o, "deleted", a.deleted);
   donnees::ecrire_champ_valeur(o, "activity", entiers_en_valeur(a.activity));
   donnees::ecrire_champ_valeur(o, "stamps", donnees::ecrire_dictionnaire_entiers(a.stamps));

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
 
 namespace orvath::coeur::messagerie {
@@ -72,7 +72,7 @@ std::expected<AccuseJusqua, ErreurJson> accuse_de(Valeur v, StrategieDate s) {
       acces->ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"upTo", up_to}, {"at", at}})) {
+  if (auto m = donnees::premier_champ_manquant({{"upTo", up_to}, {"at", at}})) {
     return std::unexpected(std::move(*m));
   }
   return a;
@@ -106,7 +106,7 @@ std::expected<Valeur, ErreurJson> ecrire_niveau(const std::vector<std::pair<Octe
   Valeur::Liste liste;
   liste.reserve(paires.size() * 2);
   for (const auto& [cle, valeur] : paires) {
-    commun::ecrire_cle_uuid(cle, liste);
+    donnees::ecrire_cle_uuid(cle, liste);
     auto v = en_valeur(valeur, s);
     if (!v) return std::unexpected(std::move(v.error()));
     liste.push_back(std::move(*v));
@@ -153,11 +153,11 @@ Valeur textes_par_uuid_imbriques_en_valeur(const TextesParUuidImbriques& textes)
   Valeur::Liste liste;
   liste.reserve(textes.size() * 2);
   for (const auto& [cle, interieur] : textes) {
-    commun::ecrire_cle_uuid(cle, liste);
+    donnees::ecrire_cle_uuid(cle, liste);
     Valeur::Liste plate;
     plate.reserve(interieur.size() * 2);
     for (const auto& [personne, texte] : interieur) {
-      commun::ecrire_cle_uuid(personne, plate);
+      donnees::ecrire_cle_uuid(personne, plate);
       plate.push_back(Valeur(texte));
     }
     liste.push_back(Valeur(std::move(plate)));

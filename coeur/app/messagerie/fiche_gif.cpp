@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
 

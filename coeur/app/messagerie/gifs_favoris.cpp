@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/fichiers.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
@@ -86,7 +86,7 @@ std::expected<FavoriGif, ErreurJson> lire_favori_gif(Valeur valeur, StrategieDat
       acces->ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"source", source}, {"added", added}})) {
+  if (auto m = donnees::premier_champ_manquant({{"source", source}, {"added", added}})) {
     return std::unexpected(std::move(*m));
   }
   return f;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
 
 namespace orvath::coeur::messagerie {
@@ -89,7 +89,7 @@ std::expected<ReferenceDePiece, ErreurJson> lire_reference(AccesObjet& acces) {
       acces.ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant(
+  if (auto m = donnees::premier_champ_manquant(
           {{"id", id}, {"parts", parts}, {"size", size}, {"width", width}, {"height", height}})) {
     return echec(std::move(m));
   }
@@ -107,7 +107,7 @@ std::expected<DescriptionVideo, ErreurJson> lire_video(AccesObjet& acces) {
       acces.ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"duration", duration}})) return echec(std::move(m));
+  if (auto m = donnees::premier_champ_manquant({{"duration", duration}})) return echec(std::move(m));
   return d;
 }
 
@@ -125,7 +125,7 @@ std::expected<DescriptionDocument, ErreurJson> lire_document(AccesObjet& acces) 
       acces.ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"name", name}, {"type", type}})) {
+  if (auto m = donnees::premier_champ_manquant({{"name", name}, {"type", type}})) {
     return echec(std::move(m));
   }
   return d;
@@ -145,7 +145,7 @@ std::expected<DescriptionAudio, ErreurJson> lire_audio(AccesObjet& acces) {
       acces.ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"duration", duration}, {"waveform", waveform}})) {
+  if (auto m = donnees::premier_champ_manquant({{"duration", duration}, {"waveform", waveform}})) {
     return echec(std::move(m));
   }
   return d;
@@ -174,7 +174,7 @@ std::expected<DescriptionGif, ErreurJson> lire_gif(AccesObjet& acces) {
       acces.ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant(
+  if (auto m = donnees::premier_champ_manquant(
           {{"id", id}, {"gif", gif}, {"preview", preview}, {"width", width}, {"height", height}})) {
     return echec(std::move(m));
   }
@@ -203,7 +203,7 @@ std::expected<ApercuLienStocke, ErreurJson> lire_lien(AccesObjet& acces) {
       acces.ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant(
+  if (auto m = donnees::premier_champ_manquant(
           {{"url", url}, {"title", title}, {"summary", summary}, {"site", site}})) {
     return echec(std::move(m));
   }
@@ -232,7 +232,7 @@ std::expected<MediaEphemere, ErreurJson> lire_ephemere(AccesObjet& acces) {
       acces.ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"video", video}, {"seconds", seconds}})) {
+  if (auto m = donnees::premier_champ_manquant({{"video", video}, {"seconds", seconds}})) {
     return echec(std::move(m));
   }
   return e;
@@ -269,7 +269,7 @@ std::expected<AppelStocke, ErreurJson> lire_appel(AccesObjet& acces) {
       acces.ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant(
+  if (auto m = donnees::premier_champ_manquant(
           {{"video", video}, {"outgoing", outgoing}, {"outcome", outcome}})) {
     return echec(std::move(m));
   }
@@ -296,7 +296,7 @@ std::expected<PointPosition, ErreurJson> lire_point(AccesObjet& acces) {
       acces.ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"latitude", latitude},
+  if (auto m = donnees::premier_champ_manquant({{"latitude", latitude},
                                                {"longitude", longitude},
                                                {"accuracy", accuracy},
                                                {"date", date}})) {
@@ -462,7 +462,7 @@ std::expected<MessageStocke, ErreurJson> lire_message_stocke(AccesObjet& acces) 
       acces.ignorer_en_attente();
     }
   }
-  if (auto manquant = commun::premier_champ_manquant({{"id", id},
+  if (auto manquant = donnees::premier_champ_manquant({{"id", id},
                                                       {"conversation", conversation},
                                                       {"author", author},
                                                       {"text", text},
@@ -483,17 +483,17 @@ std::expected<MessageStocke, ErreurJson> lire_message_stocke(Valeur valeur,
 std::expected<Valeur, ErreurJson> message_stocke_en_valeur(const MessageStocke& m,
                                                            StrategieDate s) {
   ObjetEnConstruction o(s, std::nullopt, 21);
-  commun::ecrire_champ_uuid(o, "id", m.id);
-  commun::ecrire_champ_uuid(o, "conversation", m.conversation);
-  commun::ecrire_champ_uuid(o, "author", m.author);
+  donnees::ecrire_champ_uuid(o, "id", m.id);
+  donnees::ecrire_champ_uuid(o, "conversation", m.conversation);
+  donnees::ecrire_champ_uuid(o, "author", m.author);
   donnees::ecrire_champ_texte(o, "text", m.text);
   donnees::ecrire_champ_octets_optionnel(o, "photo", m.photo);
   if (m.file) donnees::ecrire_champ_valeur(o, "file", reference_en_valeur(*m.file, s));
   ORVATH_ESSAYER(donnees::ecrire_champ_date(o, "sentAt", m.sent_at));
   ORVATH_ESSAYER(donnees::ecrire_champ_date_optionnelle(o, "edited", m.edited));
   donnees::ecrire_champ_booleen(o, "deleted", m.deleted);
-  commun::inserer_uuid(o, "replyTo", m.reply_to);
-  commun::inserer_uuid(o, "album", m.album);
+  donnees::inserer_uuid(o, "replyTo", m.reply_to);
+  donnees::inserer_uuid(o, "album", m.album);
   if (m.link) donnees::ecrire_champ_valeur(o, "link", lien_en_valeur(*m.link, s));
   if (m.ephemeral) {
     auto v = ephemere_en_valeur(*m.ephemeral, s);

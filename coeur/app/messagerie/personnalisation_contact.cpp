@@ -1,7 +1,7 @@
 #include "coeur/app/messagerie/personnalisation_contact.hpp"
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
 
@@ -43,13 +43,13 @@ std::expected<PersonnalisationContact, ErreurJson> lire_personnalisation(Valeur 
       acces->ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"user", user}})) return std::unexpected(std::move(*m));
+  if (auto m = donnees::premier_champ_manquant({{"user", user}})) return std::unexpected(std::move(*m));
   return p;
 }
 
 Valeur ecrire_personnalisation(const PersonnalisationContact& p, StrategieDate strategie) {
   donnees::ObjetEnConstruction o(strategie, std::nullopt, 3);
-  commun::ecrire_champ_uuid(o, "user", p.user);
+  donnees::ecrire_champ_uuid(o, "user", p.user);
   donnees::ecrire_champ_texte_optionnel(o, "name", p.name);
   donnees::ecrire_champ_octets_optionnel(o, "photo", p.photo);
   return donnees::terminer_variante_structure(std::move(o));

@@ -1,6 +1,6 @@
 #include "coeur/app/messagerie/reglages_conversation.hpp"
 
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
 

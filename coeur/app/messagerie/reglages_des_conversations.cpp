@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
 #include "donnees/fichiers.hpp"
 #include "donnees/foundation_json/de.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
@@ -32,7 +32,7 @@ std::expected<std::string, std::string> encoder_fichier(const ListeDeReglages& l
   for (const auto& [id, r] : liste) {
     auto objet = ecrire_reglages_conversation(r, strategie_du_fichier);
     if (!objet) return std::unexpected(texte_d_encodage(objet.error()));
-    commun::ecrire_cle_uuid(id, plat);
+    donnees::ecrire_cle_uuid(id, plat);
     plat.push_back(std::move(*objet));
   }
   auto texte = donnees::ecrire_valeur_texte(Valeur(std::move(plat)), options_d_ecriture);

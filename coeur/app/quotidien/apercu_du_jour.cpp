@@ -1,7 +1,7 @@
 #include "coeur/app/quotidien/apercu_du_jour.hpp"
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 
 namespace orvath::coeur::quotidien {
 
@@ -20,7 +20,7 @@ std::expected<void, ErreurJson> ecrire_rendez_vous_du_jour(ObjetEnConstruction& 
     donnees::ecrire_champ_texte(o, "heures", r.heures);
     donnees::ecrire_champ_texte(o, "quand", r.quand);
     donnees::ecrire_champ_texte_optionnel(o, "lieu", r.lieu);
-    ORVATH_ESSAYER(commun::ecrire_champ_reels_optionnels(o, "couleur", r.couleur));
+    ORVATH_ESSAYER(donnees::ecrire_champ_reels_optionnels(o, "couleur", r.couleur));
     donnees::ecrire_champ_texte_optionnel(o, "partage", r.partage);
     donnees::ecrire_champ_booleen(o, "enCours", r.en_cours);
     ORVATH_ESSAYER(donnees::ecrire_champ_date(o, "debut", r.debut));
@@ -38,7 +38,7 @@ std::expected<void, ErreurJson> ecrire_element_de_courses(ObjetEnConstruction& r
   valeurs.reserve(liste.size());
   for (const auto& e : liste) {
     ObjetEnConstruction o(reponse.strategie, std::nullopt, 15);
-    commun::ecrire_champ_uuid(o, "id", e.id);
+    donnees::ecrire_champ_uuid(o, "id", e.id);
     donnees::ecrire_champ_texte(o, "titre", e.titre);
     donnees::ecrire_champ_texte_optionnel(o, "echeance", e.echeance);
     donnees::ecrire_champ_texte(o, "espace", e.espace);
@@ -47,11 +47,11 @@ std::expected<void, ErreurJson> ecrire_element_de_courses(ObjetEnConstruction& r
     donnees::ecrire_champ_booleen(o, "enRetard", e.en_retard);
     ORVATH_ESSAYER(donnees::ecrire_champ_date_optionnelle(o, "date", e.date));
     donnees::ecrire_champ_booleen(o, "heure", e.heure);
-    commun::ecrire_champ_uuid(o, "espaceId", e.espace_id);
-    commun::inserer_uuid(o, "pour", e.pour);
+    donnees::ecrire_champ_uuid(o, "espaceId", e.espace_id);
+    donnees::inserer_uuid(o, "pour", e.pour);
     donnees::ecrire_champ_texte_optionnel(o, "pourNom", e.pour_nom);
-    commun::inserer_uuid(o, "auteur", e.auteur);
-    commun::inserer_uuid(o, "prisPar", e.pris_par);
+    donnees::inserer_uuid(o, "auteur", e.auteur);
+    donnees::inserer_uuid(o, "prisPar", e.pris_par);
     donnees::ecrire_champ_texte_optionnel(o, "rayon", e.rayon);
     valeurs.push_back(donnees::terminer_variante_structure(std::move(o)));
   }
@@ -64,7 +64,7 @@ Valeur liste_d_espaces(std::span<const EspaceDuJour> espaces, donnees::Strategie
   valeurs.reserve(espaces.size());
   for (const auto& e : espaces) {
     ObjetEnConstruction o(strategie, std::nullopt, 2);
-    commun::ecrire_champ_uuid(o, "id", e.id);
+    donnees::ecrire_champ_uuid(o, "id", e.id);
     donnees::ecrire_champ_texte(o, "nom", e.nom);
     valeurs.push_back(donnees::terminer_variante_structure(std::move(o)));
   }
@@ -83,7 +83,7 @@ std::expected<void, ErreurJson> ecrire_espaces_des_rappels(ObjetEnConstruction& 
   valeurs.reserve(espaces.size());
   for (const auto& e : espaces) {
     ObjetEnConstruction o(reponse.strategie, std::nullopt, 4);
-    commun::ecrire_champ_uuid(o, "id", e.id);
+    donnees::ecrire_champ_uuid(o, "id", e.id);
     donnees::ecrire_champ_texte(o, "nom", e.nom);
     donnees::ecrire_champ_booleen(o, "personnel", e.personnel);
     donnees::ecrire_champ_valeur(o, "membres", liste_d_espaces(e.membres, reponse.strategie));

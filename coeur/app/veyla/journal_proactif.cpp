@@ -3,8 +3,8 @@
 #include <array>
 #include <unordered_set>
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
-#include "coeur/app/commun/lecture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/lecture_de_champs.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
 #include "donnees/foundation_json/lecture.hpp"
 #include "donnees/foundation_json/objet_en_construction.hpp"
@@ -65,7 +65,7 @@ std::expected<ActionProactive, ErreurJson> lire_action(Valeur valeur) {
       acces->ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"id", id},
+  if (auto m = donnees::premier_champ_manquant({{"id", id},
                                                {"kind", kind},
                                                {"title", title},
                                                {"source", source},
@@ -109,7 +109,7 @@ std::expected<Fichier, ErreurJson> lire_le_fichier(std::span<const std::uint8_t>
       acces->ignorer_en_attente();
     }
   }
-  if (auto m = commun::premier_champ_manquant({{"actions", actions}, {"seen", vus}})) {
+  if (auto m = donnees::premier_champ_manquant({{"actions", actions}, {"seen", vus}})) {
     return std::unexpected(std::move(*m));
   }
   return f;
@@ -120,7 +120,7 @@ std::expected<std::string, std::string> encoder(const JournalProactif& j) {
   actions.reserve(j.actions.size());
   for (const auto& a : j.actions) {
     donnees::ObjetEnConstruction o(StrategieDate::SecondesDepuis2001, std::nullopt, 8);
-    commun::ecrire_champ_uuid(o, "id", a.id);
+    donnees::ecrire_champ_uuid(o, "id", a.id);
     donnees::ecrire_champ_texte(o, "kind", noms_de_genre[static_cast<std::size_t>(a.kind)]);
     donnees::ecrire_champ_texte(o, "title", a.title);
     if (auto r = donnees::ecrire_champ_date_optionnelle(o, "date", a.date); !r) {

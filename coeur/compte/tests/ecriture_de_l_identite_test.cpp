@@ -7,7 +7,7 @@
 
 #include "coeur/compte/ecriture_de_l_identite.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "protocole/aleatoire.hpp"
 
 namespace orvath::coeur::compte {
@@ -82,7 +82,7 @@ class EcritureDeLIdentite : public ::testing::Test {
   std::shared_ptr<HoteDEssai> hote = std::make_shared<HoteDEssai>();
   PlateformeDuCompte plateforme{hote, [] { return std::vector<std::string>{"pas un uuid"}; }};
   messagerie::CarteAppareil carte;
-  essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   int tirages = 0;
 };
 

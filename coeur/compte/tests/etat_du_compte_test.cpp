@@ -8,13 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "coeur/client_relais.hpp"
+#include "coeur/relais/client_du_maitre.hpp"
 #include "coeur/compte/ouverture_du_compte.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
 #include "coeur/pont/tests/outils_pont.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "protocole/accord_hybride.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::compte {
 namespace {
@@ -76,7 +77,7 @@ EtatDuCompte ouvrir_avec(std::shared_ptr<messagerie::HoteDeLAppareil> hote, std:
 }
 
 TEST(EtatDuCompte, LOuvertureDitPourquoiLeCompteOuLaMessagerieResteFerme) {
-  essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   const auto cle = protocole::paire_kem_depuis_graine(protocole::generer_cles_kem_hybride())->publique();
   // A port where nobody listens: every relay request fails.
   const auto injoignable = std::make_shared<const ClientRelais>(relais::nouveau_client_relais("http://127.0.0.1:9", cle));
@@ -125,10 +126,10 @@ TEST(EtatDuCompte, LOuvertureDitPourquoiLeCompteOuLaMessagerieResteFerme) {
 
 TEST(EtatDuCompte, LOuvertureReussieContreLeRelaisLocal) {
   using relais::essais::RelaisLocal;
-  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) GTEST_SKIP() << absent;
+  if (const std::string absent = RelaisLocal::absent(); !absent.empty()) ORVATH_ABSENT() << absent;
   RelaisLocal relais;
   ASSERT_TRUE(relais.pret());
-  essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   auto hote = std::make_shared<messagerie::essais::HoteDeTest>();
   hote->coffre[std::string(nom_de_l_entropie)] = "seize octets ici";
   EXPECT_EQ(ouvrir_avec(hote, std::make_shared<const ClientRelais>(relais.client()), dossier.chemin()),

@@ -113,18 +113,24 @@ struct Pompe {
   }
 };
 
+// Waits, within a bound far beyond any load, until the pump has filled `n`
+// times, and gives the time since `debut`. Only lower bounds are checked on
+// that time: a loaded machine makes it longer, never shorter.
+std::chrono::steady_clock::duration apres_remplissages(const Pompe& pompe, int n,
+                                                      std::chrono::steady_clock::time_point debut) {
+  const auto limite = std::chrono::steady_clock::now() + 30s;
+  while (pompe.source->remplissages.load() < n && std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_GE(pompe.source->remplissages.load(), n) << "la pompe ne remplit pas";
+  return std::chrono::steady_clock::now() - debut;
+}
+
 TEST(PompeAudio, RemplitToutesLesDixMillisecondesEtSArreteVite) {
   for (bool par_message : {true, false}) {
     SCOPED_TRACE(par_message ? "arrêt par message" : "envoyeur lâché");
-    // Counted against the time that really passed: a loaded machine
-    // oversleeps, and the pump may then fill more often than 105 ms allow.
     const auto debut = std::chrono::steady_clock::now();
     Pompe pompe(0ms);
-    std::this_thread::sleep_for(105ms);
-    const int vus = pompe.source->remplissages.load();
-    const auto periodes = (std::chrono::steady_clock::now() - debut) / 10ms;
-    EXPECT_GE(vus, 1);
-    EXPECT_LE(vus, periodes) << "jamais plus d'un remplissage par période de 10 ms";
+    EXPECT_GE(apres_remplissages(pompe, 5, debut), 40ms) << "jamais plus d'un remplissage par période de 10 ms";
     // The stop wakes the pump's wait at once; the bound leaves room for a
     // loaded machine.
     EXPECT_LT(pompe.arreter(par_message), 1s);
@@ -132,12 +138,13 @@ TEST(PompeAudio, RemplitToutesLesDixMillisecondesEtSArreteVite) {
   }
 }
 
+// Each period is the 10 ms wait plus the fill: five 15 ms fills take at
+// least 115 ms, where a pump catching up on a fixed 10 ms beat would chain
+// them in 75.
 TEST(PompeAudio, UneSourceLenteRalentitSansRattrapage) {
+  const auto debut = std::chrono::steady_clock::now();
   Pompe pompe(15ms);
-  std::this_thread::sleep_for(130ms);
-  const int vus = pompe.source->remplissages.load();
-  EXPECT_LE(vus, 6) << "chaque période vaut 10 ms d'attente plus le remplissage";
-  EXPECT_GE(vus, 1);
+  EXPECT_GE(apres_remplissages(pompe, 5, debut), 115ms) << "chaque période vaut 10 ms d'attente plus le remplissage";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "coeur/fil/boucle_du_reseau.hpp"
-#include "coeur/tests/executer.hpp"
+#include "coeur/fil/tests/executer.hpp"
 #include "coeur/fil/fil_nomme.hpp"
 
 namespace orvath::coeur::essais {
@@ -61,32 +61,5 @@ inline boost::asio::awaitable<void> dormir(std::chrono::steady_clock::duration d
   boost::asio::steady_timer minuterie(co_await boost::asio::this_coro::executor, duree);
   co_await minuterie.async_wait(boost::asio::use_awaitable);
 }
-
-}  // namespace orvath::coeur::essais
-
-#include "coeur/maitre.hpp"
-
-namespace orvath::coeur::essais {
-
-// A started core for one test, joined when the test ends.
-class MaitreDeTest {
- public:
-  explicit MaitreDeTest(BranchementsDuMaitre branchements = {}, AbonneDuFil abonne = {}) {
-    Maitre::Parametres p;
-    p.dossier = "/nulle-part";
-    p.abonne = std::move(abonne);
-    p.branchements = std::make_shared<const BranchementsDuMaitre>(std::move(branchements));
-    maitre_ = Maitre::lancer(std::move(p));
-  }
-  ~MaitreDeTest() {
-    if (maitre_) maitre_->arreter_et_joindre();
-  }
-  Maitre& operator*() const { return *maitre_; }
-  Maitre* operator->() const { return maitre_.get(); }
-  const std::shared_ptr<Maitre>& partage() const { return maitre_; }
-
- private:
-  std::shared_ptr<Maitre> maitre_;
-};
 
 }  // namespace orvath::coeur::essais

@@ -7,7 +7,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "coeur/messagerie/annonce_de_personne.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/magasin.hpp"
 
@@ -30,7 +30,7 @@ protocole::Octets octets(std::uint8_t n, std::size_t taille = 32) { return proto
 // Contacts 1 and 2, with two and one devices; the engine fails the devices
 // listed in `echoues`.
 struct Monde {
-  essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   donnees::Magasin magasin;
   Instant instant = Instant{} + 10000s;
   std::vector<std::pair<std::string, std::vector<protocole::Octets>>> envois;

@@ -32,7 +32,7 @@ class InscriptionTest : public relais::essais::SuiteAvecRelais {
  protected:
   void SetUp() override {
     SuiteAvecRelais::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     relais_->controler(ValeurRequete::objet({{"commande", "regler"}, {"difficulte", 2}}));
     relais_->journal();
   }
@@ -51,7 +51,7 @@ class InscriptionTest : public relais::essais::SuiteAvecRelais {
   std::shared_ptr<essais::HoteDeTest> hote = std::make_shared<essais::HoteDeTest>();
   relais::ClientRelais client = relais_ ? relais_->client() : relais::ClientRelais();
   essais::ReserveSimple reserve;
-  essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
 };
 
 TEST_F(InscriptionTest, PreuveDeDifficulte16PuisCarteGardee) {

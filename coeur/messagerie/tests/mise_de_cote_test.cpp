@@ -24,7 +24,7 @@ std::string lire(const fs::path& chemin) {
 }
 
 TEST(RegistreIllisible, DeuxMisesDeCoteDansLaMemeSecondeSontGardeesToutesDeux) {
-  essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   auto registre = essais::registre_dans(dossier.chemin());
   const auto secondes = std::to_string(essais::midi_ms / 1000);
   for (std::string_view contenu : {"abîmé une fois", "abîmé deux fois", "abîmé trois fois"}) {
@@ -48,7 +48,7 @@ class EnveloppesDeCote : public ::testing::Test {
     EnveloppeEnEchec echec{{protocole::Octets(3, octet), 7, depose_le_ms, false}, {ErreurDeSession::ExpediteurInconnu{}}};
     return executer(contexte->crochet_d_echec(*contexte, std::move(echec)));
   }
-  essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   std::shared_ptr<RegistreDeReception> registre;
   std::unique_ptr<ContexteDeReception> contexte;
 };

@@ -41,7 +41,7 @@ class MoteurTest : public relais::essais::SuiteAvecRelais {
     SuiteAvecRelais::SetUpTestSuite();
     if (!relais_ || !relais_->pret()) return;
     reserve_ = new essais::ReserveSimple();
-    dossier_b_ = new essais::DossierTemporaire();
+    dossier_b_ = new orvath::essais::DossierTemporaire();
     b_ = new AppareilInscrit(inscrire(0xB0, dossier_b_->chemin()));
   }
   static void TearDownTestSuite() {
@@ -59,7 +59,7 @@ class MoteurTest : public relais::essais::SuiteAvecRelais {
 
   void SetUp() override {
     SuiteAvecRelais::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     a_ = std::make_unique<AppareilInscrit>(inscrire(0xA0, dossier_a.chemin()));
     IdentiteDuMoteur identite{a_->identite, a_->carte.numero, a_->carte.boite, a_->compte.acces};
     moteur = std::make_shared<Moteur>(identite, relais_->client(), essais::registre_dans_boite(dossier_moteur.chemin(), a_->carte.boite),
@@ -117,10 +117,10 @@ class MoteurTest : public relais::essais::SuiteAvecRelais {
   }
 
   static inline essais::ReserveSimple* reserve_ = nullptr;
-  static inline essais::DossierTemporaire* dossier_b_ = nullptr;
+  static inline orvath::essais::DossierTemporaire* dossier_b_ = nullptr;
   static inline AppareilInscrit* b_ = nullptr;
-  essais::DossierTemporaire dossier_a;
-  essais::DossierTemporaire dossier_moteur;
+  orvath::essais::DossierTemporaire dossier_a;
+  orvath::essais::DossierTemporaire dossier_moteur;
   std::unique_ptr<AppareilInscrit> a_;
   std::chrono::steady_clock::time_point horloge{std::chrono::hours(1000)};
   std::shared_ptr<Moteur> moteur;

@@ -12,12 +12,12 @@
 #include <boost/asio/io_context.hpp>
 
 #include "coeur/messagerie/registre.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
-#include "coeur/tests/executer.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
+#include "coeur/fil/tests/executer.hpp"
 
 namespace orvath::coeur::messagerie::essais {
 
-using coeur::essais::DossierTemporaire;
+using orvath::essais::DossierTemporaire;
 
 using coeur::essais::executer;
 

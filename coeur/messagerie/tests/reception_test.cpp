@@ -60,7 +60,7 @@ class ReceptionContreRelais : public relais::essais::SuiteAvecRelais {
  protected:
   void SetUp() override {
     SuiteAvecRelais::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     relais_->controler(ValeurRequete::objet({{"commande", "regler"}, {"capacite", 5000}}));
     a = std::make_unique<AppareilDeMessagerie>(essais::nouvel_appareil(*relais_, dossier_a.chemin(), 0xA0));
     b = std::make_unique<AppareilDeMessagerie>(essais::nouvel_appareil(*relais_, dossier_b.chemin(), 0xB0));
@@ -86,7 +86,7 @@ class ReceptionContreRelais : public relais::essais::SuiteAvecRelais {
     return static_cast<std::size_t>(std::count(chemins.begin(), chemins.end(), chemin));
   }
 
-  essais::DossierTemporaire dossier_a, dossier_b;
+  orvath::essais::DossierTemporaire dossier_a, dossier_b;
   std::unique_ptr<AppareilDeMessagerie> a, b;
   ApplicationDeTest app_a, app_b;
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 #include "coeur/messagerie/tests/outils_du_registre.hpp"
@@ -32,7 +33,7 @@ std::string texte_de_registre(std::string_view acks = "[]", std::string_view han
 
 class RegistreTest : public ::testing::Test {
  protected:
-  essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   std::shared_ptr<RegistreDeReception> registre = essais::registre_dans(dossier.chemin());
 
   void planter(std::string_view nom, std::string_view texte) {

@@ -8,15 +8,15 @@
 
 #include "coeur/fil/fil_nomme.hpp"
 #include "coeur/messagerie/sceau_du_lancement.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "protocole/aleatoire.hpp"
 
 namespace orvath::coeur {
 namespace {
 
-using donnees::essais::contenu_du_fichier;
-using donnees::essais::octets_de;
-using donnees::essais::poser_fichier;
+using orvath::essais::lire_fichier;
+using orvath::essais::octets_de;
+using orvath::essais::ecrire_fichier;
 using protocole::Cle32;
 using protocole::Octets;
 
@@ -49,17 +49,17 @@ struct CoffreEnMemoire final : CoffreDuStockage {
 };
 
 struct Lancement {
-  donnees::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   std::shared_ptr<CoffreEnMemoire> coffre = std::make_shared<CoffreEnMemoire>();
   std::vector<std::string> journal;
   std::string nom_du_fil;
 
   void poser_scelle(const std::string& nom, const Cle32& cle, std::string_view contenu) {
     const auto s = sceller_fichier_local(cle, octets_de(contenu));
-    poser_fichier(dossier / nom, std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
+    ecrire_fichier(dossier / nom, std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
   }
   std::optional<std::string> ouvrir_avec(const std::string& nom, const Cle32& cle) {
-    auto o = ouvrir_fichier_local_avec(cle, octets_de(contenu_du_fichier(dossier / nom)));
+    auto o = ouvrir_fichier_local_avec(cle, octets_de(lire_fichier(dossier / nom)));
     if (!o) return std::nullopt;
     return std::string(o->begin(), o->end());
   }
@@ -84,7 +84,7 @@ TEST(SceauDuLancement, UnChangementDeCleInterrompuEstRepriAuLancementSuivant) {
   l.coffre->secrets["stockage-local"] = octets_de_cle(ancienne);
   l.coffre->secrets["stockage-local-suivant"] = octets_de_cle(suivante);
   l.poser_scelle("ancien.json", ancienne, "ancien");
-  poser_fichier(l.dossier / "clair.json", "clair");
+  ecrire_fichier(l.dossier / "clair.json", "clair");
   auto s = l.lancer();
   EXPECT_EQ(l.nom_du_fil, "orvath-scelle");
   EXPECT_EQ(l.ouvrir_avec("ancien.json", suivante), "ancien");
@@ -93,14 +93,14 @@ TEST(SceauDuLancement, UnChangementDeCleInterrompuEstRepriAuLancementSuivant) {
   EXPECT_FALSE(l.coffre->secrets.contains("stockage-local-suivant"));
   EXPECT_TRUE(l.journal.empty());
   // The store's sealer goes on with the new key.
-  auto relu = s.sceau->ouvrir(octets_de(contenu_du_fichier(l.dossier / "ancien.json")));
+  auto relu = s.sceau->ouvrir(octets_de(lire_fichier(l.dossier / "ancien.json")));
   ASSERT_TRUE(relu);
   EXPECT_EQ(std::string(relu->begin(), relu->end()), "ancien");
 }
 
 TEST(SceauDuLancement, PremierLancementCreeLaCleEtScelleLesFichiersEnClair) {
   Lancement l;
-  poser_fichier(l.dossier / "reglages.json", "{}");
+  ecrire_fichier(l.dossier / "reglages.json", "{}");
   l.lancer();
   ASSERT_TRUE(l.coffre->secrets.contains("stockage-local"));
   const auto& octets = l.coffre->secrets.at("stockage-local");
@@ -113,10 +113,10 @@ TEST(SceauDuLancement, PremierLancementCreeLaCleEtScelleLesFichiersEnClair) {
 TEST(SceauDuLancement, SansCleAvecDesFichiersScellesAucuneCleNEstCreee) {
   Lancement l;
   l.poser_scelle("orphelin.json", protocole::tirer_cle(), "orphelin");
-  poser_fichier(l.dossier / "clair.json", "clair");
+  ecrire_fichier(l.dossier / "clair.json", "clair");
   l.lancer();
   EXPECT_FALSE(l.coffre->secrets.contains("stockage-local"));
-  EXPECT_EQ(contenu_du_fichier(l.dossier / "clair.json"), "clair");
+  EXPECT_EQ(lire_fichier(l.dossier / "clair.json"), "clair");
   EXPECT_EQ(l.coffre->lignes, (std::vector<std::string>{"la clé du stockage manque alors que des fichiers scellés "
                                                          "existent : aucune nouvelle clé n'est créée"}));
   EXPECT_EQ(l.journal,

@@ -11,18 +11,19 @@
 #include <cstdlib>
 
 #include "donnees/magasin.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "protocole/aead.hpp"
 #include "protocole/aleatoire.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur {
 namespace {
 
-using donnees::essais::contenu_du_fichier;
-using donnees::essais::DossierTemporaire;
-using donnees::essais::octets_de;
-using donnees::essais::poser_fichier;
-using donnees::essais::texte_de;
+using orvath::essais::lire_fichier;
+using orvath::essais::DossierTemporaire;
+using orvath::essais::octets_de;
+using orvath::essais::ecrire_fichier;
+using orvath::essais::texte_de;
 using protocole::Cle32;
 using protocole::Octets;
 using ::testing::ElementsAre;
@@ -148,8 +149,8 @@ TEST(FormatDuFichierScelle, CeQuiSOuvreEtCeQuiNeSOuvrePas) {
 class SceauEtNode : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "node est introuvable";
-    poser_fichier(dossier_ / "sceau.mjs", R"JS(
+    if (std::system("node --version >/dev/null 2>&1") != 0) ORVATH_ABSENT() << "node est introuvable";
+    ecrire_fichier(dossier_ / "sceau.mjs", R"JS(
 import { createCipheriv, createDecipheriv, randomBytes } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 const [mode, cleHex, fichier, clairHex] = process.argv.slice(2);
@@ -177,7 +178,7 @@ if (mode === 'ouvrir') {
     const auto commande = fmt::format("node '{}' {} {} '{}' '{}' > '{}'", (dossier_ / "sceau.mjs").string(),
                                       mode, hex(cle), fichier.string(), clair_hex, sortie.string());
     EXPECT_EQ(std::system(commande.c_str()), 0) << commande;
-    return contenu_du_fichier(sortie);
+    return lire_fichier(sortie);
   }
 
   DossierTemporaire dossier_;
@@ -191,12 +192,12 @@ TEST_F(SceauEtNode, NodeOuvreNosFichiersEtNousOuvronsLesSiens) {
     for (std::size_t i = 0; i < taille; ++i) clair[i] = static_cast<std::uint8_t>(i * 13 + 5);
 
     const auto notre = dossier_ / "notre";
-    poser_fichier(notre, texte_de(m.sceau->sceller(clair).value()));
+    ecrire_fichier(notre, texte_de(m.sceau->sceller(clair).value()));
     EXPECT_EQ(node("ouvrir", cle_de(1), notre), hex(clair));
 
     const auto sien = dossier_ / "sien";
     node("sceller", cle_de(1), sien, hex(clair));
-    auto ouvert = m.sceau->ouvrir(octets_de(contenu_du_fichier(sien)));
+    auto ouvert = m.sceau->ouvrir(octets_de(lire_fichier(sien)));
     ASSERT_TRUE(ouvert);
     EXPECT_EQ(*ouvert, clair);
   }
@@ -268,10 +269,10 @@ TEST(ClesDuSceau, UneCleMalformeeOuIntrouvableEmpecheDeSceller) {
 
     DossierTemporaire dossier;
     donnees::Magasin magasin(m.sceau);
-    poser_fichier(dossier / "f.json", "ancien");
+    ecrire_fichier(dossier / "f.json", "ancien");
     EXPECT_FALSE(magasin.ecrire_fichier(octets_de("neuf"), dossier / "f.json", false));
     EXPECT_THAT(magasin.journal(), ElementsAre("f.json n'a pas pu être chiffré : la clé manque"));
-    EXPECT_EQ(contenu_du_fichier(dossier / "f.json"), "ancien");
+    EXPECT_EQ(lire_fichier(dossier / "f.json"), "ancien");
   }
 }
 
@@ -345,26 +346,26 @@ TEST(SceauDansLeMagasin, ScelleSuspendMigreEtOuvre) {
   const auto exempte = dossier / "Messagerie/registre";
 
   ASSERT_TRUE(magasin.ecrire_fichier(octets_de("{\"a\":1}"), etat, false));
-  EXPECT_TRUE(contenu_du_fichier(etat).starts_with("ORVATH-SCELLE-1\n"));
+  EXPECT_TRUE(lire_fichier(etat).starts_with("ORVATH-SCELLE-1\n"));
   EXPECT_EQ(texte_de(magasin.lire_fichier(etat).contenu), "{\"a\":1}");
 
   m.sceau->suspendre();
   EXPECT_FALSE(m.sceau->actif());
   ASSERT_TRUE(magasin.ecrire_fichier(octets_de("{\"a\":2}"), etat, false));
-  EXPECT_EQ(contenu_du_fichier(etat), "{\"a\":2}");
+  EXPECT_EQ(lire_fichier(etat), "{\"a\":2}");
   // While suspended a plain file stays plain on reading too.
   EXPECT_EQ(texte_de(magasin.lire_fichier(etat).contenu), "{\"a\":2}");
-  EXPECT_EQ(contenu_du_fichier(etat), "{\"a\":2}");
+  EXPECT_EQ(lire_fichier(etat), "{\"a\":2}");
 
   m.sceau->reprendre();
   EXPECT_EQ(texte_de(magasin.lire_fichier(etat).contenu), "{\"a\":2}");
-  EXPECT_TRUE(contenu_du_fichier(etat).starts_with("ORVATH-SCELLE-1\n"));
+  EXPECT_TRUE(lire_fichier(etat).starts_with("ORVATH-SCELLE-1\n"));
 
   // An exempt file read plain stays plain.
   std::filesystem::create_directory(dossier / "Messagerie");
-  poser_fichier(exempte, "registre en clair");
+  ecrire_fichier(exempte, "registre en clair");
   EXPECT_EQ(texte_de(magasin.lire_fichier(exempte).contenu), "registre en clair");
-  EXPECT_EQ(contenu_du_fichier(exempte), "registre en clair");
+  EXPECT_EQ(lire_fichier(exempte), "registre en clair");
 
   // Media decoding without a store reaches the sealer through the live list.
   auto partage = std::make_shared<donnees::Magasin>(m.sceau);

@@ -8,16 +8,16 @@
 
 #include "donnees/fichiers.hpp"
 #include "donnees/magasin.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "protocole/aleatoire.hpp"
 
 namespace orvath::coeur {
 namespace {
 
-using donnees::essais::contenu_du_fichier;
-using donnees::essais::DossierTemporaire;
-using donnees::essais::octets_de;
-using donnees::essais::poser_fichier;
+using orvath::essais::lire_fichier;
+using orvath::essais::DossierTemporaire;
+using orvath::essais::octets_de;
+using orvath::essais::ecrire_fichier;
 using protocole::Cle32;
 using protocole::Octets;
 namespace fs = std::filesystem;
@@ -78,14 +78,14 @@ struct Montage {
   void poser(const std::string& relatif, std::string_view contenu) {
     const auto chemin = dossier / relatif;
     fs::create_directories(chemin.parent_path());
-    poser_fichier(chemin, contenu);
+    ecrire_fichier(chemin, contenu);
   }
   void poser_scelle(const std::string& relatif, const Cle32& avec, std::string_view contenu) {
     const auto s = sceller_fichier_local(avec, octets_de(contenu));
     poser(relatif, std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
   }
   std::optional<std::string> ouvrir_avec(const std::string& relatif, const Cle32& avec) {
-    auto o = ouvrir_fichier_local_avec(avec, octets_de(contenu_du_fichier(dossier / relatif)));
+    auto o = ouvrir_fichier_local_avec(avec, octets_de(lire_fichier(dossier / relatif)));
     if (!o) return std::nullopt;
     return std::string(o->begin(), o->end());
   }
@@ -107,7 +107,7 @@ TEST(ScelleDuLancement, ScelleLesFichiersCouvertsEtLaisseLesAutres) {
   EXPECT_EQ(m.ouvrir_avec("Profils/p.json", m.cle), "profil");
   EXPECT_EQ(m.ouvrir_avec("vide.json", m.cle), "");
   EXPECT_EQ(m.ouvrir_avec("presque.json", m.cle), "ORVATH-SCELLE-1 pas tout à fait");
-  for (const char* l : laisses) EXPECT_EQ(contenu_du_fichier(m.dossier / l), "en clair") << l;
+  for (const char* l : laisses) EXPECT_EQ(lire_fichier(m.dossier / l), "en clair") << l;
   EXPECT_TRUE(m.coffre->lignes.empty());
   EXPECT_TRUE(m.sommeils.empty());
 }
@@ -117,10 +117,10 @@ TEST(ScelleDuLancement, FichiersDejaScellesNonReecrits) {
   m.poser_scelle("a.json", m.cle, "a");
   m.poser_scelle("b/c.json", m.cle, "c");
   const auto avant = donnees::lire_horodatage(m.dossier / "a.json");
-  const auto octets = contenu_du_fichier(m.dossier / "b/c.json");
+  const auto octets = lire_fichier(m.dossier / "b/c.json");
   m.lancer();
   EXPECT_EQ(donnees::lire_horodatage(m.dossier / "a.json"), avant);
-  EXPECT_EQ(contenu_du_fichier(m.dossier / "b/c.json"), octets);
+  EXPECT_EQ(lire_fichier(m.dossier / "b/c.json"), octets);
   EXPECT_TRUE(m.coffre->lignes.empty());
 }
 
@@ -132,7 +132,7 @@ TEST(ScelleDuLancement, EcritureImpossibleComptee) {
   m.poser(long_nom, "en clair");
   m.poser("ok.json", "ok");
   m.lancer();
-  EXPECT_EQ(contenu_du_fichier(m.dossier / long_nom), "en clair");
+  EXPECT_EQ(lire_fichier(m.dossier / long_nom), "en clair");
   EXPECT_EQ(m.ouvrir_avec("ok.json", m.cle), "ok");
   EXPECT_EQ(m.coffre->lignes, (std::vector<std::string>{"scellé : 1 fichier(s) en clair n'ont pas pu être scellés"}));
 }
@@ -142,7 +142,7 @@ TEST(ScelleDuLancement, SansCleRienNEstScelle) {
   m.coffre->erreur = ErreurDuSceau{ErreurDuSceau::Genre::Malformee, {}};
   m.poser("etat.json", "clair");
   m.lancer();
-  EXPECT_EQ(contenu_du_fichier(m.dossier / "etat.json"), "clair");
+  EXPECT_EQ(lire_fichier(m.dossier / "etat.json"), "clair");
   EXPECT_EQ(m.coffre->lignes,
             (std::vector<std::string>{"scellé : la clé du stockage ne se lit pas, les fichiers en clair attendent"}));
 }
@@ -169,12 +169,12 @@ TEST(ScelleDuLancement, ChangementDeCleInterrompuRepris) {
   EXPECT_EQ(m.ouvrir_avec("ancien.json", suivante), "ancien");
   EXPECT_EQ(m.ouvrir_avec("deja/nouveau.json", suivante), "nouveau");
   EXPECT_EQ(m.ouvrir_avec("clair.json", suivante), "clair");
-  EXPECT_EQ(contenu_du_fichier(m.dossier / "Messagerie/r.json"), "exempt");
+  EXPECT_EQ(lire_fichier(m.dossier / "Messagerie/r.json"), "exempt");
   EXPECT_EQ(m.coffre->secrets.at(std::string(secret_cle_courante)), octets_de_cle(suivante));
   EXPECT_FALSE(m.coffre->secrets.contains(secret_cle_suivante));
   EXPECT_TRUE(m.coffre->lignes.empty());
   // The seal works on with the new key alone.
-  auto relu = m.sceau->ouvrir(octets_de(contenu_du_fichier(m.dossier / "ancien.json")));
+  auto relu = m.sceau->ouvrir(octets_de(lire_fichier(m.dossier / "ancien.json")));
   ASSERT_TRUE(relu);
   EXPECT_EQ(std::string(relu->begin(), relu->end()), "ancien");
 }
@@ -201,14 +201,14 @@ TEST(ChangementDeCleLocale, FichierNonRescelleGardeLesDeuxCles) {
   EXPECT_EQ(m.coffre->secrets.at(std::string(secret_cle_courante)), octets_de_cle(m.cle));
   ASSERT_TRUE(m.coffre->secrets.contains(secret_cle_suivante));
   for (const auto& nom : {long_nom, std::string("a.json")}) {
-    EXPECT_TRUE(m.sceau->ouvrir(octets_de(contenu_du_fichier(m.dossier / nom)))) << nom;
+    EXPECT_TRUE(m.sceau->ouvrir(octets_de(lire_fichier(m.dossier / nom)))) << nom;
   }
   ASSERT_EQ(m.coffre->lignes.size(), 1u);
   EXPECT_NE(m.coffre->lignes[0].find(" n'a pas pu être rescellé : "), std::string::npos);
   // A fresh process (same vault) still opens the file under the old key.
   SceauLocal autre({m.dossier.chemin()}, m.coffre);
-  EXPECT_TRUE(autre.ouvrir(octets_de(contenu_du_fichier(m.dossier / long_nom))));
-  EXPECT_TRUE(autre.ouvrir(octets_de(contenu_du_fichier(m.dossier / "a.json"))));
+  EXPECT_TRUE(autre.ouvrir(octets_de(lire_fichier(m.dossier / long_nom))));
+  EXPECT_TRUE(autre.ouvrir(octets_de(lire_fichier(m.dossier / "a.json"))));
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "coeur/fil/taches_locales.hpp"
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 #include "coeur/pont/tests/outils_pont.hpp"
 #include "coeur/pont/tous_les_sujets.hpp"
 #include "donnees/magasin.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::pont {
 namespace {
@@ -82,7 +82,7 @@ TEST(PontLanceurs, UneRequeteEnFondMarqueSesSujetsQuandElleReussit) {
 
 TEST(PontLanceurs, LeRechargementMarqueToutLeCatalogueEtLacheLesServices) {
   CoeurAvecPont coeur(Pont::creer());
-  donnees::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   Reglages reglages(dossier / "reglages.plist", std::make_shared<donnees::Magasin>());
   reglages.ecrire("zerval-web", true);
   auto temoin = std::make_shared<int>(0);

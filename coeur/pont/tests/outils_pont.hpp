@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "coeur/fil/tests/outils_fil.hpp"
+#include "coeur/tests/maitre_de_test.hpp"
 #include "coeur/horloge.hpp"
 #include "coeur/maitre.hpp"
 #include "coeur/pont/pont.hpp"

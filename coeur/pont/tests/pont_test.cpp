@@ -232,27 +232,6 @@ TEST(PontRequetes, UnTraitantQuiAttendNeBloquePasLesAutres) {
   EXPECT_EQ(lente, R"("mail.attendre")");
 }
 
-TEST(PontRequetes, LesTextesDeLaVoixSontServisParLePont) {
-  auto pont = Pont::creer();
-  pont->inscrire_famille(Famille::Annonces, requetes_d_ajouts());
-  CoeurAvecPont coeur(pont);
-  struct Cas {
-    const char* nom;
-    const char* arguments;
-    const char* reponse;
-  };
-  const Cas cas[] = {
-      {"veyla.aDire", R"({"texte":"**Bonjour** voir https://exemple.fr   demain"})", R"({"texte":"Bonjour voir demain"})"},
-      {"veyla.aDire", R"({"texte":12})", R"({"texte":""})"},
-      {"veyla.aDire", "pas du JSON", R"({"texte":""})"},
-      {"veyla.motDAppel", R"({"texte":"Dis Veyla, quelle heure est-il ?"})", R"({"demande":"Quelle heure est-il ?"})"},
-      {"veyla.motDAppel", R"({"texte":"Bonjour tout le monde"})", R"({"demande":null})"},
-  };
-  for (const auto& c : cas) EXPECT_EQ(coeur.requete(c.nom, c.arguments), c.reponse) << c.nom << " " << c.arguments;
-  // The other polled names wait for their features.
-  EXPECT_EQ(erreur_de(coeur.requete("veyla.aime")), texte_fonction_pas_encore_servie("veyla.aime"));
-}
-
 TEST(PontRequetesMort, InscrireApresLeBranchementEstFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(

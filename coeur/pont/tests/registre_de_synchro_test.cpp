@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "donnees/magasin.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::pont {
 namespace {
@@ -52,10 +52,10 @@ class RegistreDeSynchroDuPont : public ::testing::Test {
         [this] { ++reveils_; });
   }
   void poser(std::string_view nom, std::string_view texte) {
-    donnees::essais::poser_fichier(dossier_ / (std::string(nom) + ".json"), texte);
+    orvath::essais::ecrire_fichier(dossier_ / (std::string(nom) + ".json"), texte);
   }
 
-  donnees::essais::DossierTemporaire dossier_;
+  orvath::essais::DossierTemporaire dossier_;
   std::shared_ptr<donnees::Magasin> magasin_ = std::make_shared<donnees::Magasin>();
   std::vector<std::string> appliques_;
   std::vector<std::size_t> ecritures_;

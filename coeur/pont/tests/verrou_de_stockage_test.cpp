@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "coeur/fil/tests/outils_fil.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::pont {
 namespace {
@@ -88,7 +88,7 @@ std::optional<int> drapeaux_du_fichier(const std::filesystem::path& fichier) {
 }
 
 TEST(PontVerrouDeStockage, UnAutreProcessusFaitEchouerALaLimitePuisLeVerrouSePrend) {
-  donnees::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   std::vector<std::string> libelles;
   auto verrou = verrou_de_reception(dossier.chemin(), [&](std::string_view l) { libelles.emplace_back(l); });
   EXPECT_EQ(verrou->fichier(), dossier / "reception.verrou");
@@ -122,7 +122,7 @@ TEST(PontVerrouDeStockage, UnAutreProcessusFaitEchouerALaLimitePuisLeVerrouSePre
 }
 
 TEST(PontVerrouDeStockage, UnVerrouLibereAPlusieursReprisesDansLeTempsImparti) {
-  donnees::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   auto verrou = std::make_shared<VerrouDeStockage>(dossier / "reception.verrou", "essai");
   DetenteurExterne autre(verrou->fichier());
   ASSERT_TRUE(autre.tenu());
@@ -136,7 +136,7 @@ TEST(PontVerrouDeStockage, UnVerrouLibereAPlusieursReprisesDansLeTempsImparti) {
 }
 
 TEST(PontVerrouDeStockage, DeuxPreneursDuProcessusPassentChacunLeurTour) {
-  donnees::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   auto verrou = std::make_shared<VerrouDeStockage>(dossier / "v.verrou", "essai");
   std::vector<std::string> ordre;
   executer([&]() -> boost::asio::awaitable<void> {
@@ -161,7 +161,7 @@ TEST(PontVerrouDeStockage, DeuxPreneursDuProcessusPassentChacunLeurTour) {
 }
 
 TEST(PontVerrouDeStockage, UnFichierQuiNeSOuvrePasEstUnEchec) {
-  donnees::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   auto verrou = std::make_shared<VerrouDeStockage>(dossier / "absent" / "v.verrou", "essai");
   auto garde = prendre(verrou, 50ms);
   ASSERT_FALSE(garde.has_value());

@@ -12,6 +12,7 @@
 #include "coeur/relais/https_simple.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
 #include "coeur/relais/tests/serveur_https_local.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::relais {
 namespace {
@@ -61,7 +62,7 @@ class HttpsContreServeur : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto absent = essais::ServeurHttpsLocal::absent();
-    if (!absent.empty()) GTEST_SKIP() << "serveur HTTPS local indisponible : " << absent;
+    if (!absent.empty()) ORVATH_ABSENT() << "serveur HTTPS local indisponible : " << absent;
     serveur = std::make_unique<essais::ServeurHttpsLocal>();
     ASSERT_TRUE(serveur->pret());
   }

@@ -15,6 +15,7 @@
 #include "coeur/relais/liaison_directe.hpp"
 #include "coeur/relais/tests/appareil_de_test.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::relais {
 namespace {
@@ -181,7 +182,7 @@ class LiaisonDirecteTest : public ::testing::Test {
     relais_ = nullptr;
   }
   void SetUp() override {
-    if (const auto raison = essais::RelaisLocal::absent(); !raison.empty()) GTEST_SKIP() << raison;
+    if (const auto raison = essais::RelaisLocal::absent(); !raison.empty()) ORVATH_ABSENT() << raison;
     ASSERT_TRUE(relais_ && relais_->pret());
     client_ = relais_->client();
     auto appareil = essais::inscrire(client_);

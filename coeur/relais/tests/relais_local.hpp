@@ -1,13 +1,7 @@
 #pragma once
 // The local relay (node, written apart from our protocol code) started as a
 // child process for one test suite: it prints its port, key and control
-// token, and stops when its standard input closes.
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// token, and stops when its standard input closes (serveur_node.hpp).
 
 #include <chrono>
 #include <cstdio>
@@ -17,39 +11,24 @@
 #include <string>
 #include <vector>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
-
+#include "coeur/fil/tests/executer.hpp"
 #include "coeur/relais/client.hpp"
 #include "coeur/relais/echange_http.hpp"
+#include "coeur/relais/tests/serveur_node.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/requete/valeur_requete.hpp"
 #include "protocole/json.hpp"
-
-extern char** environ;
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::coeur::relais::essais {
 
-// Runs a coroutine to its end on a fresh single-threaded runtime.
-template <class T>
-T executer(boost::asio::awaitable<T> operation) {
-  boost::asio::io_context contexte(1);
-  std::optional<T> resultat;
-  std::exception_ptr erreur;
-  boost::asio::co_spawn(contexte, std::move(operation), [&](std::exception_ptr e, T valeur) {
-    erreur = e;
-    if (!e) resultat.emplace(std::move(valeur));
-  });
-  contexte.run();
-  if (erreur) std::rethrow_exception(erreur);
-  return std::move(*resultat);
-}
+using coeur::essais::executer;
 
 class RelaisLocal {
  public:
   // Why the relay cannot start here (node or the peers missing), or empty.
   static std::string absent() {
-    const std::filesystem::path pairs = ORVATH_PAIRS;
+    const std::filesystem::path pairs = orvath::essais::pairs();
     if (!std::filesystem::exists(pairs / "node_modules" / "@noble" / "post-quantum") ||
         !std::filesystem::exists(pairs / "node_modules" / "ws")) {
       return "pairs npm absents (scripts/installer-pairs " + pairs.string() + ")";
@@ -58,67 +37,19 @@ class RelaisLocal {
     return {};
   }
 
-  // The source root: given to test programs, else found from this header's
-  // own place (coeur/relais/tests/).
-  static std::filesystem::path racine() {
-#ifdef ORVATH_RACINE
-    return ORVATH_RACINE;
-#else
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-#endif
-  }
-
-  RelaisLocal() {
-    int entree[2];
-    int sortie[2];
-    if (pipe2(entree, O_CLOEXEC) != 0 || pipe2(sortie, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, entree[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, sortie[1], 1);
-    const std::string programme = (racine() / "tests" / "relais" / "relais.mjs").string();
-    const std::string pairs = std::string("ORVATH_PAIRS=") + ORVATH_PAIRS;
-    std::vector<std::string> env_textes{pairs};
-    for (char** e = environ; *e; ++e) {
-      if (!std::string_view(*e).starts_with("ORVATH_PAIRS=")) env_textes.emplace_back(*e);
-    }
-    std::vector<char*> env;
-    for (auto& t : env_textes) env.push_back(t.data());
-    env.push_back(nullptr);
-    // A young generation of at most 4 MiB: the relay's megabyte bodies pass
-    // through short-lived texts, and a larger one makes V8 give back and
-    // take again its pages at every collection (tens of thousands of page
-    // faults for each 64 MiB attachment).
-    std::vector<std::string> args{"node", "--max-semi-space-size=4", programme, "--difficulte", "2"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(entree[0]);
-    close(sortie[1]);
-    stdin_ = entree[1];
-    if (rc != 0) {
-      pid_ = -1;
-      close(sortie[0]);
-      return;
-    }
-    std::string ligne;
-    char c;
-    while (read(sortie[0], &c, 1) == 1 && c != '\n') ligne.push_back(c);
-    close(sortie[0]);
-    auto lu = donnees::lire_json_general(ligne);
-    if (!lu || !lu->est_objet()) return;
-    port_ = lu->trouver("port")->comme_u64().value_or(0);
-    cle_ = *donnees::decoder_base64(*lu->trouver("cle")->comme_texte(), donnees::BitsRestants::DoiventEtreNuls);
-    controle_ = *lu->trouver("controle")->comme_texte();
-  }
-
-  ~RelaisLocal() {
-    if (stdin_ >= 0) close(stdin_);
-    if (pid_ > 0) {
-      int etat = 0;
-      waitpid(pid_, &etat, 0);
+  // A young generation of at most 4 MiB: the relay's megabyte bodies pass
+  // through short-lived texts, and a larger one makes V8 give back and take
+  // again its pages at every collection (tens of thousands of page faults
+  // for each 64 MiB attachment).
+  RelaisLocal()
+      : node_({"--max-semi-space-size=4",
+               (std::filesystem::path(orvath::essais::racine()) / "tests" / "relais" / "relais.mjs").string(),
+               "--difficulte", "2"},
+              {"ORVATH_PAIRS=" + orvath::essais::pairs()}),
+        port_(node_.nombre("port")),
+        controle_(node_.texte("controle")) {
+    if (auto cle = donnees::decoder_base64(node_.texte("cle"), donnees::BitsRestants::DoiventEtreNuls)) {
+      cle_ = std::move(*cle);
     }
   }
 
@@ -162,8 +93,7 @@ class RelaisLocal {
   }
 
  private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
+  ServeurNode node_;
   std::uint64_t port_ = 0;
   protocole::Octets cle_;
   std::string controle_;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "coeur/relais/echange_http.hpp"
-#include "coeur/tests/executer.hpp"
+#include "coeur/fil/tests/executer.hpp"
 
 namespace orvath::coeur::relais {
 namespace {

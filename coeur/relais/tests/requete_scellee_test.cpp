@@ -9,6 +9,7 @@
 #include "coeur/relais/client.hpp"
 #include "coeur/relais/tests/appareil_de_test.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::relais {
 namespace {
@@ -35,7 +36,7 @@ class RequeteScelleeContreRelais : public ::testing::Test {
   }
   void SetUp() override {
     const auto absent = essais::RelaisLocal::absent();
-    if (!absent.empty()) GTEST_SKIP() << "relais local indisponible : " << absent;
+    if (!absent.empty()) ORVATH_ABSENT() << "relais local indisponible : " << absent;
     ASSERT_TRUE(relais_ && relais_->pret()) << "le relais local n'a pas démarré";
     ASSERT_NE(appareil_, nullptr) << "l'inscription au relais local a échoué";
     relais_->controler(ValeurRequete::objet({{"commande", "oublier"}}));

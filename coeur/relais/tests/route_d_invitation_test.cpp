@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "coeur/relais/route_d_invitation.hpp"
-#include "coeur/relais/tests/appareil_de_test.hpp"
-#include "coeur/relais/tests/relais_local.hpp"
+#include "coeur/relais/tests/appareils_contre_relais.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "protocole/aleatoire.hpp"
 
@@ -84,18 +83,9 @@ TEST(ContenuDInvitation, LieASonEmplacement) {
   EXPECT_FALSE(ouvrir_contenu_d_invitation(autre_secret, scelle));
 }
 
-class InvitationContreRelais : public ::testing::Test {
+class InvitationContreRelais : public essais::AppareilsContreRelais {
  protected:
-  void SetUp() override {
-    const auto absent = essais::RelaisLocal::absent();
-    if (!absent.empty()) GTEST_SKIP() << "relais local indisponible : " << absent;
-    relais = std::make_unique<essais::RelaisLocal>();
-    ASSERT_TRUE(relais->pret());
-    client = std::make_unique<ClientRelais>(relais->client());
-    auto a = essais::inscrire(*client);
-    ASSERT_TRUE(a);
-    alice = std::make_unique<essais::AppareilDeTest>(std::move(*a));
-  }
+  InvitationContreRelais() : AppareilsContreRelais(1) {}
 
   DemandeDInvitation demande(GenreDInvitation genre) {
     DemandeDInvitation d;
@@ -112,11 +102,7 @@ class InvitationContreRelais : public ::testing::Test {
     return d;
   }
 
-  std::uint64_t jetons_d_alice() {
-    auto etat = relais->controler(
-        ValeurRequete::objet({{"commande", "boite"}, {"boite", donnees::encoder_base64(alice->acces.boite)}}));
-    return etat.trouver("jetons")->comme_u64().value_or(999);
-  }
+  std::uint64_t jetons_d_alice() { return etat_de_boite().trouver("jetons")->comme_u64().value_or(999); }
 
   // What the invitee reads at the slot, opened with the keys it knows.
   std::optional<protocole::Octets> lire_comme_invite(const EmplacementDInvitation& cles) {
@@ -129,9 +115,6 @@ class InvitationContreRelais : public ::testing::Test {
     return ouvrir_contenu_d_invitation(cles, *contenu);
   }
 
-  std::unique_ptr<essais::RelaisLocal> relais;
-  std::unique_ptr<ClientRelais> client;
-  std::unique_ptr<essais::AppareilDeTest> alice;
 };
 
 TEST_F(InvitationContreRelais, InvitationProcheLisibleParLInviteAvecSonJeton) {

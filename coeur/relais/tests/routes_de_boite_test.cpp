@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "coeur/relais/routes.hpp"
-#include "coeur/relais/tests/appareil_de_test.hpp"
-#include "coeur/relais/tests/relais_local.hpp"
+#include "coeur/relais/tests/appareils_contre_relais.hpp"
 
 namespace orvath::coeur::relais {
 namespace {
@@ -52,24 +51,9 @@ TEST(LireReleve, ElementsMalformesEtMembresFacultatifs) {
   }
 }
 
-class RoutesDeBoiteContreRelais : public ::testing::Test {
+class RoutesDeBoiteContreRelais : public essais::AppareilsContreRelais {
  protected:
-  void SetUp() override {
-    const auto absent = essais::RelaisLocal::absent();
-    if (!absent.empty()) GTEST_SKIP() << "relais local indisponible : " << absent;
-    relais = std::make_unique<essais::RelaisLocal>();
-    ASSERT_TRUE(relais->pret());
-    client = std::make_unique<ClientRelais>(relais->client());
-    auto a = essais::inscrire(*client);
-    auto b = essais::inscrire(*client);
-    ASSERT_TRUE(a && b);
-    alice = std::make_unique<essais::AppareilDeTest>(std::move(*a));
-    bob = std::make_unique<essais::AppareilDeTest>(std::move(*b));
-  }
-  std::unique_ptr<essais::RelaisLocal> relais;
-  std::unique_ptr<ClientRelais> client;
-  std::unique_ptr<essais::AppareilDeTest> alice;
-  std::unique_ptr<essais::AppareilDeTest> bob;
+  RoutesDeBoiteContreRelais() : AppareilsContreRelais(2) {}
 };
 
 TEST_F(RoutesDeBoiteContreRelais, JetonsDepotReleveEtAccuse) {

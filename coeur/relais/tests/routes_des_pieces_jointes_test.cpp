@@ -5,8 +5,7 @@
 
 #include "coeur/relais/routes.hpp"
 #include "coeur/relais/routes_des_pieces_jointes.hpp"
-#include "coeur/relais/tests/appareil_de_test.hpp"
-#include "coeur/relais/tests/relais_local.hpp"
+#include "coeur/relais/tests/appareils_contre_relais.hpp"
 #include "protocole/aead.hpp"
 #include "protocole/aleatoire.hpp"
 #include "protocole/json.hpp"
@@ -59,19 +58,12 @@ TEST(CorpsDeMorceau, MemeTexteQueLeJsonCanoniqueDeLaValeur) {
   }
 }
 
-class PiecesContreRelais : public ::testing::Test {
+class PiecesContreRelais : public essais::AppareilsContreRelais {
  protected:
+  PiecesContreRelais() : AppareilsContreRelais(2) {}
   void SetUp() override {
-    const auto absent = essais::RelaisLocal::absent();
-    if (!absent.empty()) GTEST_SKIP() << "relais local indisponible : " << absent;
-    relais = std::make_unique<essais::RelaisLocal>();
-    ASSERT_TRUE(relais->pret());
-    client = std::make_unique<ClientRelais>(relais->client());
-    auto a = essais::inscrire(*client);
-    auto b = essais::inscrire(*client);
-    ASSERT_TRUE(a && b);
-    alice = std::make_unique<essais::AppareilDeTest>(std::move(*a));
-    bob = std::make_unique<essais::AppareilDeTest>(std::move(*b));
+    AppareilsContreRelais::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     const protocole::Octets jetons[] = {jeton};
     ASSERT_TRUE(executer(regler_jetons_de_boite(*client, jetons, {}, alice->acces)));
     relais->journal();
@@ -89,18 +81,7 @@ class PiecesContreRelais : public ::testing::Test {
     return chemins;
   }
 
-  void injecter(std::string_view chemin, std::uint16_t statut, ValeurRequete corps = {}) {
-    auto commande = ValeurRequete::objet(
-        {{"commande", "injecter"}, {"genre", "statut"}, {"chemin", chemin}, {"statut", statut}});
-    if (!corps.est_nul()) commande.inserer("corps", std::move(corps));
-    relais->controler(commande);
-  }
-
   const protocole::Octets jeton = protocole::Octets(32, 0x5a);
-  std::unique_ptr<essais::RelaisLocal> relais;
-  std::unique_ptr<ClientRelais> client;
-  std::unique_ptr<essais::AppareilDeTest> alice;
-  std::unique_ptr<essais::AppareilDeTest> bob;
 };
 
 TEST_F(PiecesContreRelais, SoixanteQuatreMioMonteEtDescendIntactsPuisLaPieceDisparait) {

@@ -9,11 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "coeur/pont/reglages.hpp"
+#include "coeur/reglages.hpp"
 #include "coeur/relais/routes_du_compte.hpp"
-#include "coeur/relais/tests/appareil_de_test.hpp"
-#include "coeur/relais/tests/relais_local.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "coeur/relais/tests/appareils_contre_relais.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "donnees/foundation_json/base64.hpp"
 #include "donnees/magasin.hpp"
 #include "protocole/hachage.hpp"
@@ -52,35 +51,19 @@ TEST(EmpreinteDeNotifications, TexteSansEspaceEnTrop) {
   EXPECT_EQ(empreinte_de_notifications({"fcm", "abc", std::nullopt}, boite, "https://r").size(), 64u);
 }
 
-class CompteContreRelais : public ::testing::Test {
+class CompteContreRelais : public essais::AppareilsContreRelais {
  protected:
+  CompteContreRelais() : AppareilsContreRelais(1) {}
   void SetUp() override {
-    const auto absent = essais::RelaisLocal::absent();
-    if (!absent.empty()) GTEST_SKIP() << "relais local indisponible : " << absent;
-    relais = std::make_unique<essais::RelaisLocal>();
-    ASSERT_TRUE(relais->pret());
-    client = std::make_unique<ClientRelais>(relais->client());
-    auto a = essais::inscrire(*client);
-    ASSERT_TRUE(a);
-    alice = std::make_unique<essais::AppareilDeTest>(std::move(*a));
+    AppareilsContreRelais::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     reglages = std::make_unique<Reglages>(dossier / "reglages.plist", std::make_shared<donnees::Magasin>());
     relais->journal();
   }
 
-  ValeurRequete etat_de_boite() {
-    return relais->controler(
-        ValeurRequete::objet({{"commande", "boite"}, {"boite", donnees::encoder_base64(alice->acces.boite)}}));
-  }
   std::size_t requetes() { return relais->journal().size(); }
-  void injecter(std::string_view chemin, std::uint16_t statut) {
-    relais->controler(ValeurRequete::objet(
-        {{"commande", "injecter"}, {"genre", "statut"}, {"chemin", chemin}, {"statut", statut}}));
-  }
 
-  coeur::essais::DossierTemporaire dossier;
-  std::unique_ptr<essais::RelaisLocal> relais;
-  std::unique_ptr<ClientRelais> client;
-  std::unique_ptr<essais::AppareilDeTest> alice;
+  orvath::essais::DossierTemporaire dossier;
   std::unique_ptr<Reglages> reglages;
 };
 
@@ -139,7 +122,7 @@ ServicesDEffacement services_notes(Appels& appels) {
   return s;
 }
 
-void remplir_le_compte(const coeur::essais::DossierTemporaire& racine) {
+void remplir_le_compte(const orvath::essais::DossierTemporaire& racine) {
   for (const char* nom : {"compte/reception", "compte/reception.verrou", "compte/etat", "compte/accuses",
                           "compte/recus/1", "compte/de-cote/2", "compte/apercus/3", "compte/annuaire",
                           "compte/communautes", "compte/suggestions.json", "compte/garde", "sauvegarde/messagerie.zerval"}) {
@@ -188,7 +171,7 @@ TEST_F(CompteContreRelais, SuppressionRefuseeParLeRelaisEffaceQuandMeme) {
 }
 
 TEST(SauvegardeSysteme, FichierDuDossierParentEffaceSeulementQuandCoupee) {
-  coeur::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   Reglages reglages(dossier / "reglages.plist", std::make_shared<donnees::Magasin>());
   dossier.ecrire("sauvegarde/messagerie.zerval");
   regler_sauvegarde_systeme(reglages, dossier / "compte", true);

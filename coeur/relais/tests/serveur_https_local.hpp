@@ -3,11 +3,6 @@
 // makes its own self-signed certificate, which the clients under test trust
 // for this run alone, and stops when its standard input closes.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,46 +24,10 @@ class ServeurHttpsLocal {
     return {};
   }
 
-  ServeurHttpsLocal() {
-    int entree[2];
-    int sortie[2];
-    if (pipe2(entree, O_CLOEXEC) != 0 || pipe2(sortie, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, entree[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, sortie[1], 1);
-    const std::string programme = (RelaisLocal::racine() / "tests" / "https" / "serveur_https.mjs").string();
-    std::vector<std::string> args{"node", programme};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(entree[0]);
-    close(sortie[1]);
-    stdin_ = entree[1];
-    if (rc != 0) {
-      pid_ = -1;
-      close(sortie[0]);
-      return;
-    }
-    std::string ligne;
-    char c;
-    while (read(sortie[0], &c, 1) == 1 && c != '\n') ligne.push_back(c);
-    close(sortie[0]);
-    auto lu = donnees::lire_json_general(ligne);
-    if (!lu || !lu->est_objet()) return;
-    port_ = lu->trouver("port")->comme_u64().value_or(0);
-    certificat_ = *lu->trouver("certificat")->comme_texte();
-  }
-
-  ~ServeurHttpsLocal() {
-    if (stdin_ >= 0) close(stdin_);
-    if (pid_ > 0) {
-      int etat = 0;
-      waitpid(pid_, &etat, 0);
-    }
-  }
+  ServeurHttpsLocal()
+      : node_({(std::filesystem::path(orvath::essais::racine()) / "tests" / "https" / "serveur_https.mjs").string()}),
+        port_(node_.nombre("port")),
+        certificat_(node_.texte("certificat")) {}
 
   bool pret() const { return port_ != 0; }
   std::string adresse() const { return "https://127.0.0.1:" + std::to_string(port_); }
@@ -106,8 +65,7 @@ class ServeurHttpsLocal {
     return lu ? std::move(*lu) : donnees::ValeurRequete();
   }
 
-  pid_t pid_ = -1;
-  int stdin_ = -1;
+  ServeurNode node_;
   std::uint64_t port_ = 0;
   std::string certificat_;
 };

@@ -1,10 +1,13 @@
 #pragma once
 // A test suite whose tests share one local relay, started once for the
-// suite; each test is skipped when the relay cannot run here.
+// suite. Without node or the npm peers the tests are skipped with the reason
+// (they fail under CI=true); a relay that does not start fails them, so that
+// a broken relay never leaves the engine's tests green.
 
 #include <gtest/gtest.h>
 
 #include "coeur/relais/tests/relais_local.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::relais::essais {
 
@@ -17,10 +20,12 @@ class SuiteAvecRelais : public ::testing::Test {
     delete relais_;
     relais_ = nullptr;
   }
-  // Skips the test when there is no relay; otherwise the relay forgets
-  // what earlier tests left.
+  // Otherwise the relay forgets what earlier tests left.
   void SetUp() override {
-    if (!relais_ || !relais_->pret()) GTEST_SKIP() << "relais local indisponible : " << RelaisLocal::absent();
+    if (const std::string absent = RelaisLocal::absent(); !absent.empty()) {
+      ORVATH_ABSENT() << "relais local indisponible : " << absent;
+    }
+    ASSERT_TRUE(relais_ && relais_->pret()) << "le relais local n'a pas démarré";
     relais_->controler(donnees::ValeurRequete::objet({{"commande", "oublier"}}));
   }
 

@@ -23,6 +23,7 @@
 #include "donnees/foundation_json/ecriture.hpp"
 #include "donnees/foundation_json/lecture.hpp"
 #include "donnees/foundation_json/valeur.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::donnees {
 namespace {
@@ -177,7 +178,7 @@ TEST(NombresChiffres, LePlusProcheDesPlusCourts) {
 // ours. Compare digits and exponent (the layouts differ) on a batch.
 TEST(NombresChiffres, AccordAvecNode) {
   if (std::system("node --version > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "node est absent : comparaison des chiffres avec node sautée";
+    ORVATH_ABSENT() << "node est absent : comparaison des chiffres avec node sautée";
   }
   namespace fs = std::filesystem;
   fs::path dossier = fs::temp_directory_path() / fmt::format("orvath-chiffres-{}", ::getpid());

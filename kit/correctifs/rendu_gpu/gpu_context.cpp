@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "kit/correctifs/rendu_gpu/journal_rendu.hpp"
+#include "donnees/utf8.hpp"
 
 namespace orvath::kit::rendu_gpu {
 
@@ -17,32 +18,9 @@ namespace {
 // Decodes one UTF-8 character at i and moves past it; -1 (after moving
 // one byte) when the bytes are not UTF-8.
 std::int32_t decoder(std::string_view s, std::size_t& i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  const int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-  if (n < 0 || i + static_cast<std::size_t>(n) >= s.size()) {
-    ++i;
-    return n == 0 ? c : -1;
-  }
-  std::int32_t cp = n == 0 ? c : c & (0x3f >> n);
-  for (int k = 1; k <= n; ++k) {
-    const auto d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((d >> 6) != 2) {
-      ++i;
-      return -1;
-    }
-    cp = (cp << 6) | (d & 0x3f);
-  }
-  i += static_cast<std::size_t>(n) + 1;
-  static constexpr std::int32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < minimum[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return -1;
-  return cp;
-}
-
-bool est_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    if (decoder(s, i) < 0) return false;
-  }
-  return true;
+  const auto sequence = donnees::examiner_utf8(s, i);
+  i += sequence.valide ? sequence.longueur : 1;
+  return sequence.valide ? static_cast<std::int32_t>(sequence.scalaire) : -1;
 }
 
 bool blanc(std::int32_t c) {
@@ -87,7 +65,7 @@ std::expected<std::uint16_t, std::string> parse_pci_digits(std::string_view valu
 
 std::optional<std::uint16_t> parse_pci_id(const std::optional<std::string>& value) {
   if (!value) return std::nullopt;
-  if (!est_utf8(*value)) {
+  if (!donnees::est_utf8_valide(*value)) {
     journal().error("Failed to read value of `{}` environment variable", device_override_variable);
     return std::nullopt;
   }

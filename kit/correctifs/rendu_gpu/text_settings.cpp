@@ -1,4 +1,5 @@
 #include "kit/correctifs/rendu_gpu/text_settings.hpp"
+#include "donnees/utf8.hpp"
 
 #include <charconv>
 #include <algorithm>
@@ -26,22 +27,9 @@ constexpr float table_gamma[13][4] = {
     {0.2031f / 4, -1.3864f / 4, 1.9851f / 4, -0.3501f / 4},
 };
 
-bool utf8_valide(const std::string& s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
-    if (n == 9 || i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    }
-    i += n + 1;
-  }
-  return true;
-}
-
 // A decimal floating-point number without locale, the whole text.
 std::optional<float> nombre(const std::optional<std::string>& valeur) {
-  if (!valeur || !utf8_valide(*valeur) || valeur->empty()) return std::nullopt;
+  if (!valeur || !donnees::est_utf8_valide(*valeur) || valeur->empty()) return std::nullopt;
   float v = 0;
   const char* debut = valeur->data();
   const char* fin = debut + valeur->size();

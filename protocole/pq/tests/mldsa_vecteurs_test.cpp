@@ -9,6 +9,8 @@
 #include "protocole/pq/mldsa.hpp"
 #include "protocole/pq/tests/par_voie.hpp"
 #include "protocole/pq/tests/vecteurs_pq.hpp"
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::protocole::pq {
 namespace {
@@ -37,7 +39,7 @@ std::string trace(const donnees::ValeurRequete& cas) {
 TEST_P(MldsaVecteurs, SignatureDepuisGraine) {
   const auto fichier = lire_vecteurs("mldsa_87_sign_seed_test.json");
   if (!fichier) {
-    GTEST_SKIP() << "vecteurs absents (" << ORVATH_VECTEURS << ")";
+    ORVATH_ABSENT() << "vecteurs absents (" << orvath::essais::vecteurs() << ")";
   }
   int valides = 0;
   int refuses = 0;
@@ -95,7 +97,7 @@ TEST_P(MldsaVecteurs, SignatureDepuisGraine) {
 TEST_P(MldsaVecteurs, Verification) {
   const auto fichier = lire_vecteurs("mldsa_87_verify_test.json");
   if (!fichier) {
-    GTEST_SKIP() << "vecteurs absents (" << ORVATH_VECTEURS << ")";
+    ORVATH_ABSENT() << "vecteurs absents (" << orvath::essais::vecteurs() << ")";
   }
   int valides = 0;
   int refuses = 0;

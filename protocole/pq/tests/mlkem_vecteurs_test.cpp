@@ -8,6 +8,8 @@
 #include "protocole/pq/mlkem.hpp"
 #include "protocole/pq/tests/par_voie.hpp"
 #include "protocole/pq/tests/vecteurs_pq.hpp"
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::protocole::pq {
 namespace {
@@ -36,7 +38,7 @@ void pour_chaque_cas(const donnees::ValeurRequete& fichier, F&& f) {
 TEST_P(MlkemVecteurs, GenerationDepuisGraine) {
   const auto fichier = lire_vecteurs("mlkem_1024_keygen_seed_test.json");
   if (!fichier) {
-    GTEST_SKIP() << "vecteurs absents (" << ORVATH_VECTEURS << ")";
+    ORVATH_ABSENT() << "vecteurs absents (" << orvath::essais::vecteurs() << ")";
   }
   int cas_lus = 0;
   pour_chaque_cas(*fichier, [&](const donnees::ValeurRequete&, const donnees::ValeurRequete& cas) {
@@ -54,7 +56,7 @@ TEST_P(MlkemVecteurs, GenerationDepuisGraine) {
 TEST_P(MlkemVecteurs, EncapsulationEtControleDuModule) {
   const auto fichier = lire_vecteurs("mlkem_1024_encaps_test.json");
   if (!fichier) {
-    GTEST_SKIP() << "vecteurs absents (" << ORVATH_VECTEURS << ")";
+    ORVATH_ABSENT() << "vecteurs absents (" << orvath::essais::vecteurs() << ")";
   }
   int valides = 0;
   int refuses = 0;
@@ -79,7 +81,7 @@ TEST_P(MlkemVecteurs, EncapsulationEtControleDuModule) {
 TEST_P(MlkemVecteurs, DecapsulationEtRejetImplicite) {
   const auto fichier = lire_vecteurs("mlkem_1024_test.json");
   if (!fichier) {
-    GTEST_SKIP() << "vecteurs absents (" << ORVATH_VECTEURS << ")";
+    ORVATH_ABSENT() << "vecteurs absents (" << orvath::essais::vecteurs() << ")";
   }
   int valides = 0;
   int refuses = 0;

@@ -19,6 +19,8 @@
 #include "protocole/pq/tests/par_voie.hpp"
 #include "protocole/pq/tests/vecteurs_pq.hpp"
 #include "protocole/pq/voie_calcul.hpp"
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::protocole::pq {
 namespace {
@@ -27,7 +29,7 @@ using tests::depuis_hex;
 using tests::vers_hex;
 
 bool noble_disponible() {
-  return std::filesystem::exists(std::filesystem::path(ORVATH_PAIRS) /
+  return std::filesystem::exists(std::filesystem::path(orvath::essais::pairs()) /
                                  "node_modules/@noble/post-quantum/ml-kem.js");
 }
 
@@ -41,8 +43,8 @@ std::vector<std::string> executer_noble(const std::vector<std::string>& lignes) 
       f << l << '\n';
     }
   }
-  const std::string commande = "ORVATH_PAIRS='" + std::string(ORVATH_PAIRS) + "' node '" +
-                               std::string(ORVATH_RACINE) + "/tests/pq/noble.mjs' < '" +
+  const std::string commande = "ORVATH_PAIRS='" + orvath::essais::pairs() + "' node '" +
+                               orvath::essais::racine() + "/tests/pq/noble.mjs' < '" +
                                entree.string() + "'";
   std::vector<std::string> reponses;
   if (FILE* flux = ::popen(commande.c_str(), "r")) {
@@ -83,7 +85,7 @@ std::vector<std::string> champs(const std::string& ligne) {
 
 TEST(Noble, MlkemIdentiqueSurDesGrainesAleatoires) {
   if (!noble_disponible()) {
-    GTEST_SKIP() << "@noble/post-quantum absent de " << ORVATH_PAIRS
+    ORVATH_ABSENT() << "@noble/post-quantum absent de " << orvath::essais::pairs()
                  << " (scripts/installer-pairs)";
   }
   constexpr int nombre = 2000;
@@ -134,7 +136,7 @@ TEST(Noble, MlkemIdentiqueSurDesGrainesAleatoires) {
 
 TEST(Noble, MldsaIdentiqueEtMemesVerdicts) {
   if (!noble_disponible()) {
-    GTEST_SKIP() << "@noble/post-quantum absent de " << ORVATH_PAIRS
+    ORVATH_ABSENT() << "@noble/post-quantum absent de " << orvath::essais::pairs()
                  << " (scripts/installer-pairs)";
   }
   constexpr int nombre = 2000;

@@ -6,11 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/soutien/chemins.hpp"
+
 namespace orvath::protocole::pq::tests {
 
 std::optional<donnees::ValeurRequete> lire_vecteurs(std::string_view nom) {
   const std::filesystem::path chemin =
-      std::filesystem::path(ORVATH_VECTEURS) / "wycheproof" / std::string(nom);
+      std::filesystem::path(orvath::essais::vecteurs()) / "wycheproof" / std::string(nom);
   if (!std::filesystem::exists(chemin)) {
     return std::nullopt;
   }

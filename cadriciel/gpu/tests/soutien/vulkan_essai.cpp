@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "cadriciel/gpu/vulkan/instance_vulkan.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::cadriciel::gpu::essai {
 
@@ -41,10 +42,10 @@ void EssaiVulkan::SetUp() {
   options.validation = true;
   options.sur_message_validation = [v = validation_](const std::string& m) { v->ajouter(m); };
   auto instance = creer_instance_vulkan(options);
-  if (!instance) GTEST_SKIP() << "pas d'instance Vulkan: " << instance.error().texte;
+  if (!instance) ORVATH_ABSENT() << "pas d'instance Vulkan: " << instance.error().texte;
   instance_ = *instance;
   auto liste = instance_->adaptateurs();
-  if (liste.empty()) GTEST_SKIP() << "aucun adaptateur Vulkan";
+  if (liste.empty()) ORVATH_ABSENT() << "aucun adaptateur Vulkan";
   adaptateur_ = liste.front();
   auto appareil = adaptateur_->demander_appareil(descripteur());
   ASSERT_TRUE(appareil.has_value()) << appareil.error().texte;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::claude_code {
 namespace {
@@ -26,9 +26,9 @@ void dater(const std::string& chemin, double secondes) {
 }
 
 TEST(ResumeDeSession, CheminBrancheEtDate) {
-  essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   const std::string f =
-      d.fichier("abc.jsonl", ligne(R"("type":"user","cwd":"/home/u/app","gitBranch":"main","message":{"content":"Corrige le bug"})") +
+      d.ecrire("abc.jsonl", ligne(R"("type":"user","cwd":"/home/u/app","gitBranch":"main","message":{"content":"Corrige le bug"})") +
                                  ligne(R"("type":"assistant","cwd":"/ailleurs","timestamp":"2025-01-02T03:04:05Z")") +
                                  ligne(R"("type":"user","gitBranch":"feature","timestamp":"2025-01-02T03:00:00Z")"));
   const auto s = resumer_session(f);
@@ -45,7 +45,7 @@ TEST(ResumeDeSession, CheminBrancheEtDate) {
 }
 
 TEST(ResumeDeSession, CopieDeTravail) {
-  essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   const struct {
     std::string cwd;
     std::string projet;
@@ -57,7 +57,7 @@ TEST(ResumeDeSession, CopieDeTravail) {
       {"/home/u/app", "/home/u/app", std::nullopt},
   };
   for (const auto& c : cas) {
-    const std::string f = d.fichier("s.jsonl", ligne(R"("cwd":")" + c.cwd + "\""));
+    const std::string f = d.ecrire("s.jsonl", ligne(R"("cwd":")" + c.cwd + "\""));
     const auto s = resumer_session(f);
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->projet, c.projet) << c.cwd;
@@ -65,7 +65,7 @@ TEST(ResumeDeSession, CopieDeTravail) {
     EXPECT_EQ(s->cwd, c.cwd);
   }
   // A later worktree folder of the session wins over its first folder.
-  const std::string f = d.fichier("s.jsonl", ligne(R"("cwd":"/home/u/app")") +
+  const std::string f = d.ecrire("s.jsonl", ligne(R"("cwd":"/home/u/app")") +
                                                  ligne(R"("cwd":"/home/u/app/.claude/worktrees/un")") +
                                                  ligne(R"("cwd":"/home/u/app/.claude/worktrees/deux/src")"));
   EXPECT_EQ(resumer_session(f)->copie, "deux");
@@ -73,7 +73,7 @@ TEST(ResumeDeSession, CopieDeTravail) {
 }
 
 TEST(ResumeDeSession, Titre) {
-  essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   const std::string mots = R"("type":"user","cwd":"/p","message":{"content":"Premiers mots"})";
   const struct {
     std::string contenu;
@@ -92,15 +92,15 @@ TEST(ResumeDeSession, Titre) {
       {ligne(R"("type":"user","cwd":"/p","message":{"content":")" + std::string(300, 'm') + "\"}"), std::string(120, 'm')},
   };
   for (const auto& c : cas) {
-    const auto s = resumer_session(d.fichier("t.jsonl", c.contenu));
+    const auto s = resumer_session(d.ecrire("t.jsonl", c.contenu));
     ASSERT_TRUE(s.has_value()) << c.contenu;
     EXPECT_EQ(s->titre, c.titre) << c.contenu;
   }
-  EXPECT_EQ(resumer_session(d.fichier("t.jsonl", ligne(R"("type":"user","message":{"content":"x"})"))), std::nullopt);
+  EXPECT_EQ(resumer_session(d.ecrire("t.jsonl", ligne(R"("type":"user","message":{"content":"x"})"))), std::nullopt);
 }
 
 TEST(ResumeDeSession, TeteEtQueueDUnLongFichier) {
-  essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   std::string contenu = ligne(R"("type":"user","cwd":"/projet","gitBranch":"tete","message":{"content":"Début"})");
   const std::string remplissage = ligne(R"("type":"progress","data":")" + std::string(2000, 'x') + "\"");
   while (contenu.size() < 2'000'000) contenu += remplissage;
@@ -108,7 +108,7 @@ TEST(ResumeDeSession, TeteEtQueueDUnLongFichier) {
   contenu += ligne(R"("type":"custom-title","customTitle":"Perdu au milieu")");
   for (int i = 0; i < 300; ++i) contenu += remplissage;
   contenu += ligne(R"("type":"assistant","gitBranch":"queue","timestamp":"2025-03-01T00:00:00Z")");
-  const auto s = resumer_session(d.fichier("long.jsonl", contenu));
+  const auto s = resumer_session(d.ecrire("long.jsonl", contenu));
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(s->titre, "Début");
   EXPECT_EQ(s->branche, "queue");
@@ -119,7 +119,7 @@ class ParcoursDeLArchive : public testing::Test {
  protected:
   std::string projets() const { return racine_ / "projets"; }
   std::string transcription(std::string_view dossier, std::string_view nom, std::string_view contenu) {
-    return racine_.fichier("projets/" + std::string(dossier) + "/" + std::string(nom), contenu);
+    return racine_.ecrire("projets/" + std::string(dossier) + "/" + std::string(nom), contenu);
   }
   ArchiveDesSessions parcourir() {
     ArchiveDesSessions a = parcourir_archive(projets(), std::move(caches_));
@@ -132,7 +132,7 @@ class ParcoursDeLArchive : public testing::Test {
     return r;
   }
 
-  essais::DossierTemporaire racine_;
+  orvath::essais::DossierTemporaire racine_;
   CachesDeLArchive caches_;
 };
 
@@ -146,7 +146,7 @@ TEST_F(ParcoursDeLArchive, FichiersLusEtOrdre) {
   transcription("-home-u-site", "MAJ.JSONL", ligne(R"("cwd":"/x")"));
   transcription("-home-u-site", ".jsonl", ligne(R"("cwd":"/x")"));
   transcription("-home-u-site", "sans-cwd.jsonl", ligne(R"("type":"user")"));
-  racine_.fichier("projets/direct.jsonl", ligne(R"("cwd":"/x")"));
+  racine_.ecrire("projets/direct.jsonl", ligne(R"("cwd":"/x")"));
 
   const ArchiveDesSessions a = parcourir();
   ASSERT_EQ(a.groupes.size(), 2u);
@@ -168,12 +168,12 @@ TEST_F(ParcoursDeLArchive, UnResumeNEstRefaitQueSiLaTailleChange) {
 
   // Same length, new content and a new time: the summary is not made again.
   const std::string meme_longueur = ligne(R"("cwd":"/p","type":"user","message":{"content":"Apres"})");
-  racine_.fichier("projets/p/s.jsonl", meme_longueur);
+  racine_.ecrire("projets/p/s.jsonl", meme_longueur);
   dater(f, 1'800'000'000);
   EXPECT_EQ(parcourir().groupes.at(0).sessions.at(0).titre, "Avant");
 
   // One byte more: summed up again.
-  racine_.fichier("projets/p/s.jsonl", meme_longueur + " ");
+  racine_.ecrire("projets/p/s.jsonl", meme_longueur + " ");
   const ArchiveDesSessions a = parcourir();
   EXPECT_EQ(a.groupes.at(0).sessions.at(0).titre, "Apres");
   EXPECT_EQ(a.caches.resumes_connus.at(f).taille, meme_longueur.size() + 1);

@@ -2,7 +2,7 @@
 // on a real folder tree with symbolic links.
 
 #include "coeur/app/claude_code/chemins.hpp"
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,32 +100,32 @@ class ResolutionClaude : public testing::Test {
     fs::create_symlink("boucle_b", racine_ / "boucle_a");
     fs::create_symlink("boucle_a", racine_ / "boucle_b");
   }
-  essais::DossierTemporaire racine_;
+  orvath::essais::DossierTemporaire racine_;
   std::string projet_;
 };
 
 TEST_F(ResolutionClaude, SuitLesLiensEtGardeLaFinManquante) {
   EXPECT_EQ(resoudre_chemin(projet_ + "/sortie/x/y"), racine_ / "dehors/x/y");
-  EXPECT_EQ(resoudre_chemin(racine_ / "dehors/retour/a.rs"), projet_ + "/src/a.rs");
+  EXPECT_EQ(resoudre_chemin((racine_ / "dehors/retour/a.rs").string()), projet_ + "/src/a.rs");
   EXPECT_EQ(resoudre_chemin(projet_ + "/src/../src/./m.rs"), projet_ + "/src/m.rs");
   EXPECT_EQ(resoudre_chemin(projet_ + "/nouveau/dossier/"), projet_ + "/nouveau/dossier");
   EXPECT_EQ(resoudre_chemin("rel/../x"), "rel/../x");
   EXPECT_EQ(resoudre_chemin(""), "");
   EXPECT_EQ(resoudre_chemin("/"), "/");
   // A loop of links ends, on a path of the loop.
-  const std::string boucle = resoudre_chemin(racine_ / "boucle_a/x");
+  const std::string boucle = resoudre_chemin((racine_ / "boucle_a/x").string());
   EXPECT_TRUE(boucle == racine_ / "boucle_a/x" || boucle == racine_ / "boucle_b/x") << boucle;
 }
 
 TEST_F(ResolutionClaude, LiensMortsEtLiensVersUnFichier) {
-  racine_.fichier("fichier.txt", "x");
+  racine_.ecrire("fichier.txt", "x");
   fs::create_symlink(racine_ / "absent/cible", racine_ / "projet/mort");
   fs::create_symlink(racine_ / "fichier.txt", racine_ / "projet/vers_fichier");
   // A dangling link is followed to its missing target.
   EXPECT_EQ(resoudre_chemin(projet_ + "/mort/x"), racine_ / "absent/cible/x");
   EXPECT_EQ(resoudre_chemin(projet_ + "/mort"), racine_ / "absent/cible");
   EXPECT_EQ(resoudre_chemin(projet_ + "/vers_fichier/x"), racine_ / "fichier.txt/x");
-  EXPECT_EQ(resoudre_chemin(racine_ / "fichier.txt/x/y"), racine_ / "fichier.txt/x/y");
+  EXPECT_EQ(resoudre_chemin((racine_ / "fichier.txt/x/y").string()), (racine_ / "fichier.txt/x/y").string());
   const std::vector<EtapeDeChemin> etapes = resoudre_etapes(projet_ + "/mort/x");
   ASSERT_GE(etapes.size(), 2u);
   EXPECT_EQ(etapes[etapes.size() - 2], (EtapeDeChemin{racine_ / "absent/cible", true}));
@@ -167,7 +167,7 @@ TEST_F(ResolutionClaude, MilliersDePartiesSousUnDossierManquant) {
     for (int i = 0; i < n; ++i) chemin += "/a";
     const std::vector<EtapeDeChemin> etapes = resoudre_etapes(chemin);
     ASSERT_GE(etapes.size(), std::size_t{n});
-    const std::string attendu_debut = debut.ends_with("/mort") ? racine_ / "absent/cible" : debut;
+    const std::string attendu_debut = debut.ends_with("/mort") ? (racine_ / "absent/cible").string() : debut;
     std::string attendu = attendu_debut;
     for (int i = 0; i < n; ++i) attendu += "/a";
     EXPECT_EQ(etapes.back(), (EtapeDeChemin{attendu, false}));
@@ -180,7 +180,7 @@ TEST_F(ResolutionClaude, CleDeDossierEtCheminDeLOutil) {
   EXPECT_EQ(cle_de_dossier("a\\b\\"), "a/b");
   EXPECT_EQ(chemin_de_l_outil(" src/x.rs\n", "/home/u", projet_), projet_ + "/src/x.rs");
   EXPECT_EQ(chemin_de_l_outil("", "/home/u", projet_), projet_);
-  EXPECT_EQ(chemin_de_l_outil("~/notes", racine_.chemin(), projet_), racine_ / "notes");
+  EXPECT_EQ(chemin_de_l_outil("~/notes", racine_.chemin().string(), projet_), (racine_ / "notes").string());
   EXPECT_EQ(chemin_de_l_outil("sortie/f", "/home/u", projet_), racine_ / "dehors/f");
 }
 
@@ -251,11 +251,11 @@ std::vector<EtapeDeChemin> resoudre_etapes(const std::string& p) {
 }  // namespace reference
 
 TEST(ResolutionRapideClaude, MemesEtapesQueLaResolutionPartieParPartie) {
-  essais::DossierTemporaire r;
+  orvath::essais::DossierTemporaire r;
   r.dossier("p/src/profond/plus");
   r.dossier("dehors/sous");
-  r.fichier("p/src/main.rs", "x");
-  r.fichier("fichier", "x");
+  r.ecrire("p/src/main.rs", "x");
+  r.ecrire("fichier", "x");
   fs::create_symlink(r / "dehors", r / "p/vers_dehors");
   fs::create_symlink("../p/src", r / "dehors/vers_src");
   fs::create_symlink("vers_dehors/sous", r / "p/chaine");
@@ -273,7 +273,7 @@ TEST(ResolutionRapideClaude, MemesEtapesQueLaResolutionPartieParPartie) {
       "ici/ici/src", "src/haut/src/haut/vers_dehors", "src/./profond//plus/", "../../..", "absent/../src",
       "src/haut/../p/mort/.."};
   for (const std::string& suite : suites) {
-    const std::string chemin = r / "p/" + suite;
+    const std::string chemin = (r / "p/").string() + suite;
     const std::vector<EtapeDeChemin> attendu = reference::resoudre_etapes(chemin);
     EXPECT_EQ(resoudre_etapes(chemin), attendu) << chemin;
     {
@@ -286,7 +286,7 @@ TEST(ResolutionRapideClaude, MemesEtapesQueLaResolutionPartieParPartie) {
   for (int sens = 0; sens < 2; ++sens) {
     const PorteeDeResolution portee;
     for (std::size_t i = 0; i < suites.size(); ++i) {
-      const std::string chemin = r / "p/" + suites[sens == 0 ? i : suites.size() - 1 - i];
+      const std::string chemin = (r / "p/").string() + suites[sens == 0 ? i : suites.size() - 1 - i];
       EXPECT_EQ(resoudre_etapes(chemin), reference::resoudre_etapes(chemin)) << chemin;
     }
   }

@@ -4,7 +4,8 @@
 
 #include "coeur/app/claude_code/decoupage_shell.hpp"
 #include "coeur/app/claude_code/execution_git.hpp"
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
+#include "tests/soutien/absent.hpp"
 
 #include <gtest/gtest.h>
 
@@ -154,14 +155,14 @@ std::vector<Mots> lire_journal(const std::string& chemin) {
 
 TEST_P(DecoupageContreLeShell, MemesCommandesEtMemesFichiers) {
   const std::string bash = "/bin/bash";
-  if (!std::filesystem::exists(bash)) GTEST_SKIP() << "bash absent : comparaison avec le shell sautée";
+  if (!std::filesystem::exists(bash)) ORVATH_ABSENT() << "bash absent : comparaison avec le shell sautée";
   const std::string& ligne = GetParam();
   const auto r = decouper_commande_shell(ligne);
   ASSERT_TRUE(r.has_value()) << ligne;
 
-  essais::DossierTemporaire travail;
-  essais::DossierTemporaire journal;
-  for (const CibleDeRedirection& c : r->cibles_d_entree) travail.fichier(c.cible, "x");
+  orvath::essais::DossierTemporaire travail;
+  orvath::essais::DossierTemporaire journal;
+  for (const CibleDeRedirection& c : r->cibles_d_entree) travail.ecrire(c.cible, "x");
   const std::string script =
       "exec 9>>\"$JOURNAL\"\n"
       "set -f\n"
@@ -174,7 +175,7 @@ TEST_P(DecoupageContreLeShell, MemesCommandesEtMemesFichiers) {
       ligne + "\nwait\n";
   const Environnement env{{"JOURNAL", journal / "journal"}, {"LC_ALL", "C.UTF-8"}};
   const auto sortie = executer_programme(bash, std::vector<std::string>{"--norc", "--noprofile", "-c", script},
-                                         travail.chemin(), env, std::chrono::seconds(10));
+                                         travail.chemin().string(), env, std::chrono::seconds(10));
   ASSERT_TRUE(sortie.has_value()) << sortie.error().message;
 
   std::vector<Mots> du_shell = lire_journal(journal / "journal");

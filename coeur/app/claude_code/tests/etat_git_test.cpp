@@ -4,8 +4,9 @@
 
 #include "coeur/app/claude_code/etat_git.hpp"
 #include "coeur/app/claude_code/memoire_des_depots.hpp"
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "coeur/app/claude_code/tests/git_d_essai.hpp"
+#include "tests/soutien/absent.hpp"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ class DepotGit : public testing::Test {
  protected:
   void SetUp() override {
     const std::optional<std::string> git = trouver_git();
-    if (!git) GTEST_SKIP() << "git absent : essais sur de vrais dépôts sautés";
+    if (!git) ORVATH_ABSENT() << "git absent : essais sur de vrais dépôts sautés";
     git_ = *git;
     maison_ = racine_.dossier("maison");
     base_ = essais::base_d_essai(maison_);
@@ -121,13 +122,13 @@ class DepotGit : public testing::Test {
 
   // A script that creates the marker file when git starts it as a monitor.
   std::string crochet_marqueur() {
-    const std::string script = racine_.fichier("crochet.sh", "#!/bin/sh\ntouch '" + marqueur() + "'\n");
+    const std::string script = racine_.ecrire("crochet.sh", "#!/bin/sh\ntouch '" + marqueur() + "'\n");
     fs::permissions(script, fs::perms::owner_all);
     return script;
   }
   std::string marqueur() const { return racine_ / "marqueur"; }
 
-  essais::DossierTemporaire racine_;
+  orvath::essais::DossierTemporaire racine_;
   std::string git_, maison_;
   Environnement base_;
   OptionsGit options_;
@@ -135,7 +136,7 @@ class DepotGit : public testing::Test {
 
 TEST_F(DepotGit, LeMoniteurDUnDepotNeSeLanceJamais) {
   const std::string d = depot("depot");
-  racine_.fichier("depot/a.txt", "a");
+  racine_.ecrire("depot/a.txt", "a");
   git(d, {"config", "core.fsmonitor", crochet_marqueur()});
   // The repository does run the monitor for a plain status: the fixture
   // shows what the check prevents.
@@ -154,8 +155,8 @@ TEST_F(DepotGit, LeMoniteurDUnDepotNeSeLanceJamais) {
 
 TEST_F(DepotGit, LeMoniteurDesReglagesDeLUtilisateurNonPlus) {
   const std::string d = depot("depot");
-  racine_.fichier("depot/a.txt", "a");
-  racine_.fichier("maison/.gitconfig", "[core]\n\tfsmonitor = " + crochet_marqueur() + "\n");
+  racine_.ecrire("depot/a.txt", "a");
+  racine_.ecrire("maison/.gitconfig", "[core]\n\tfsmonitor = " + crochet_marqueur() + "\n");
   executer_programme(git_, std::vector<std::string>{"status", "--porcelain"}, d,
                      environnement_pour_git(base_, false), 20s);
   ASSERT_TRUE(fs::exists(marqueur())) << "les réglages de l'utilisateur devraient lancer le crochet";
@@ -169,21 +170,21 @@ TEST_F(DepotGit, LeMoniteurDesReglagesDeLUtilisateurNonPlus) {
 
 TEST_F(DepotGit, EtatDUnDepot) {
   const std::string d = depot("depot");
-  racine_.fichier("depot/conflit.txt", "base\n");
-  racine_.fichier("depot/suivi.txt", "1\n");
+  racine_.ecrire("depot/conflit.txt", "base\n");
+  racine_.ecrire("depot/suivi.txt", "1\n");
   git(d, {"add", "."});
   git(d, {"commit", "-q", "-m", "Début"});
   git(d, {"checkout", "-q", "-b", "autre"});
-  racine_.fichier("depot/conflit.txt", "autre\n");
+  racine_.ecrire("depot/conflit.txt", "autre\n");
   git(d, {"commit", "-q", "-am", "Autre"});
   git(d, {"checkout", "-q", "main"});
-  racine_.fichier("depot/conflit.txt", "principal\n");
+  racine_.ecrire("depot/conflit.txt", "principal\n");
   git(d, {"commit", "-q", "-am", "Fix: a|b"});
   git(d, {"merge", "-q", "autre"}, false);
-  racine_.fichier("depot/pret.txt", "p\n");
+  racine_.ecrire("depot/pret.txt", "p\n");
   git(d, {"add", "pret.txt"});
-  racine_.fichier("depot/suivi.txt", "2\n");
-  racine_.fichier("depot/nouveau.txt", "n\n");
+  racine_.ecrire("depot/suivi.txt", "2\n");
+  racine_.ecrire("depot/nouveau.txt", "n\n");
   git(d, {"remote", "add", "origin", "git@github.com:org/depot.git"});
 
   const EtatGit etat = lire_etat_git(d, options_);
@@ -238,13 +239,13 @@ class GitDeSubstitution : public testing::Test {
     racine_.dossier("depot/.git");
   }
   void programme(const std::string& corps) {
-    options_.programme = racine_.fichier("git", "#!/bin/sh\n" + corps);
+    options_.programme = racine_.ecrire("git", "#!/bin/sh\n" + corps);
     fs::permissions(*options_.programme, fs::perms::owner_all);
   }
   std::optional<std::string> verdict() {
     return verifier_reglages_git(std::vector<std::string>{depot_}, options_).front().second;
   }
-  essais::DossierTemporaire racine_;
+  orvath::essais::DossierTemporaire racine_;
   std::string depot_;
   OptionsGit options_;
 };
@@ -297,14 +298,14 @@ TEST_F(GitDeSubstitution, UnGitQuiNeRepondPasCompteCommeNonVerifie) {
 }
 
 TEST(TrouverGit, CheminAbsoluSeulement) {
-  essais::DossierTemporaire racine;
-  const std::string non_executable = racine.fichier("a/git", "");
+  orvath::essais::DossierTemporaire racine;
+  const std::string non_executable = racine.ecrire("a/git", "");
   fs::permissions(non_executable, fs::perms::owner_read);
-  const std::string executable = racine.fichier("b/git", "#!/bin/sh\n");
+  const std::string executable = racine.ecrire("b/git", "#!/bin/sh\n");
   fs::permissions(executable, fs::perms::owner_all);
   racine.dossier("c/git");
 
-  const std::string path = "relatif:" + racine / "a" + "::" + racine / "c" + ":" + racine / "b";
+  const std::string path = "relatif:" + (racine / "a").string() + "::" + (racine / "c").string() + ":" + (racine / "b").string();
   EXPECT_EQ(trouver_git(path), executable);
   // Relative entries only: the fixed folders, never the current one.
   const std::optional<std::string> repli = trouver_git("relatif:.:");
@@ -312,7 +313,7 @@ TEST(TrouverGit, CheminAbsoluSeulement) {
     EXPECT_TRUE(repli->starts_with("/")) << *repli;
   }
   // A PATH that is not UTF-8 counts as empty.
-  EXPECT_NE(trouver_git(racine / "b" + ":\xFF"), executable);
+  EXPECT_NE(trouver_git((racine / "b").string() + ":\xFF"), executable);
 }
 
 TEST(ExecuterGit, ProgrammeRelatifRefuse) {
@@ -330,7 +331,7 @@ namespace {
 TEST_F(DepotGit, LaMemoireDesDepotsNeRelitQueLeStatutTantQueLeDepotNeChangePas) {
   // git through a wrapper that notes each subcommand it runs.
   const std::string journal = racine_ / "appels";
-  const std::string enveloppe = racine_.fichier(
+  const std::string enveloppe = racine_.ecrire(
       "git-note.sh", "#!/bin/sh\nsuivant=\nfor a in \"$@\"; do\n  if [ -n \"$suivant\" ]; then suivant=; continue; fi\n"
                      "  case \"$a\" in -c|-C) suivant=1 ;; -*) ;; *) echo \"$a\" >> '" +
                          journal + "'; break ;; esac\ndone\nexec '" + git_ + "' \"$@\"\n");
@@ -349,7 +350,7 @@ TEST_F(DepotGit, LaMemoireDesDepotsNeRelitQueLeStatutTantQueLeDepotNeChangePas) 
   };
 
   const std::string d = depot("memoire");
-  racine_.fichier("memoire/a.txt", "a");
+  racine_.ecrire("memoire/a.txt", "a");
   git(d, {"add", "a.txt"});
   git(d, {"commit", "-q", "-m", "premier"});
   EtatGit e = lire_etat_git(d, options_);
@@ -357,7 +358,7 @@ TEST_F(DepotGit, LaMemoireDesDepotsNeRelitQueLeStatutTantQueLeDepotNeChangePas) 
   EXPECT_EQ(appels(), "config\nstatus\nlog\nremote\n");
 
   // A change of the work tree shows, with a status run only.
-  racine_.fichier("memoire/a.txt", "b");
+  racine_.ecrire("memoire/a.txt", "b");
   e = lire_etat_git(d, options_);
   EXPECT_EQ(e.modifies, 1u);
   EXPECT_EQ(e.derniere_validation->sujet, "premier");

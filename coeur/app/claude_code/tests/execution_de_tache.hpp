@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "coeur/tests/executer.hpp"
+#include "coeur/fil/tests/executer.hpp"
 
 namespace orvath::coeur::claude_code::essais {
 

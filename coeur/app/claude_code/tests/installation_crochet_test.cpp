@@ -14,7 +14,7 @@
 #include <iterator>
 #include <set>
 
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "coeur/app/claude_code/transcription.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
 #include "donnees/foundation_json/lecture.hpp"
@@ -65,11 +65,11 @@ class LienDuCrochet : public testing::Test {
  protected:
   void SetUp() override {
     maison_ = racine_.dossier("maison");
-    programme_ = racine_.fichier("bin/orvath-hook", "#!/bin/sh\n");
+    programme_ = racine_.ecrire("bin/orvath-hook", "#!/bin/sh\n");
     fs::permissions(programme_, fs::perms::owner_all);
     reglages_ = maison_ + "/.claude/settings.json";
   }
-  void ecrire_reglages(std::string_view texte) { racine_.fichier("maison/.claude/settings.json", texte); }
+  void ecrire_reglages(std::string_view texte) { racine_.ecrire("maison/.claude/settings.json", texte); }
   std::expected<std::optional<std::string>, std::string> relier(std::int64_t decalage = 0) {
     return installer_crochets(maison_, programme_, decalage, horloge_);
   }
@@ -90,7 +90,7 @@ class LienDuCrochet : public testing::Test {
     return r;
   }
 
-  essais::DossierTemporaire racine_;
+  orvath::essais::DossierTemporaire racine_;
   std::string maison_, programme_, reglages_;
   HorlogeMurale horloge_ = [] { return instant; };
 };
@@ -188,15 +188,15 @@ TEST_F(LienDuCrochet, SansFichierNiDossier) {
 }
 
 TEST_F(LienDuCrochet, CheminAvecEspaceEtApostrophe) {
-  programme_ = racine_.fichier("mes programmes/l'orvath/orvath-hook", "#!/bin/sh\n");
-  EXPECT_EQ(citer_pour_le_shell(programme_), "'" + racine_.chemin() + "/mes programmes/l'\\''orvath/orvath-hook'");
+  programme_ = racine_.ecrire("mes programmes/l'orvath/orvath-hook", "#!/bin/sh\n");
+  EXPECT_EQ(citer_pour_le_shell(programme_), "'" + racine_.chemin().string() + "/mes programmes/l'\\''orvath/orvath-hook'");
   ASSERT_TRUE(relier().has_value());
   EXPECT_EQ(commandes("Stop"), (std::vector<std::string>{citer_pour_le_shell(programme_)}));
   EXPECT_EQ(etat_des_crochets(maison_, programme_), (EtatDuLien{EtatDuLien::Genre::Relie, {}}));
 }
 
 TEST_F(LienDuCrochet, FichierLienSymbolique) {
-  const std::string cible = racine_.fichier("dotfiles/claude.json", "{\"theme\": \"dark\"}");
+  const std::string cible = racine_.ecrire("dotfiles/claude.json", "{\"theme\": \"dark\"}");
   racine_.dossier("maison/.claude");
   fs::create_symlink("../../dotfiles/claude.json", reglages_);
 
@@ -275,7 +275,7 @@ TEST_F(LienDuCrochet, Delier) {
 
 TEST_F(LienDuCrochet, LesCopiesAnciennesSontElaguees) {
   ecrire_reglages("{}");
-  racine_.fichier("maison/.claude/settings.json.bak-mienne", "à moi");
+  racine_.ecrire("maison/.claude/settings.json.bak-mienne", "à moi");
   std::vector<std::string> faites;
   for (std::size_t i = 0; i < copies_gardees + 3; ++i) {
     // Each minute of a distinct day, so that every name is new.
@@ -292,12 +292,12 @@ TEST_F(LienDuCrochet, RelierAuDemarrage) {
   const std::string ancien = racine_ / "ancienne copie/orvath-hook";
   ecrire_reglages("{\"hooks\":" + crochets_json("'" + ancien + "'") + "}");
   // The former copy still exists: nothing is done.
-  racine_.fichier("ancienne copie/orvath-hook", "");
+  racine_.ecrire("ancienne copie/orvath-hook", "");
   relier_au_demarrage(maison_, programme_, horloge_);
   EXPECT_EQ(etat_des_crochets(maison_, programme_).genre, EtatDuLien::Genre::AutreCopie);
   // It has gone, and the new one is missing: nothing either.
   fs::remove(ancien);
-  relier_au_demarrage(maison_, racine_ / "nulle-part/orvath-hook", horloge_);
+  relier_au_demarrage(maison_, (racine_ / "nulle-part/orvath-hook").string(), horloge_);
   EXPECT_EQ(etat_des_crochets(maison_, programme_).genre, EtatDuLien::Genre::AutreCopie);
   // Gone, and the new one is there: linked again.
   relier_au_demarrage(maison_, programme_, horloge_);
@@ -305,9 +305,9 @@ TEST_F(LienDuCrochet, RelierAuDemarrage) {
 }
 
 TEST(CommandeDuCrochet, ProgrammeDuCrochetSelonLaDisposition) {
-  essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   const auto executable = [&](std::string_view relatif) {
-    const std::string p = d.fichier(relatif, "#!/bin/sh\n");
+    const std::string p = d.ecrire(relatif, "#!/bin/sh\n");
     fs::permissions(p, fs::perms::owner_all);
     return p;
   };

@@ -15,7 +15,7 @@
 #include <map>
 
 #include "coeur/app/claude_code/coffre_scelle.hpp"
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "coeur/messagerie/sceau_local.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
 
@@ -84,7 +84,7 @@ class JetonDeLAgentEssai : public testing::Test {
     return donnees::ecrire_valeur_texte(*v).value();
   }
 
-  essais::DossierTemporaire racine_;
+  orvath::essais::DossierTemporaire racine_;
   std::string donnees_;
   std::shared_ptr<SceauLocal> sceau_;
   std::shared_ptr<CoffreScelle> coffre_;
@@ -162,7 +162,7 @@ TEST_F(JetonDeLAgentEssai, CasOuLeJetonNeSeDonnePas) {
   ASSERT_TRUE(coffre_->ecrire(entree_du_jeton, invalide).has_value());
   EXPECT_EQ(jeton_->jeton(), std::nullopt);
   // A plain file where the sealed secret should be is not taken.
-  racine_.fichier("donnees/secrets/claude-jeton", jeton_valide);
+  racine_.ecrire("donnees/secrets/claude-jeton", jeton_valide);
   EXPECT_EQ(jeton_->jeton(), std::nullopt);
   // Without the saving date the vault is not consulted.
   ASSERT_TRUE(jeton_->enregistrer(jeton_valide).has_value());
@@ -190,7 +190,7 @@ TEST_F(JetonDeLAgentEssai, EchecDuCoffreNeChangeRien) {
 }
 
 TEST(CoffreScelleEssai, NomsDEntree) {
-  essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   auto sceau = std::make_shared<SceauLocal>(std::vector<fs::path>{d.chemin()}, std::make_shared<SourceDeCle>());
   CoffreScelle coffre(d / "secrets", sceau);
   const std::vector<std::uint8_t> octets{1, 2, 3};

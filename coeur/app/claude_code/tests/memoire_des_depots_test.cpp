@@ -4,8 +4,9 @@
 
 #include "coeur/app/claude_code/memoire_des_depots.hpp"
 #include "coeur/app/claude_code/etat_git.hpp"
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "coeur/app/claude_code/tests/git_d_essai.hpp"
+#include "tests/soutien/absent.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,12 @@ class StatutRetenu : public testing::Test {
  protected:
   void SetUp() override {
     const std::optional<std::string> trouve = trouver_git();
-    if (!trouve) GTEST_SKIP() << "git absent : essais sur de vrais dépôts sautés";
+    if (!trouve) ORVATH_ABSENT() << "git absent : essais sur de vrais dépôts sautés";
     git_ = *trouve;
     maison_ = racine_.dossier("maison");
     base_ = essais::base_d_essai(maison_);
     // git through a wrapper that notes each subcommand it runs.
-    const std::string enveloppe = racine_.fichier(
+    const std::string enveloppe = racine_.ecrire(
         "git-note.sh", "#!/bin/sh\nsuivant=\nfor a in \"$@\"; do\n  if [ -n \"$suivant\" ]; then suivant=; continue; fi\n"
                        "  case \"$a\" in -c|-C) suivant=1 ;; -*) ;; *) echo \"$a\" >> '" +
                            journal() + "'; break ;; esac\ndone\nexec '" + git_ + "' \"$@\"\n");
@@ -50,8 +51,8 @@ class StatutRetenu : public testing::Test {
     options_.memoire = std::make_shared<MemoireDesDepots>([] { return maintenant_systeme() + 60; });
     depot_ = racine_.dossier("depot");
     git({"init", "-q"});
-    racine_.fichier("depot/a.txt", "a");
-    racine_.fichier("depot/sous/b.txt", "b");
+    racine_.ecrire("depot/a.txt", "a");
+    racine_.ecrire("depot/sous/b.txt", "b");
     git({"add", "."});
     git({"commit", "-q", "-m", "premier"});
   }
@@ -80,7 +81,7 @@ class StatutRetenu : public testing::Test {
     return lire_etat_git(depot_, sans_memoire);
   }
 
-  essais::DossierTemporaire racine_;
+  orvath::essais::DossierTemporaire racine_;
   std::string git_, maison_, depot_;
   Environnement base_;
   OptionsGit options_;
@@ -100,15 +101,15 @@ TEST_F(StatutRetenu, GitNeTourneQueQuandCeQuIlLitAChange) {
     std::string_view quoi;
     std::function<void()> changer;
   } changements[] = {
-      {"même taille, autre contenu", [&] { racine_.fichier("depot/a.txt", "z"); }},
-      {"nouveau fichier dans un sous-dossier", [&] { racine_.fichier("depot/sous/c.txt", "c"); }},
-      {"règle d'exclusion du dépôt", [&] { racine_.fichier("depot/.git/info/exclude", "c.txt\n"); }},
+      {"même taille, autre contenu", [&] { racine_.ecrire("depot/a.txt", "z"); }},
+      {"nouveau fichier dans un sous-dossier", [&] { racine_.ecrire("depot/sous/c.txt", "c"); }},
+      {"règle d'exclusion du dépôt", [&] { racine_.ecrire("depot/.git/info/exclude", "c.txt\n"); }},
       {"fichier suivi supprimé", [&] { fs::remove(depot_ + "/sous/b.txt"); }},
-      {"nouveau fichier à la racine", [&] { racine_.fichier("depot/d.txt", "d"); }},
-      {"fichier d'exclusion de l'utilisateur", [&] { racine_.fichier("maison/.config/git/ignore", "d.txt\n"); }},
+      {"nouveau fichier à la racine", [&] { racine_.ecrire("depot/d.txt", "d"); }},
+      {"fichier d'exclusion de l'utilisateur", [&] { racine_.ecrire("maison/.config/git/ignore", "d.txt\n"); }},
       {"fichier rendu exécutable", [&] { fs::permissions(depot_ + "/a.txt", fs::perms::owner_exec, fs::perm_options::add); }},
       {"changement mis à l'index", [&] { git({"add", "a.txt"}); }},
-      {"règle d'exclusion du dossier", [&] { racine_.fichier("depot/.gitignore", "*.txt\n"); }},
+      {"règle d'exclusion du dossier", [&] { racine_.ecrire("depot/.gitignore", "*.txt\n"); }},
       {"dossier vide créé", [&] { fs::create_directory(depot_ + "/vide"); }},
   };
   for (const auto& c : changements) {
@@ -164,12 +165,12 @@ TEST_F(StatutRetenu, GitNeTourneQueQuandCeQuIlLitAChange) {
     std::function<void()> changer;
     std::string_view hebergeur;
   } origines[] = {
-      {"fichier de dépôt distant", [&] { racine_.fichier("depot/.git/remotes/origin", "URL: https://github.com/x/y\n"); },
+      {"fichier de dépôt distant", [&] { racine_.ecrire("depot/.git/remotes/origin", "URL: https://github.com/x/y\n"); },
        "GitHub"},
       {"fichier de branche",
        [&] {
          fs::remove(depot_ + "/.git/remotes/origin");
-         racine_.fichier("depot/.git/branches/origin", "https://gitlab.com/x/y\n");
+         racine_.ecrire("depot/.git/branches/origin", "https://gitlab.com/x/y\n");
        },
        "GitLab"},
       {"réglages",
@@ -199,15 +200,15 @@ TEST_F(StatutRetenu, CeQueLeReleveNePeutProuverFaitToujoursTournerGit) {
       // their times changing.
       {"arbre changé à l'instant",
        [&] {
-         racine_.fichier("depot/a.txt", "y");
+         racine_.ecrire("depot/a.txt", "y");
          fs::last_write_time(depot_ + "/a.txt", fs::file_time_type::clock::now() + 59s);
        }},
       {"autre dépôt dans l'arbre", [&] { fs::create_directories(depot_ + "/interne/.git"); }},
-      {"sous-modules déclarés", [&] { racine_.fichier("depot/.gitmodules", ""); }},
+      {"sous-modules déclarés", [&] { racine_.ecrire("depot/.gitmodules", ""); }},
       {"réglages de l'utilisateur qui en incluent d'autres",
-       [&] { racine_.fichier("maison/.gitconfig", "[include]\n\tpath = ailleurs\n"); }},
+       [&] { racine_.ecrire("maison/.gitconfig", "[include]\n\tpath = ailleurs\n"); }},
       {"fichier d'exclusion nommé par l'utilisateur",
-       [&] { racine_.fichier("maison/.config/git/config", "[core]\n\texcludesFile = ~/exclusions\n"); }},
+       [&] { racine_.ecrire("maison/.config/git/config", "[core]\n\texcludesFile = ~/exclusions\n"); }},
   };
   for (const auto& c : cas) {
     c.preparer();

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "coeur/app/claude_code/tests/execution_de_tache.hpp"
 
 namespace orvath::coeur::claude_code {
@@ -72,9 +72,9 @@ TEST(NoticesDeSession, TranscriptsAdmissibles) {
 }
 
 TEST(NoticesDeSession, FinDeTourParLeTranscript) {
-  essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   const std::string maison = d.dossier("maison");
-  const std::string transcript = d.fichier(
+  const std::string transcript = d.ecrire(
       "maison/.claude/projects/p/s.jsonl",
       R"({"type":"assistant","message":{"content":[{"type":"text","text":"Tout est **vert**."}]}})" "\n");
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "coeur/app/claude_code/tests/execution_de_tache.hpp"
 
 namespace orvath::coeur::claude_code {
@@ -54,7 +54,7 @@ class PontDesSessions : public testing::Test {
     return donnees::ecrire_json_compact(*r);
   }
 
-  essais::DossierTemporaire racine_;
+  orvath::essais::DossierTemporaire racine_;
   std::shared_ptr<ServiceDEssai> service_ = std::make_shared<ServiceDEssai>();
 };
 
@@ -89,7 +89,7 @@ TEST_F(PontDesSessions, Recevoir) {
 }
 
 TEST_F(PontDesSessions, Conversation) {
-  const std::string transcript = racine_.fichier(
+  const std::string transcript = racine_.ecrire(
       "maison/.claude/projects/p/s.jsonl",
       R"({"type":"user","uuid":"u1","timestamp":"2025-01-02T03:04:05Z","message":{"content":"Bonjour"}})" "\n"
       R"({"type":"assistant","uuid":"a1","message":{"content":[{"type":"text","text":"Salut"},{"type":"tool_use","name":"Read","input":{"file_path":"/x"}}]}})" "\n"
@@ -105,7 +105,7 @@ TEST_F(PontDesSessions, Conversation) {
 
   const std::string maison = service_->maison;
   for (const std::string& refuse : {maison + "/.claude/projects/p/s.json", maison + "/.claude/../s.jsonl",
-                                    racine_ / "ailleurs/.claude/s.jsonl", std::string("relatif/.claude/s.jsonl")}) {
+                                    (racine_ / "ailleurs/.claude/s.jsonl").string(), std::string("relatif/.claude/s.jsonl")}) {
     EXPECT_EQ(demander("claude.conversation", "{\"fichier\":\"" + refuse + "\"}"), "erreur: Fichier refusé.") << refuse;
   }
   EXPECT_EQ(demander("claude.conversation", "{}"),
@@ -122,15 +122,15 @@ TEST_F(PontDesSessions, ConversationLimiteParDefaut) {
   const std::string remplissage = "{\"type\":\"progress\",\"x\":\"" + std::string(1000, 'x') + "\"}\n";
   while (contenu.size() < 4'194'304 + 10'000) contenu += remplissage;
   contenu += R"({"type":"user","uuid":"dernier","message":{"content":"fin"}})" "\n";
-  const std::string transcript = racine_.fichier("maison/.claude/projects/p/long.jsonl", contenu);
+  const std::string transcript = racine_.ecrire("maison/.claude/projects/p/long.jsonl", contenu);
   EXPECT_EQ(demander("claude.conversation", "{\"fichier\":\"" + transcript + "\",\"octets\":null}"),
             R"({"entrees":[{"genre":"utilisateur","id":"dernier","texte":"fin"}],"tronquee":true})");
 }
 
 TEST_F(PontDesSessions, ArchiveEtSesCaches) {
-  const std::string a = racine_.fichier("maison/.claude/projects/-app/a.jsonl",
+  const std::string a = racine_.ecrire("maison/.claude/projects/-app/a.jsonl",
                                         R"({"cwd":"/home/u/app","gitBranch":"main","type":"user","message":{"content":"Titre A"},"timestamp":"2025-01-02T03:04:05Z"})" "\n");
-  racine_.fichier("maison/.claude/projects/-app/b.jsonl",
+  racine_.ecrire("maison/.claude/projects/-app/b.jsonl",
                   R"({"cwd":"/home/u/app/.claude/worktrees/essai","type":"custom-title","customTitle":"B"})" "\n");
   const timeval t[2] = {{0, 0}, {0, 0}};
   ::utimes((service_->maison + "/.claude/projects/-app/b.jsonl").c_str(), t);
@@ -150,7 +150,7 @@ TEST_F(PontDesSessions, ArchiveEtSesCaches) {
   const std::string premier = R"({"cwd":"/home/u/app","gitBranch":"main","type":"user","message":{"content":"Titre A"},"timestamp":"2025-01-02T03:04:05Z"})";
   std::string autre = premier;
   autre.replace(autre.find("Titre A"), 7, "Titre Z");
-  racine_.fichier("maison/.claude/projects/-app/a.jsonl", autre + "\n");
+  racine_.ecrire("maison/.claude/projects/-app/a.jsonl", autre + "\n");
   EXPECT_EQ(demander("claude.archive", "{\"ignoré\":1}"), attendu);
   EXPECT_EQ(service_->remplacements, 2);
 }
@@ -163,7 +163,7 @@ TEST_F(PontDesSessions, ArchiveVideEtDateInconnue) {
   s.cwd = s.projet = "/p";
   s.titre = "Session sans titre";
   s.taille = 3;
-  racine_.fichier("maison/.claude/projects/p/x.jsonl", "abc");
+  racine_.ecrire("maison/.claude/projects/p/x.jsonl", "abc");
   service_->caches.resumes_connus[s.fichier] = s;
   EXPECT_EQ(demander("claude.archive", ""),
             "[{\"chemin\":\"/p\",\"nom\":\"p\",\"sessions\":[{\"id\":\"x\",\"fichier\":\"" + s.fichier +
@@ -173,13 +173,13 @@ TEST_F(PontDesSessions, ArchiveVideEtDateInconnue) {
 
 TEST_F(PontDesSessions, Projets) {
   const std::string trace = racine_ / "trace";
-  service_->decouverte.git.programme = racine_.fichier("git", "#!/bin/sh\npwd >> '" + trace + "'\n");
+  service_->decouverte.git.programme = racine_.ecrire("git", "#!/bin/sh\npwd >> '" + trace + "'\n");
   fs::permissions(*service_->decouverte.git.programme, fs::perms::owner_all);
   for (int i = 0; i < 3; ++i) {
     const std::string d = "maison/code/p" + std::to_string(i);
     racine_.dossier(d + "/.git");
     const timeval t[2] = {{1'700'000'000 + i, 0}, {1'700'000'000 + i, 0}};
-    ::utimes(racine_.fichier(d + "/.git/index", "i").c_str(), t);
+    ::utimes(racine_.ecrire(d + "/.git/index", "i").c_str(), t);
   }
   const std::string maison = service_->maison;
   const auto projet = [&](int i) {
@@ -212,7 +212,7 @@ TEST_F(PontDesSessions, TraitantDuPont) {
   EXPECT_EQ(demander_au_pont("claude.recevoir", R"({"ligne":"x"})"), pont::ReponseDePont::reponse(R"({"reponse":"{}\n"})"));
   EXPECT_EQ(demander_au_pont("claude.conversation", R"({"fichier":"/etc/passwd"})"),
             pont::ReponseDePont::erreur("Fichier refusé."));
-  racine_.fichier("maison/.claude/projects/p/s.jsonl", R"({"cwd":"/a/b"})");
+  racine_.ecrire("maison/.claude/projects/p/s.jsonl", R"({"cwd":"/a/b"})");
   const auto archive = demander_au_pont("claude.archive", "{}");
   ASSERT_TRUE(archive.est_reponse());
   EXPECT_TRUE(archive.comme_reponse()->texte.starts_with(R"([{"chemin":"\/a\/b","nom":"b","sessions":[{"id":"s",)"))

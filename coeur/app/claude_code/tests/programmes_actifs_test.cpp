@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::claude_code {
 namespace {
@@ -41,21 +41,21 @@ TEST(ProgrammesActifs, NomDeProgramme) {
 }
 
 TEST(ProgrammesActifs, ArbreDeProcessus) {
-  essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   const std::string proc = d.dossier("proc");
   // 10: an executable and a command line with a path.
   d.dossier("proc/10");
   fs::create_symlink("/usr/bin/editeur", proc + "/10/exe");
-  d.fichier("proc/10/cmdline", std::string("/opt/jeux/Jeu.exe\0--plein-ecran\0", 32));
+  d.ecrire("proc/10/cmdline", std::string("/opt/jeux/Jeu.exe\0--plein-ecran\0", 32));
   // 20: a command line without a separator gives nothing of its own.
   d.dossier("proc/20");
   fs::create_symlink("/usr/bin/python3", proc + "/20/exe");
-  d.fichier("proc/20/cmdline", std::string("python3\0script.py\0", 18));
+  d.ecrire("proc/20/cmdline", std::string("python3\0script.py\0", 18));
   // 30: another user's process, whose "exe" cannot be read.
-  d.fichier("proc/30/cmdline", "C:\\Games\\Autre.exe");
+  d.ecrire("proc/30/cmdline", "C:\\Games\\Autre.exe");
   // Not processes.
-  d.fichier("proc/self/cmdline", "/bin/x");
-  d.fichier("proc/12a/cmdline", "/bin/y");
+  d.ecrire("proc/self/cmdline", "/bin/x");
+  d.ecrire("proc/12a/cmdline", "/bin/y");
 
   auto programmes = lister_programmes(proc);
   std::sort(programmes.begin(), programmes.end(),

@@ -15,9 +15,10 @@
 #include <set>
 #include <sstream>
 
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "coeur/app/claude_code/tests/git_d_essai.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::claude_code {
 namespace {
@@ -43,13 +44,13 @@ class DecouverteSubstituee : public testing::Test {
   void SetUp() override {
     maison_ = racine_.dossier("maison");
     trace_ = racine_ / "trace";
-    options_.git.programme = racine_.fichier("git", "#!/bin/sh\npwd >> '" + trace_ + "'\n");
+    options_.git.programme = racine_.ecrire("git", "#!/bin/sh\npwd >> '" + trace_ + "'\n");
     fs::permissions(*options_.git.programme, fs::perms::owner_all);
   }
   std::string faux_depot(const std::string& relatif, std::optional<double> date_index) {
     const std::string d = racine_.dossier("maison/" + relatif);
     racine_.dossier("maison/" + relatif + "/.git");
-    if (date_index) dater(racine_.fichier("maison/" + relatif + "/.git/index", "x"), *date_index);
+    if (date_index) dater(racine_.ecrire("maison/" + relatif + "/.git/index", "x"), *date_index);
     return d;
   }
   std::set<std::string> dossiers_de_git() const {
@@ -59,7 +60,7 @@ class DecouverteSubstituee : public testing::Test {
     return r;
   }
 
-  essais::DossierTemporaire racine_;
+  orvath::essais::DossierTemporaire racine_;
   std::string maison_, trace_;
   OptionsDeDecouverte options_;
 };
@@ -97,7 +98,7 @@ TEST_F(DecouverteSubstituee, DateDuDepot) {
   EXPECT_EQ(date_du_depot(sans_index), 1'600'000'000.0);
   // A worktree or submodule: ".git" is a file.
   const std::string fichier = racine_.dossier("maison/Code/f");
-  dater(racine_.fichier("maison/Code/f/.git", "gitdir: ailleurs\n"), 1'500'000'000.0);
+  dater(racine_.ecrire("maison/Code/f/.git", "gitdir: ailleurs\n"), 1'500'000'000.0);
   EXPECT_EQ(date_du_depot(fichier), 1'500'000'000.0);
   EXPECT_EQ(date_du_depot(racine_.dossier("maison/Code/rien")), std::nullopt);
   EXPECT_EQ(date_du_depot(racine_ / "absent"), std::nullopt);
@@ -108,7 +109,7 @@ class DecouverteReelle : public testing::Test {
  protected:
   void SetUp() override {
     const std::optional<std::string> git = trouver_git();
-    if (!git) GTEST_SKIP() << "git absent : essais sur de vrais dépôts sautés";
+    if (!git) ORVATH_ABSENT() << "git absent : essais sur de vrais dépôts sautés";
     git_ = *git;
     maison_ = racine_.dossier("maison");
     base_ = essais::base_d_essai(maison_);
@@ -125,7 +126,7 @@ class DecouverteReelle : public testing::Test {
     return d;
   }
 
-  essais::DossierTemporaire racine_;
+  orvath::essais::DossierTemporaire racine_;
   std::string git_, maison_;
   Environnement base_;
   OptionsDeDecouverte options_;
@@ -137,7 +138,7 @@ TEST_F(DecouverteReelle, CandidatsRetenus) {
   depot("maison/Projects/.cache");
   depot("maison/Projects/snap");
   depot("maison/Projects/Library");
-  racine_.fichier("maison/Projects/fichier.txt", "x");
+  racine_.ecrire("maison/Projects/fichier.txt", "x");
   const std::string outil = depot("ailleurs/outil");
 
   const auto trouves = decouvrir_projets(maison_, std::vector<std::string>{outil, app, racine_ / "ailleurs/vide"}, 60, options_);
@@ -151,11 +152,11 @@ TEST_F(DecouverteReelle, CandidatsRetenus) {
 TEST_F(DecouverteReelle, DepotNeufEtDepotAvecUneValidation) {
   const std::string neuf = depot("maison/Projets/neuf");
   const std::string ancien = depot("maison/Projets/atelier");
-  racine_.fichier("maison/Projets/atelier/a.txt", "a\n");
+  racine_.ecrire("maison/Projets/atelier/a.txt", "a\n");
   git(ancien, {"add", "a.txt"});
   git(ancien, {"commit", "-q", "-m", "Premier jet"});
-  racine_.fichier("maison/Projets/atelier/a.txt", "b\n");
-  for (const char* n : {"x", "y", "z"}) racine_.fichier(std::string("maison/Projets/atelier/") + n, "n");
+  racine_.ecrire("maison/Projets/atelier/a.txt", "b\n");
+  for (const char* n : {"x", "y", "z"}) racine_.ecrire(std::string("maison/Projets/atelier/") + n, "n");
   dater(ancien + "/.git/index", 1'000'000'000);
 
   const auto trouves = decouvrir_projets(maison_, {}, 60, options_);

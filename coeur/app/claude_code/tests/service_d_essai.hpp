@@ -11,11 +11,13 @@
 #include <string_view>
 
 #include "coeur/app/claude_code/service_claude.hpp"
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "donnees/foundation_json/lecture.hpp"
 #include "donnees/magasin.hpp"
 
 namespace orvath::coeur::claude_code::essais {
+
+using orvath::essais::DossierTemporaire;
 
 class ReglagesDEssai final : public ReglagesDuCompte {
  public:

@@ -39,14 +39,5 @@ TEST(TexteUnicodeClaude, MinusculesCompletes) {
   EXPECT_EQ(en_minuscules("\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCF\x82");              // ΟΣ: final sigma
 }
 
-TEST(TexteUnicodeClaude, RemplacementDesSequencesInvalides) {
-  const std::string r = "\xEF\xBF\xBD";
-  EXPECT_EQ(utf8_avec_remplacement("ok"), "ok");
-  EXPECT_EQ(utf8_avec_remplacement("a\xFF" "b"), "a" + r + "b");
-  EXPECT_EQ(utf8_avec_remplacement("\xF0\x9F\x98" "x"), r + "x");  // a truncated sequence: one replacement
-  EXPECT_EQ(utf8_avec_remplacement("\xC0\xAF"), r + r);              // an overlong form: one for each byte
-  EXPECT_EQ(utf8_avec_remplacement("\xC3\xA9"), "\xC3\xA9");
-}
-
 }  // namespace
 }  // namespace orvath::coeur::claude_code

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "donnees/foundation_json/lecture.hpp"
 #include "protocole/aleatoire.hpp"
 
@@ -42,10 +42,10 @@ std::vector<std::int64_t> numeros(const std::vector<Valeur>& lignes) {
 }
 
 TEST(LignesDeTranscription, LimiteDepuisLaFin) {
-  essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   // Three lines of 8 bytes each: {"n":1}\n
   const std::string contenu = "{\"n\":1}\n{\"n\":2}\n{\"n\":3}\n";
-  const std::string f = d.fichier("t.jsonl", contenu);
+  const std::string f = d.ecrire("t.jsonl", contenu);
   EXPECT_EQ(numeros(lire_lignes_jsonl(f, true, contenu.size())), (std::vector<std::int64_t>{1, 2, 3}));
   // One byte short: the first line is dropped although the cut falls on a
   // line start.
@@ -57,8 +57,8 @@ TEST(LignesDeTranscription, LimiteDepuisLaFin) {
 }
 
 TEST(LignesDeTranscription, LimiteDepuisLeDebut) {
-  essais::DossierTemporaire d;
-  const std::string f = d.fichier("t.jsonl", "{\"n\":1}\n{\"n\":2}\n{\"n\":3}");
+  orvath::essais::DossierTemporaire d;
+  const std::string f = d.ecrire("t.jsonl", "{\"n\":1}\n{\"n\":2}\n{\"n\":3}");
   // The first 16 bytes end with a line feed: both lines kept.
   EXPECT_EQ(numeros(lire_lignes_jsonl(f, false, 16)), (std::vector<std::int64_t>{1, 2}));
   // They end inside the second line: it is dropped.
@@ -68,8 +68,8 @@ TEST(LignesDeTranscription, LimiteDepuisLeDebut) {
 }
 
 TEST(LignesDeTranscription, LignesIllisiblesPasseesSousSilence) {
-  essais::DossierTemporaire d;
-  const std::string f = d.fichier("t.jsonl",
+  orvath::essais::DossierTemporaire d;
+  const std::string f = d.ecrire("t.jsonl",
                                   "{\"n\":1}\r\n"
                                   "\n"
                                   "   \n"
@@ -218,7 +218,7 @@ std::string ligne_assistant(std::string_view contenu, bool a_cote = false) {
 }
 
 TEST(DernierTexteAssistant, DerniereReponseAvecDesMots) {
-  essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   const struct {
     std::string contenu;
     std::optional<std::string> attendu;
@@ -234,18 +234,18 @@ TEST(DernierTexteAssistant, DerniereReponseAvecDesMots) {
       {"{\"type\":\"user\"}\n", std::nullopt},
   };
   for (const auto& c : cas) {
-    const std::string f = d.fichier("t.jsonl", c.contenu);
+    const std::string f = d.ecrire("t.jsonl", c.contenu);
     EXPECT_EQ(dernier_texte_assistant(f), c.attendu) << c.contenu;
   }
   EXPECT_EQ(dernier_texte_assistant(d / "absent.jsonl"), std::nullopt);
 }
 
 TEST(DernierTexteAssistant, SeulementLeDernierMegaoctet) {
-  essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   std::string contenu = ligne_assistant(R"("ancien")");
   const std::string remplissage = "{\"type\":\"user\",\"message\":{\"content\":\"" + std::string(1000, 'r') + "\"}}\n";
   while (contenu.size() < 3'000'000) contenu += remplissage;
-  const std::string f = d.fichier("t.jsonl", contenu);
+  const std::string f = d.ecrire("t.jsonl", contenu);
   EXPECT_EQ(dernier_texte_assistant(f), std::nullopt);
 }
 
@@ -262,7 +262,7 @@ std::uint64_t octets_lus() {
 
 TEST(GrandeTranscription, CentMegaoctetsLusParLesBouts) {
   if (octets_lus() == 0) GTEST_SKIP() << "/proc/self/io illisible : mesure des lectures impossible";
-  essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   const std::string chemin = d / "grande.jsonl";
   {
     std::ofstream f(chemin, std::ios::binary);

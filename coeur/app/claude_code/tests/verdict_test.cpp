@@ -3,7 +3,7 @@
 
 #include "coeur/app/claude_code/verdict.hpp"
 #include "coeur/app/claude_code/chemins.hpp"
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "coeur/app/claude_code/tests/impression_verdict.hpp"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ class VerdictClaude : public testing::Test {
     return evaluer_risque(contexte, outil, detail, cwd.empty() ? std::string_view(projet_) : cwd, session);
   }
 
-  essais::DossierTemporaire racine_;
+  orvath::essais::DossierTemporaire racine_;
   std::string maison_, projet_, donnees_;
   MemoireDeRisque memoire_;
   ReglagesGitDesDossiers reglages_;
@@ -91,7 +91,7 @@ TEST_F(VerdictClaude, Ecriture) {
   EXPECT_EQ(evaluer("Write", "Makefile"),
             dangereux("fichier du projet qui lance des commandes (réglages, crochets, compilation)"));
   EXPECT_EQ(evaluer("NotebookEdit", "src/x.ipynb"), std::nullopt);
-  EXPECT_EQ(evaluer("Write", racine_ / "x"), dangereux("écriture hors du dossier du projet"));
+  EXPECT_EQ(evaluer("Write", (racine_ / "x").string()), dangereux("écriture hors du dossier du projet"));
   // Through a link inside the project that leads out of it.
   EXPECT_EQ(evaluer("Write", "sortie/x"), dangereux("écriture hors du dossier du projet"));
 }
@@ -148,7 +148,7 @@ TEST(EcritDesFichiers, SelonLOutilEtLaCommande) {
 }
 
 TEST(NoterCheminsModifies, NoteLeDossierEtLesChemins) {
-  essais::DossierTemporaire racine;
+  orvath::essais::DossierTemporaire racine;
   const std::string cwd = racine.dossier("p");
   const std::string ailleurs = racine.dossier("ailleurs");
   using Ensemble = std::set<std::string, std::less<>>;

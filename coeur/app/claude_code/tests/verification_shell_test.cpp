@@ -2,7 +2,7 @@
 // examples of each label, on a real folder tree.
 
 #include "coeur/app/claude_code/verification_shell.hpp"
-#include "coeur/app/claude_code/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "coeur/app/claude_code/tests/impression_verdict.hpp"
 
 #include <gtest/gtest.h>
@@ -44,12 +44,12 @@ class VerificationShell : public testing::TestWithParam<CasShell> {
  protected:
   void SetUp() override {
     projet_ = racine_.dossier("projet");
-    racine_.fichier("projet/README.md", "x");
+    racine_.ecrire("projet/README.md", "x");
     racine_.dossier("projet/src");
     racine_.dossier("dehors");
     std::filesystem::create_symlink(racine_ / "dehors", racine_ / "projet/sortie");
   }
-  essais::DossierTemporaire racine_;
+  orvath::essais::DossierTemporaire racine_;
   std::string projet_;
 };
 
@@ -162,7 +162,7 @@ TEST(VerificationShell, FusionDesVerdicts) {
 }
 
 TEST(VerificationShell, CheminRelatifAuProjetParCaracteres) {
-  essais::DossierTemporaire racine;
+  orvath::essais::DossierTemporaire racine;
   // A project folder whose name ends with a combining mark.
   const std::string projet = racine.dossier("proje\xCC\x81t");
   EXPECT_EQ(chemin_relatif_au_projet("src/Makefile", projet, projet), "/src/Makefile");

@@ -26,6 +26,8 @@
 #include "donnees/foundation_json/uuid.hpp"
 #include "donnees/foundation_json/valeur.hpp"
 #include "donnees/magasin.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::essais {
 
@@ -66,38 +68,19 @@ inline double unix_utc(int annee, unsigned mois, unsigned jour, int heure = 0, i
 
 // A fresh folder removed with its content at the end of the test, and a
 // store that writes plain files.
-class DossierDEssai {
+class DossierDEssai : public orvath::essais::DossierTemporaire {
  public:
-  DossierDEssai() {
-    std::string modele =
-        (std::filesystem::temp_directory_path() / "orvath-codecs-XXXXXX").string();
-    if (::mkdtemp(modele.data()) == nullptr) std::abort();
-    chemin_ = modele;
-    magasin_ = std::make_shared<donnees::Magasin>();
-  }
-  ~DossierDEssai() {
-    std::error_code ignore;
-    std::filesystem::remove_all(chemin_, ignore);
-  }
-  DossierDEssai(const DossierDEssai&) = delete;
-  DossierDEssai& operator=(const DossierDEssai&) = delete;
+  DossierDEssai() : DossierTemporaire("orvath-codecs"), magasin_(std::make_shared<donnees::Magasin>()) {}
 
-  const std::filesystem::path& chemin() const { return chemin_; }
-  std::filesystem::path operator/(std::string_view nom) const { return chemin_ / nom; }
   const std::shared_ptr<donnees::Magasin>& magasin() const { return magasin_; }
 
-  std::string lire(std::string_view nom) const {
-    std::ifstream entree(chemin_ / nom, std::ios::binary);
-    return {std::istreambuf_iterator<char>(entree), std::istreambuf_iterator<char>()};
-  }
+  std::string lire(std::string_view nom) const { return orvath::essais::lire_fichier(chemin() / nom); }
   void poser(std::string_view nom, std::string_view contenu) const {
-    std::ofstream sortie(chemin_ / nom, std::ios::binary | std::ios::trunc);
-    sortie.write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
+    orvath::essais::ecrire_fichier(chemin() / nom, contenu);
   }
-  bool existe(std::string_view nom) const { return std::filesystem::exists(chemin_ / nom); }
+  bool existe(std::string_view nom) const { return std::filesystem::exists(chemin() / nom); }
 
  private:
-  std::filesystem::path chemin_;
   std::shared_ptr<donnees::Magasin> magasin_;
 };
 
@@ -141,7 +124,7 @@ inline std::int64_t decalage_du_fuseau(std::string_view zone, double instant) {
 #define ORVATH_EXIGER_FUSEAUX()                                                            \
   do {                                                                                     \
     if (!::orvath::coeur::essais::fuseaux_disponibles)                                     \
-      GTEST_SKIP() << "la base des fuseaux horaires (date-tz) n'est pas liée aux essais"; \
+      ORVATH_ABSENT() << "la base des fuseaux horaires (date-tz) n'est pas liée aux essais"; \
   } while (0)
 
 }  // namespace orvath::coeur::essais

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "coeur/app/commun/ecriture_de_champs.hpp"
+#include "donnees/foundation_json/ecriture_de_champs.hpp"
 #include "coeur/app/commun/tests/outils_codecs.hpp"
 #include "coeur/app/domaines/activite_des_notes.hpp"
 #include "coeur/app/domaines/fiche_d_espace.hpp"
@@ -55,7 +55,7 @@ TEST(FicheDEspace, Listes) {
                                         {"Rappel fait", "hier", 20.5, uuid(4)}};
   ASSERT_TRUE(ecrire_champ_activite(fiche, activite));
   const double couleur[] = {0.55, 0.85, 0.45};
-  ASSERT_TRUE(commun::ecrire_champ_couleur(fiche, couleur));
+  ASSERT_TRUE(donnees::ecrire_champ_couleur(fiche, couleur));
   EXPECT_EQ(essais::texte(donnees::terminer_variante_structure(std::move(fiche))),
             R"({"agenda":[{"id":"01010101-0101-0101-0101-010101010101","titre":"Dentiste",)"
             R"("quand":"demain 09:30","debut":978307200000,"fin":978310800000,"journee":false},)"

@@ -6,7 +6,7 @@
 #include "coeur/app/messagerie/annuaire_du_coffre.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
 #include "donnees/foundation_json/lecture.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::messagerie {
 namespace {
@@ -116,7 +116,7 @@ TEST(Annuaire, ErreursDeLecture) {
 }
 
 TEST(Annuaire, SauvegardeDansLeCoffre) {
-  coeur::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   auto hote = std::make_shared<essais::HoteDeTest>();
   Annuaire a = complet();
   {

@@ -9,8 +9,9 @@
 
 #include "coeur/app/messagerie/application_messagerie.hpp"
 #include "coeur/app/messagerie/tests/etat_d_essai.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "protocole/hachage.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::messagerie {
 namespace {
@@ -19,7 +20,7 @@ using namespace essais;
 
 // CPython's hash() of each byte string (hexadecimal in, unsigned out).
 std::vector<std::uint64_t> hachages_de_python(const std::vector<Octets>& entrees) {
-  coeur::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   std::string lignes;
   for (const Octets& o : entrees) lignes += protocole::en_hexa(o) + "\n";
   dossier.ecrire("entrees.txt", lignes);
@@ -39,8 +40,7 @@ std::vector<std::uint64_t> hachages_de_python(const std::vector<Octets>& entrees
 
 TEST(EmpreinteDesGroupes, SipHash13CommeCPython) {
   if (std::system("python3 -c 'import sys; assert sys.hash_info.algorithm == \"siphash13\"' >/dev/null 2>&1") != 0) {
-    if (const char* ci = std::getenv("CI"); ci && std::string_view(ci) == "true") FAIL() << "python3 (siphash13) introuvable";
-    GTEST_SKIP() << "python3 avec siphash13 introuvable";
+    ORVATH_ABSENT() << "python3 avec siphash13 introuvable";
   }
   std::vector<Octets> entrees;
   for (std::size_t n : {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 300}) {

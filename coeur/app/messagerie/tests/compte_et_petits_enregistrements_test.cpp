@@ -104,7 +104,7 @@ TEST(PetitsEnregistrements, GifsPseudoEtAnnonces) {
             "duplicate field `pseudo`");
   EXPECT_EQ(lire_reglage_pseudo(octets("[]")).error().message(), "un objet attendu, une liste trouvé");
 
-  coeur::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   donnees::Magasin magasin;
   const auto chemin = dossier.chemin() / "profil-annonce.json";
   enregistrer_annonces(magasin, chemin, {{"b", "2"}, {"a", "1"}});

@@ -16,7 +16,7 @@
 #include "coeur/fil/taches_locales.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
 #include "coeur/messagerie/tests/reserve_simple.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::messagerie {
 namespace {
@@ -99,7 +99,7 @@ class Contexte : public ::testing::Test {
   InstallationDeTachesLocales installation_;
 
  public:
-  coeur::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   CompteDEssai moi, zoe;
   std::shared_ptr<donnees::Magasin> magasin;
   std::shared_ptr<ContexteMessagerie> c;

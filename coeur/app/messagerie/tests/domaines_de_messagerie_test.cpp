@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "coeur/app/messagerie/domaines_de_messagerie.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::messagerie {
 namespace {
 
 TEST(DomainesDeMessagerie, InscritsUneFoisSurLeursEtats) {
-  donnees::essais::DossierTemporaire d;
+  orvath::essais::DossierTemporaire d;
   auto magasin = std::make_shared<donnees::Magasin>();
   pont::RegistreDeSynchro registre(magasin, d / "synchro", [](auto&, const auto&, bool) {},
                                    [](auto&) {});

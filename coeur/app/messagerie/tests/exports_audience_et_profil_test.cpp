@@ -4,13 +4,13 @@
 
 #include "coeur/app/messagerie/audience_story.hpp"
 #include "coeur/app/messagerie/profil_synchro.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::messagerie {
 namespace {
 
-using donnees::essais::octets_de;
-using donnees::essais::texte_de;
+using orvath::essais::octets_de;
+using orvath::essais::texte_de;
 
 TEST(AudienceStory, ExportSelonLaDateEtLaListe) {
   struct Cas {

@@ -11,9 +11,10 @@
 
 #include "coeur/app/messagerie/fichier_messages.hpp"
 #include "coeur/messagerie/tests/hote_de_test.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
 #include "donnees/foundation_json/uuid.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::messagerie {
 namespace {
@@ -42,7 +43,7 @@ class FichierMessages : public ::testing::Test {
         magasin(std::make_shared<donnees::Magasin>()),
         disque(dossier.chemin(), magasin, hote) {}
 
-  coeur::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
   std::shared_ptr<essais::HoteDeTest> hote;
   std::shared_ptr<donnees::Magasin> magasin;
   DisqueMessagerie disque;
@@ -128,8 +129,7 @@ TEST_F(FichierMessages, MemesOctetsQueLEcrivainDesEnregistrements) {
 
 TEST_F(FichierMessages, LuParLeJsonDePython) {
   if (std::system("python3 -c 'import json' >/dev/null 2>&1") != 0) {
-    if (const char* ci = std::getenv("CI"); ci && std::string_view(ci) == "true") FAIL() << "python3 introuvable";
-    GTEST_SKIP() << "python3 introuvable";
+    ORVATH_ABSENT() << "python3 introuvable";
   }
   HistoriqueDesMessages h;
   for (std::uint8_t i = 0; i < 20; ++i) {

@@ -8,16 +8,16 @@
 
 #include "coeur/app/messagerie/gifs_favoris.hpp"
 #include "donnees/foundation_json/lecture.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::messagerie {
 namespace {
 
-using donnees::essais::DossierTemporaire;
-using donnees::essais::poser_fichier;
-using donnees::essais::contenu_du_fichier;
+using orvath::essais::DossierTemporaire;
+using orvath::essais::ecrire_fichier;
+using orvath::essais::lire_fichier;
 
-std::vector<std::uint8_t> octets(std::string_view t) { return donnees::essais::octets_de(t); }
+std::vector<std::uint8_t> octets(std::string_view t) { return orvath::essais::octets_de(t); }
 
 // A GIF whose addresses are https ones.
 FicheGif fiche(std::string id) {
@@ -49,7 +49,7 @@ TEST(FichierGifFavoris, EcritLesClesTrieesEtRelitALIdentique) {
       R"("id":"a","preview":"https:\/\/g.example\/a.png","width":200}},)"
       R"("b\/2":{"added":978307200000,"source":{"gif":"https:\/\/g.example\/b\/2.gif",)"
       R"("height":150,"id":"b\/2","preview":"https:\/\/g.example\/b\/2.png","width":200}}})";
-  EXPECT_EQ(contenu_du_fichier(f.chemin()), attendu);
+  EXPECT_EQ(lire_fichier(f.chemin()), attendu);
 
   auto relu = charger_sources(*f.magasin, f.chemin());
   ASSERT_TRUE(relu.has_value());
@@ -59,12 +59,12 @@ TEST(FichierGifFavoris, EcritLesClesTrieesEtRelitALIdentique) {
   // The file read back and written again gives the same bytes.
   GifsFavoris autre(f.chemin(), f.magasin);
   ASSERT_TRUE(enregistrer_gif_favoris(autre).has_value());
-  EXPECT_EQ(contenu_du_fichier(f.chemin()), attendu);
+  EXPECT_EQ(lire_fichier(f.chemin()), attendu);
 }
 
 TEST(FichierGifFavoris, LectureLibreDeLOrdreDesClesGardeLaPremiereRepetee) {
   Fixture f;
-  poser_fichier(f.chemin(),
+  ecrire_fichier(f.chemin(),
                R"({"z":{"source":{"width":3.0,"height":4,"preview":"p","gif":"g","id":"z","x":[]},)"
                R"("added":1000.0,"autre":null},"z":{"added":"x"}})");
   auto lu = charger_sources(*f.magasin, f.chemin());
@@ -96,7 +96,7 @@ TEST(FichierGifFavoris, FichierIndecodableMisDeCoteAvecSaLigneDeJournal) {
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.texte);
     Fixture f;
-    poser_fichier(f.chemin(), c.texte);
+    ecrire_fichier(f.chemin(), c.texte);
     auto lu = charger_sources(*f.magasin, f.chemin());
     ASSERT_FALSE(lu.has_value());
     EXPECT_EQ(lu.error(), EchecDesFavoris::Indecodable);
@@ -104,7 +104,7 @@ TEST(FichierGifFavoris, FichierIndecodableMisDeCoteAvecSaLigneDeJournal) {
     EXPECT_EQ(f.magasin->journal().back(),
               "gif-favoris.json n'a pas pu être décodé : " + std::string(c.erreur));
     EXPECT_FALSE(std::filesystem::exists(f.chemin()));
-    EXPECT_EQ(contenu_du_fichier(f.d / "gif-favoris.json.illisible"), c.texte);
+    EXPECT_EQ(lire_fichier(f.d / "gif-favoris.json.illisible"), c.texte);
   }
 }
 
@@ -134,7 +134,7 @@ TEST(FicheGifArgument, ClesDeRequeteEtPremierChampManquant) {
 
 TEST(DomaineGifFavori, ExporteChaqueFavoriSeulSansChargerLEtat) {
   Fixture f;
-  poser_fichier(f.chemin(), "{" + std::string(R"("k":)") +
+  ecrire_fichier(f.chemin(), "{" + std::string(R"("k":)") +
                                entree("k", "https://a/k", "https://a/p", "1000") + "}");
   DomaineGifFavori domaine(f.gifs);
   EXPECT_EQ(domaine.nom(), "gif-favori");
@@ -184,7 +184,7 @@ TEST(DomaineGifFavori, ImportNeGardeQueLesEntreesSures) {
   suppression.supprimes = {"k"};
   domaine.appliquer(suppression);
   EXPECT_TRUE(f.gifs->favoris->empty());
-  EXPECT_EQ(contenu_du_fichier(f.chemin()), "{}");
+  EXPECT_EQ(lire_fichier(f.chemin()), "{}");
 }
 
 TEST(DomaineGifFavori, FichierIllisibleJamaisRemplace) {
@@ -204,13 +204,13 @@ TEST(DomaineGifFavori, FichierIllisibleJamaisRemplace) {
 
 TEST(DomaineGifFavori, FichierIndecodableDonneUnEtatVideEtEstRemplace) {
   Fixture f;
-  poser_fichier(f.chemin(), "[1]");
+  ecrire_fichier(f.chemin(), "[1]");
   DomaineGifFavori domaine(f.gifs);
   pont::ChangementsRecus c;
   c.contenus["k"] = octets(entree("k", "https://a/k", "https://a/p"));
   domaine.appliquer(c);
-  EXPECT_EQ(contenu_du_fichier(f.d / "gif-favoris.json.illisible"), "[1]");
-  EXPECT_EQ(contenu_du_fichier(f.chemin()),
+  EXPECT_EQ(lire_fichier(f.d / "gif-favoris.json.illisible"), "[1]");
+  EXPECT_EQ(lire_fichier(f.chemin()),
             "{\"k\":" + entree("k", "https:\\/\\/a\\/k", "https:\\/\\/a\\/p") + "}");
 }
 

@@ -10,17 +10,17 @@
 #include "coeur/app/messagerie/reglages_des_conversations.hpp"
 #include "donnees/foundation_json/ecriture.hpp"
 #include "donnees/foundation_json/lecture.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::messagerie {
 namespace {
 
 using donnees::OctetsUuid;
 using donnees::StrategieDate;
-using donnees::essais::contenu_du_fichier;
-using donnees::essais::DossierTemporaire;
-using donnees::essais::octets_de;
-using donnees::essais::poser_fichier;
+using orvath::essais::lire_fichier;
+using orvath::essais::DossierTemporaire;
+using orvath::essais::octets_de;
+using orvath::essais::ecrire_fichier;
 
 OctetsUuid id(std::uint8_t n) {
   OctetsUuid u;
@@ -84,7 +84,7 @@ TEST(FichierReglagesConversations, OctetsExactsEtRelecture) {
   const std::string attendu = "[\"" + texte_id(0xcd) + R"(",{"muteMentions":true},")" +
                               texte_id(0x0a) +
                               R"(",{"mutedUntil":800000000,"pinned":700000000.25}])";
-  EXPECT_EQ(contenu_du_fichier(f.chemin()), attendu);
+  EXPECT_EQ(lire_fichier(f.chemin()), attendu);
   auto relu = charger_reglages_conversations(*f.magasin, f.chemin());
   ASSERT_TRUE(relu.has_value() && relu->has_value());
   EXPECT_EQ(**relu, liste);
@@ -125,7 +125,7 @@ TEST(FichierReglagesConversations, ErreursDeLecture) {
 
 TEST(FichierReglagesConversations, FichierIndecodableMisDeCoteCompteVide) {
   Fixture f;
-  poser_fichier(f.chemin(), "[\"" + texte_id(1) + R"(",{},"x"])");
+  ecrire_fichier(f.chemin(), "[\"" + texte_id(1) + R"(",{},"x"])");
   auto l = charger_reglages_conversations(*f.magasin, f.chemin());
   ASSERT_TRUE(l.has_value() && l->has_value());
   EXPECT_TRUE((*l)->empty());
@@ -147,10 +147,10 @@ TEST(DomaineReglagesConversations, ExportEnOrdreDesClesSansChargerLEtat) {
   ASSERT_EQ(entrees.size(), 2u);
   auto it = entrees.begin();
   EXPECT_EQ(it->first, texte_id(0x0f));
-  EXPECT_EQ(donnees::essais::texte_de(it->second), R"({"muteMentions":true})");
+  EXPECT_EQ(orvath::essais::texte_de(it->second), R"({"muteMentions":true})");
   ++it;
   EXPECT_EQ(it->first, texte_id(0xf0));
-  EXPECT_EQ(donnees::essais::texte_de(it->second), R"({"pinned":978307201000})");
+  EXPECT_EQ(orvath::essais::texte_de(it->second), R"({"pinned":978307201000})");
   EXPECT_FALSE(f.reglages->liste.has_value());
   EXPECT_TRUE(domaine.pret());
   EXPECT_FALSE(f.reglages->liste.has_value());
@@ -192,7 +192,7 @@ TEST(DomaineReglagesConversations, ImportSansFichierChargeUneListeVide) {
   c.contenus[texte_id(7)] = octets_de(R"({"mutedUntil":978307210000})");
   domaine.appliquer(c);
   ASSERT_TRUE(f.reglages->liste.has_value());
-  EXPECT_EQ(contenu_du_fichier(f.chemin()), "[\"" + texte_id(7) + R"(",{"mutedUntil":10}])");
+  EXPECT_EQ(lire_fichier(f.chemin()), "[\"" + texte_id(7) + R"(",{"mutedUntil":10}])");
 }
 
 TEST(DomaineReglagesConversations, FichierIllisiblePasPretEtJamaisRemplace) {

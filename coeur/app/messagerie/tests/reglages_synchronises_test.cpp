@@ -8,14 +8,14 @@
 
 #include "coeur/app/messagerie/reglages_synchronises.hpp"
 #include "donnees/foundation_json/lecture.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::messagerie {
 namespace {
 
 using donnees::OctetsUuid;
-using donnees::essais::octets_de;
-using donnees::essais::texte_de;
+using orvath::essais::octets_de;
+using orvath::essais::texte_de;
 
 OctetsUuid id(std::uint8_t n) {
   OctetsUuid u;

@@ -8,7 +8,7 @@
 #include "coeur/app/messagerie/contenu_a_envoyer.hpp"
 #include "coeur/app/messagerie/noms_de_fichiers.hpp"
 #include "coeur/app/messagerie/tests/comptes_d_essai.hpp"
-#include "coeur/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 #include "protocole/compte.hpp"
 #include "protocole/utf8.hpp"
 
@@ -138,7 +138,7 @@ class Contenus : public ::testing::Test {
   CompteDEssai moi, zoe;
   EtatMessagerie etat;
   Identifiant16 conversation{};
-  coeur::essais::DossierTemporaire dossier;
+  orvath::essais::DossierTemporaire dossier;
 };
 
 TEST_F(Contenus, TexteMentionsEtDate) {

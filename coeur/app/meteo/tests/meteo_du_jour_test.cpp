@@ -7,6 +7,7 @@
 #include "coeur/app/meteo/meteo_du_jour.hpp"
 #include "coeur/relais/tests/relais_local.hpp"
 #include "coeur/relais/tests/serveur_https_local.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::coeur::meteo {
 namespace {
@@ -118,7 +119,7 @@ class MeteoContreServeur : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto absent = relais::essais::ServeurHttpsLocal::absent();
-    if (!absent.empty()) GTEST_SKIP() << "serveur HTTPS local indisponible : " << absent;
+    if (!absent.empty()) ORVATH_ABSENT() << "serveur HTTPS local indisponible : " << absent;
     serveur = std::make_unique<relais::essais::ServeurHttpsLocal>();
     ASSERT_TRUE(serveur->pret());
     reglages.adresse = serveur->adresse() + "/v1/forecast";

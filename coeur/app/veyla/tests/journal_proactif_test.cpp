@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 
 #include "coeur/app/veyla/journal_proactif.hpp"
-#include "donnees/tests/dossier_temporaire.hpp"
+#include "tests/soutien/dossier_temporaire.hpp"
 
 namespace orvath::coeur::veyla {
 namespace {
 
-using donnees::essais::DossierTemporaire;
+using orvath::essais::DossierTemporaire;
 
 std::string lire(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);

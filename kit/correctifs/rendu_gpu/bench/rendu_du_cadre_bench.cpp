@@ -1,15 +1,20 @@
 // The CPU side of drawing a framework frame: turning a scene of 2,000
 // boxes and 500 text lines into the renderer's batches (shapings and glyph
-// tiles already cached, as in every frame after the first), and breaking
-// a paragraph into lines with the text system's widths. The atlas writes
-// into memory, so only our own work is measured.
+// tiles already cached, as in every frame after the first), breaking a
+// paragraph into lines with the text system's widths, and the frame of
+// bench/elements_bench.cpp (2,000 elements: build, layout, prepaint,
+// paint) with this real text system in place of the framework's fixed-pitch
+// stand-in. The atlas writes into memory, so only our own work is measured.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "bench/image_de_2000_elements.hpp"
+#include "cadriciel/cadre/elements/contexte_de_fenetre.hpp"
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
 #include "kit/correctifs/rendu_gpu/texte/fichier_de_police.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace {
 
@@ -28,7 +33,7 @@ class PeripheriqueMuet final : public PeripheriqueDAtlas {
 std::shared_ptr<RendererTextSystem> systeme_de_texte() {
   auto systeme = RendererTextSystem::creer({.polices_installees = false, .locale = "fr-FR"});
   if (!systeme) return nullptr;
-  const auto chemin = std::filesystem::path(ORVATH_OUTILS) / "node_modules/@ibm/plex-sans/fonts/complete/woff2";
+  const auto chemin = std::filesystem::path(orvath::essais::outils()) / "node_modules/@ibm/plex-sans/fonts/complete/woff2";
   std::vector<FichierDePolice> fichiers;
   for (const char* nom : {"IBMPlexSans-Regular.woff2", "IBMPlexSans-Medium.woff2"}) {
     auto f = FichierDePolice::projeter((chemin / nom).string());
@@ -91,6 +96,45 @@ void BM_CouperUnParagraphe(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(paragraphe.size()));
 }
 BENCHMARK(BM_CouperUnParagraphe)->Name("rendu_du_cadre/couper_un_paragraphe/orvath")->Unit(benchmark::kMicrosecond);
+
+// The framework's text system over the renderer's, as a window's renderer
+// gives it (RenduDuCadre::couper).
+class TexteDuRendu final : public cadre::SystemeDeTexte {
+ public:
+  explicit TexteDuRendu(TraducteurDeScene& traducteur) : traducteur_(traducteur) {}
+  std::vector<cadre::Coupure> couper(std::string_view texte, const cadre::StyleDeTexte& style,
+                                     std::optional<float> largeur_max) override {
+    return couper_en_lignes(traducteur_, texte, style, largeur_max);
+  }
+
+ private:
+  TraducteurDeScene& traducteur_;
+};
+
+void BM_ImageDe2000Elements(benchmark::State& state) {
+  auto texte = systeme_de_texte();
+  if (!texte) {
+    state.SkipWithError("polices IBM Plex absentes : lancer scripts/installer-outils");
+    return;
+  }
+  TraducteurDeScene traducteur(texte, nullptr);
+  TexteDuRendu systeme(traducteur);
+  cadre::CarteDesTouches carte;
+  cadre::ArbreDeDispatch dispatch(carte);
+  cadre::ContexteDeFenetre cx(dispatch, &systeme);
+  cx.fixer_pointeur(orvath::cadriciel::plateforme::Point{300, 200});
+  std::size_t primitives = 0;
+  for (auto _ : state) {
+    cadre::ElementBoite racine = orvath::bancs::image_de_2000_elements();
+    cx.dessiner(*racine, 1240, 820);
+    primitives = cx.scene().primitives().size();
+    benchmark::DoNotOptimize(primitives);
+  }
+  state.counters["primitives"] = static_cast<double>(primitives);
+  state.counters["noeuds"] = static_cast<double>(cx.mise_en_page().taille());
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cx.mise_en_page().taille()));
+}
+BENCHMARK(BM_ImageDe2000Elements)->Name("elements/image_2000_texte_reel/orvath")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

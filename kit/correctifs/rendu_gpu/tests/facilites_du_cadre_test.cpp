@@ -10,7 +10,8 @@
 
 #include "cadriciel/cadre/scene/chemin.hpp"
 #include "cadriciel/cadre/scene/image.hpp"
-#include "kit/correctifs/rendu_gpu/tests/hors_ecran.hpp"
+#include "kit/correctifs/rendu_gpu/tests/soutien/hors_ecran.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::kit::rendu_gpu {
 namespace {
@@ -62,7 +63,7 @@ class FacilitesDuCadre : public essai::RenduHorsEcran {
     auto image = dessiner(scene, L, H);
     ASSERT_TRUE(image.has_value());
     EXPECT_TRUE(cadriciel::gpu::essai::egale_reference(
-        *image, std::string(ORVATH_RACINE) + "/kit/correctifs/rendu_gpu/tests/references/" + nom + ".png"));
+        *image, orvath::essais::racine() + "/kit/correctifs/rendu_gpu/tests/references/" + nom + ".png"));
   }
 };
 

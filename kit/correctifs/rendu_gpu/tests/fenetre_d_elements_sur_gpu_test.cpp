@@ -23,10 +23,12 @@
 #include "cadriciel/plateforme/x11/plateforme_x11.hpp"
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
-#include "kit/correctifs/rendu_gpu/texte/tests/polices_d_essai.hpp"
+#include "kit/correctifs/rendu_gpu/texte/tests/soutien/polices_d_essai.hpp"
 #include "outils_x11.hpp"
 #include "processus.hpp"
 #include "serveur_x_prive.hpp"
+#include "tests/soutien/chemins.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::kit::rendu_gpu {
 namespace {
@@ -50,7 +52,7 @@ using cadriciel::gpu::essai::ecart;
 std::optional<Image> capture(xcb_connection_t* c, xcb_window_t w) { return cadriciel::gpu::essai::capturer_fenetre(c, w); }
 
 std::filesystem::path reference(const std::string& nom) {
-  return std::filesystem::path(ORVATH_RACINE) / "kit/correctifs/rendu_gpu/tests/references" / (nom + ".png");
+  return std::filesystem::path(orvath::essais::racine()) / "kit/correctifs/rendu_gpu/tests/references" / (nom + ".png");
 }
 
 testing::AssertionResult proche_de_la_reference(const Image& actuelle, const std::string& nom) {
@@ -171,7 +173,7 @@ struct Formulaire {
 
 TEST(FenetreDElementsSurGpu, LImageSuitLesReferencesEtXdotoolAtteintLesActions) {
   auto texte = essai::systeme_avec_plex();
-  if (!texte) GTEST_SKIP() << "polices IBM Plex absentes : lancer scripts/installer-outils";
+  if (!texte) ORVATH_ABSENT() << "polices IBM Plex absentes : lancer scripts/installer-outils";
   auto serveur = essais::ServeurXPrive::demarrer();
   ASSERT_TRUE(serveur.has_value()) << "Xvfb n'a pas pu démarrer";
   // A layout that has "é" on a key of its own: xdotool types it without
@@ -203,7 +205,7 @@ TEST(FenetreDElementsSurGpu, LImageSuitLesReferencesEtXdotoolAtteintLesActions) 
                                            essais::options_de_fenetre("formulaire", {320, 110}, plateforme::Point{0, 0}));
     ASSERT_TRUE(f.has_value()) << f.error().message;
     auto rendu = RenduDuCadre::pour_fenetre((*f)->fenetre(), texte, options);
-    if (!rendu && rendu.error().message == "pas d'adaptateur Vulkan") GTEST_SKIP() << "pas d'adaptateur Vulkan";
+    if (!rendu && rendu.error().message == "pas d'adaptateur Vulkan") ORVATH_ABSENT() << "pas d'adaptateur Vulkan";
     ASSERT_TRUE(rendu.has_value()) << rendu.error().chaine();
     RenduCompte compte(**rendu);
     (*f)->fixer_rendu(&compte);

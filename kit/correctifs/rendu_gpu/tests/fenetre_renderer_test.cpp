@@ -16,6 +16,7 @@
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/peripherique_gpu.hpp"
 #include "kit/correctifs/rendu_gpu/tests/scenes_essai.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::kit::rendu_gpu {
 namespace {
@@ -33,7 +34,7 @@ TEST(FenetreDuRenderer, LaFenetreMontreLaSceneCommeHorsEcran) {
   options.validation = true;
   options.sur_message_validation = [messages](const std::string& m) { messages->ajouter(m); };
   auto instance = gpu::creer_instance_vulkan(options);
-  if (!instance || (*instance)->adaptateurs().empty()) GTEST_SKIP() << "pas d'adaptateur Vulkan";
+  if (!instance || (*instance)->adaptateurs().empty()) ORVATH_ABSENT() << "pas d'adaptateur Vulkan";
 
   // A loaded server may refuse a connection for a moment: try for a while.
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);

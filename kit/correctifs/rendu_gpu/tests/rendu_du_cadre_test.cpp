@@ -15,8 +15,9 @@
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/peripherique_gpu.hpp"
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
-#include "kit/correctifs/rendu_gpu/tests/hors_ecran.hpp"
-#include "kit/correctifs/rendu_gpu/texte/tests/polices_d_essai.hpp"
+#include "kit/correctifs/rendu_gpu/tests/soutien/hors_ecran.hpp"
+#include "kit/correctifs/rendu_gpu/texte/tests/soutien/polices_d_essai.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::kit::rendu_gpu {
 namespace {
@@ -199,7 +200,7 @@ TEST_F(RenduDuCadreHorsEcran, LesEmojisDeviennentDesSpritesEnCouleurALOpaciteDuT
   l.style.couleur = cadre::Couleur::rgba(0x00000080);
   scene.ajouter(l);
   const Scene s = traducteur_->traduire(scene, 1);
-  if (s.polychrome_sprites.empty()) GTEST_SKIP() << "pas de police d'emoji en couleur installée";
+  if (s.polychrome_sprites.empty()) ORVATH_ABSENT() << "pas de police d'emoji en couleur installée";
   ASSERT_EQ(s.polychrome_sprites.size(), 1u);
   EXPECT_NEAR(s.polychrome_sprites[0].opacity, 128.0f / 255.0f, 1e-6f);
   // Text, emoji, text: three batches in the order of the line.
@@ -216,7 +217,7 @@ class CoupureDesLignes : public testing::Test {
  protected:
   void SetUp() override {
     texte_ = essai::systeme_avec_plex();
-    if (!texte_) GTEST_SKIP() << "polices IBM Plex absentes : lancer scripts/installer-outils";
+    if (!texte_) ORVATH_ABSENT() << "polices IBM Plex absentes : lancer scripts/installer-outils";
     traducteur_ = std::make_unique<TraducteurDeScene>(texte_, nullptr);
     style_.taille = 14;
   }

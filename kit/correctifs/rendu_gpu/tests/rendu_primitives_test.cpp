@@ -9,6 +9,7 @@
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/peripherique_gpu.hpp"
 #include "kit/correctifs/rendu_gpu/tests/scenes_essai.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::kit::rendu_gpu {
 namespace {
@@ -61,7 +62,7 @@ TEST_F(RenduPrimitives, ChaqueSceneEgaleSaReference) {
     auto image = dessiner(s.construire);
     ASSERT_TRUE(image.has_value()) << s.nom;
     EXPECT_TRUE(cadriciel::gpu::essai::egale_reference(
-        *image, std::string(ORVATH_RACINE) + "/kit/correctifs/rendu_gpu/tests/references/" + s.nom + ".png"))
+        *image, orvath::essais::racine() + "/kit/correctifs/rendu_gpu/tests/references/" + s.nom + ".png"))
         << s.nom;
   }
 }

@@ -10,7 +10,8 @@
 #include "cadriciel/plateforme/fenetre.hpp"
 #include "kit/correctifs/rendu_gpu/gpu_renderer.hpp"
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
-#include "kit/correctifs/rendu_gpu/texte/tests/polices_d_essai.hpp"
+#include "kit/correctifs/rendu_gpu/texte/tests/soutien/polices_d_essai.hpp"
+#include "tests/soutien/absent.hpp"
 
 namespace orvath::kit::rendu_gpu {
 namespace {
@@ -81,7 +82,7 @@ cadre::Scene scene_avec_texte() {
 
 TEST(RepriseDuRenduDuCadre, LaFenetreSuitSaTailleEtRedessineApresLaPerteDuPeripherique) {
   auto texte = essai::systeme_avec_plex();
-  if (!texte) GTEST_SKIP() << "polices IBM Plex absentes : lancer scripts/installer-outils";
+  if (!texte) ORVATH_ABSENT() << "polices IBM Plex absentes : lancer scripts/installer-outils";
   auto instance = std::make_shared<InstanceFactice>(std::vector{carte()});
   FenetreSansServeur fenetre;
   OptionsDuRenduDuCadre options;

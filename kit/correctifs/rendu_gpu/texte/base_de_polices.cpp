@@ -1,4 +1,5 @@
 #include "kit/correctifs/rendu_gpu/texte/base_de_polices.hpp"
+#include "donnees/utf8.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -55,21 +56,7 @@ std::string nom_en_utf8(const FT_SfntName& nom) {
         i += 2;
       }
     }
-    if (c < 0x80) {
-      sortie.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      sortie.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      sortie.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      sortie.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      sortie.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      sortie.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      sortie.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      sortie.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      sortie.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      sortie.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    donnees::ajouter_scalaire(sortie, c);
   }
   return sortie;
 }

@@ -7,29 +7,14 @@
 #include <map>
 
 #include "kit/correctifs/rendu_gpu/texte/pick_best_face.hpp"
+#include "donnees/utf8.hpp"
 
 namespace orvath::kit::rendu_gpu {
 
 char32_t decoder_utf8(std::string_view t, std::size_t i, std::size_t& longueur) {
-  const auto o = [&](std::size_t k) { return static_cast<unsigned char>(t[k]); };
-  const unsigned char b = o(i);
-  longueur = 1;
-  if (b < 0x80) return b;
-  std::size_t n = 0;
-  char32_t c = 0;
-  char32_t minimum = 0;
-  if ((b & 0xE0) == 0xC0) { n = 2; c = b & 0x1F; minimum = 0x80; }
-  else if ((b & 0xF0) == 0xE0) { n = 3; c = b & 0x0F; minimum = 0x800; }
-  else if ((b & 0xF8) == 0xF0) { n = 4; c = b & 0x07; minimum = 0x10000; }
-  else return 0xFFFD;
-  if (i + n > t.size()) return 0xFFFD;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((o(i + k) & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (o(i + k) & 0x3F);
-  }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return 0xFFFD;
-  longueur = n;
-  return c;
+  const auto sequence = donnees::examiner_utf8(t, i);
+  longueur = sequence.valide ? sequence.longueur : 1;
+  return sequence.scalaire;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "kit/correctifs/rendu_gpu/texte/renderer_text_system.hpp"
 #include "kit/correctifs/rendu_gpu/texte/sprite_atlas.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace {
 
@@ -29,7 +30,7 @@ const Contexte* contexte() {
     for (const char* nom : {"IBMPlexSans-Regular.woff2", "IBMPlexSans-Medium.woff2", "IBMPlexSans-SemiBold.woff2",
                             "IBMPlexSans-Italic.woff2"}) {
       auto f = FichierDePolice::projeter(
-          (std::filesystem::path(ORVATH_OUTILS) / "node_modules/@ibm/plex-sans/fonts/complete/woff2" / nom).string());
+          (std::filesystem::path(orvath::essais::outils()) / "node_modules/@ibm/plex-sans/fonts/complete/woff2" / nom).string());
       if (!f) return c;
       fichiers.push_back(std::move(*f));
     }

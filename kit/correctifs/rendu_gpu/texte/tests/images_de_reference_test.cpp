@@ -8,11 +8,20 @@
 #include "image_png.hpp"
 #include "kit/correctifs/rendu_gpu/texte/renderer_text_system.hpp"
 #include "polices_d_essai.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::kit::rendu_gpu {
 namespace {
 
 using essai::ImageRgba;
+
+// The committed references, and where a mismatch leaves its images.
+std::filesystem::path references() {
+  return std::filesystem::path(orvath::essais::racine()) / "kit/correctifs/rendu_gpu/texte/tests/references";
+}
+std::filesystem::path sorties() {
+  return std::filesystem::path(orvath::essais::construction()) / "kit/correctifs/rendu_gpu/texte/images";
+}
 
 enum class Mode { monochrome, sous_pixel };
 
@@ -81,7 +90,7 @@ ImageRgba dessiner_ligne(RendererTextSystem& ts, std::string_view texte, IdDePol
 // and a difference image in the build folder. ORVATH_REFAIRE_REFERENCES=1
 // writes a missing reference (to be looked at before it is committed).
 void comparer(const ImageRgba& image, const std::string& nom) {
-  const std::filesystem::path reference = std::filesystem::path(ORVATH_REFERENCES_TEXTE) / (nom + ".png");
+  const std::filesystem::path reference = references() / (nom + ".png");
   auto attendue = essai::lire_png(reference.string());
   if (!attendue) {
     const char* refaire = std::getenv("ORVATH_REFAIRE_REFERENCES");
@@ -92,8 +101,8 @@ void comparer(const ImageRgba& image, const std::string& nom) {
     FAIL() << "référence absente : " << reference;
   }
   if (*attendue == image) return;
-  std::filesystem::create_directories(ORVATH_SORTIES_TEXTE);
-  const std::filesystem::path sortie = std::filesystem::path(ORVATH_SORTIES_TEXTE) / (nom + ".png");
+  std::filesystem::create_directories(sorties());
+  const std::filesystem::path sortie = sorties() / (nom + ".png");
   essai::ecrire_png(sortie.string(), image);
   if (attendue->largeur == image.largeur && attendue->hauteur == image.hauteur) {
     ImageRgba difference = image;
@@ -104,7 +113,7 @@ void comparer(const ImageRgba& image, const std::string& nom) {
       difference.pixels[i + 2] = egal ? 255 : 0;
       difference.pixels[i + 3] = 255;
     }
-    essai::ecrire_png((std::filesystem::path(ORVATH_SORTIES_TEXTE) / (nom + "-difference.png")).string(), difference);
+    essai::ecrire_png((sorties() / (nom + "-difference.png")).string(), difference);
   }
   FAIL() << "l'image diffère de " << reference << " ; image obtenue : " << sortie;
 }

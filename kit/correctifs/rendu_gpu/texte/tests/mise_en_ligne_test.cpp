@@ -9,6 +9,7 @@
 #include "kit/correctifs/rendu_gpu/texte/renderer_text_system.hpp"
 #include "kit/correctifs/rendu_gpu/texte/systeme_de_polices.hpp"
 #include "polices_d_essai.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::kit::rendu_gpu {
 namespace {
@@ -315,7 +316,7 @@ TEST(MiseEnLigneReplis, glyphe3DeLaFaceEmojiRetireAilleursGarde) {
 // check catches it). Lines are shaped with OpenType only.
 TEST(MiseEnLigne, policeGraphiteMalformeeFaconneeSansLeGraphite) {
   const auto chemin =
-      std::filesystem::path(ORVATH_REFERENCES_TEXTE).parent_path() / "polices_hostiles/graphite_malforme.woff2";
+      std::filesystem::path(orvath::essais::racine()) / "kit/correctifs/rendu_gpu/texte/tests" / "polices_hostiles/graphite_malforme.woff2";
   std::ifstream fichier(chemin, std::ios::binary);
   ASSERT_TRUE(fichier) << chemin;
   std::vector<std::uint8_t> octets((std::istreambuf_iterator<char>(fichier)), {});

@@ -9,6 +9,7 @@
 #include "kit/correctifs/rendu_gpu/texte/renderer_text_system.hpp"
 #include "kit/correctifs/rendu_gpu/texte/systeme_de_polices.hpp"
 #include "polices_d_essai.hpp"
+#include "tests/soutien/chemins.hpp"
 
 namespace orvath::kit::rendu_gpu {
 namespace {
@@ -67,7 +68,7 @@ TEST(RasterisationDeGlyphe, bornesPuisBitmapRendentUneSeuleFois) {
 // image beyond eight ems is refused, at any size.
 TEST(RasterisationDeGlyphe, glypheDeCentEmsRefuse) {
   const auto chemin =
-      std::filesystem::path(ORVATH_REFERENCES_TEXTE).parent_path() / "polices_hostiles/contour_de_cent_ems.ttf";
+      std::filesystem::path(orvath::essais::racine()) / "kit/correctifs/rendu_gpu/texte/tests" / "polices_hostiles/contour_de_cent_ems.ttf";
   std::ifstream fichier(chemin, std::ios::binary);
   ASSERT_TRUE(fichier) << chemin;
   std::vector<std::uint8_t> octets((std::istreambuf_iterator<char>(fichier)), {});
