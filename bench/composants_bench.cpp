@@ -101,7 +101,7 @@ std::unique_ptr<cadre::Div> page_avec_feuille(cadre::Application& app) {
     ligne->style([](Style& s) {
       s.alignement_des_elements = cadre::Alignement::centre;
       s.ecart_colonnes = Dimension::px(10);
-      s.hauteur = Dimension::px(36);
+      s.hauteur = Dimension::px(40);
     });
     composants::Avatar a;
     a.nom = "Personne " + std::to_string(i);
