@@ -42,17 +42,7 @@ class PeripheriqueMuet final : public rg::PeripheriqueDAtlas {
                       std::span<const std::uint8_t>, std::uint32_t) override {}
 };
 
-class Coupe final : public cadre::SystemeDeTexte {
- public:
-  explicit Coupe(rg::TraducteurDeScene& t) : t_(t) {}
-  std::vector<cadre::Coupure> couper(std::string_view texte, const cadre::StyleDeTexte& style,
-                                     std::optional<float> largeur_max) override {
-    return rg::couper_en_lignes(t_, texte, style, largeur_max);
-  }
-
- private:
-  rg::TraducteurDeScene& t_;
-};
+using Coupe = rg::TexteDuTraducteur;
 
 // Twenty cells of ten controls, in a wrapping page of 1280 × 800.
 cadre::ElementBoite page(cadre::Application& app) {

@@ -7,6 +7,8 @@ namespace orvath::coeur {
 
 // The program's version text.
 inline constexpr std::string_view version_du_programme = "20261210.1";
+// The product's version, beside the build number in crash records.
+inline constexpr std::string_view version_du_produit = "1.0.0";
 
 // Gives the program's version; shared by reference with the master state.
 class ServiceDeVersion {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "bureau/coeur/arret_du_coeur.hpp"
+#include "bureau/coeur/boucle_de_releve.hpp"
 #include "bureau/coeur/demarrage_de_la_supervision.hpp"
 #include "bureau/coeur/environnement_du_coeur.hpp"
 #include "bureau/coeur/contexte_du_coeur.hpp"
@@ -138,6 +139,9 @@ void demarrer_les_services(std::shared_ptr<ContexteDuCoeur> hote, const Parametr
       std::lock_guard garde(place.verrou);
       place.hote = hote;
     }
+    // The polling loop keeps the mailbox, the open thread and the
+    // communities fresh while the context lives.
+    lancer_dans_l_environnement(boucle_de_releve(hote));
     // Without the hook program's path the supervision cannot be reached by
     // the agent: neither it nor the hook server starts for this run.
     const auto crochet = chemin_du_programme_crochet();
@@ -168,6 +172,8 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
   messagerie->apres_enregistrement = parametres.apres_enregistrement_des_recus;
   messagerie->horloge_ms = parametres.horloge_de_la_messagerie;
   pont->inscrire_famille(coeur::pont::Famille::Messagerie, coeur::messagerie::traitant_de_messagerie(messagerie));
+  pont->inscrire_famille(coeur::pont::Famille::Annonces,
+                         coeur::messagerie::traitant_des_annonces_de_messagerie(messagerie));
   coeur::BranchementsDuMaitre branchements;
   pont->brancher(branchements);
   branchements.construire_app = coeur::construire_contexte_app;
@@ -237,6 +243,7 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
                                        parametres.compte->secrets, parametres.compte->journal};
     }
     coeur.recepteur = recepteur;
+    coeur.messagerie = messagerie;
     demarre = std::move(coeur);
   });
   return demarre;
@@ -296,6 +303,12 @@ std::shared_ptr<coeur::Maitre> CoeurDuBureau::maitre() const {
   if (!hote_) return nullptr;
   std::lock_guard garde(hote_->verrou);
   return hote_->maitre;
+}
+
+std::shared_ptr<ContexteDuCoeur> CoeurDuBureau::hote() const {
+  if (!hote_) return nullptr;
+  std::lock_guard garde(hote_->verrou);
+  return hote_->hote;
 }
 
 bool CoeurDuBureau::serveur_crochet_demarre() const { return emplacement_ && emplacement_->occupe(); }

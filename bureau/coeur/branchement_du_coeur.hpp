@@ -23,6 +23,7 @@ class Maitre;
 namespace orvath::bureau {
 
 class ContexteDeDemarrage;
+struct ContexteDuCoeur;
 class EmplacementDuCrochet;
 
 struct ParametresDuCoeur {
@@ -75,6 +76,9 @@ class CoeurDuBureau {
   // The master thread once started, for requests from outside (the test
   // driver); empty before.
   std::shared_ptr<coeur::Maitre> maitre() const;
+  // The core host context once the account is open (the test driver reads
+  // the host's sources through it); empty before.
+  std::shared_ptr<ContexteDuCoeur> hote() const;
   // The start context, through which the welcome screen's flows reach the
   // core before an account is open.
   std::shared_ptr<ContexteDeDemarrage> acces() const { return acces_; }

@@ -11,6 +11,7 @@
 // Boost 1.74 wants <utility> before its awaitable header.
 #include <utility>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,10 +31,21 @@ class Maitre;
 struct AppPartagee;
 namespace messagerie {
 class HoteDeLAppareil;
-}
+struct PlaceDeLaMessagerie;
+}  // namespace messagerie
 }  // namespace orvath::coeur
 
 namespace orvath::bureau {
+
+class AvatarsDesMembres;
+class ErreursDesFils;
+class FilsOuverts;
+class Frappes;
+class MediasAffiches;
+class ProfilsDemandes;
+class RegistreDeLaVue;
+class RegistreDImages;
+class ServiceDesCommunautes;
 
 // The program's folders as the host reads them: the data folder, the
 // core's folder "Zerval" inside it (the account's files, the messages'
@@ -52,6 +64,9 @@ using TraitantDesCommunautes =
     std::function<boost::asio::awaitable<std::optional<std::string>>(std::string nom, std::string arguments)>;
 
 struct ContexteDuCoeur {
+  // Makes the host's tables, empty.
+  ContexteDuCoeur();
+
   // The core's master-thread handle, and the stop that ends every post to it.
   std::shared_ptr<coeur::Maitre> maitre;
   std::shared_ptr<ArretDuCoeur> arret = std::make_shared<ArretDuCoeur>();
@@ -61,11 +76,30 @@ struct ContexteDuCoeur {
   std::shared_ptr<coeur::messagerie::HoteDeLAppareil> compte;
   DossiersDuCoeur dossiers;
   std::shared_ptr<const HorlogeDuHote> horloge = horloge_du_systeme();
+  // The wall clock in milliseconds since 1970 (0 before 1970).
+  std::function<std::int64_t()> maintenant_ms;
   // The host's tables, empty at the start.
   std::shared_ptr<CacheDesRequetes> cache = std::make_shared<CacheDesRequetes>();
   std::shared_ptr<SujetsChanges> sujets = std::make_shared<SujetsChanges>();
   std::shared_ptr<TableDesIdentifiants> identifiants = std::make_shared<TableDesIdentifiants>();
   TraitantDesCommunautes communautes;
+  // The tables of the data sources: the view registry "la vue" with its
+  // shown items, the open threads, the typing signals, the shown media,
+  // the thread error notes, the member photos, the requested profiles and
+  // the images of the private conversations.
+  std::shared_ptr<RegistreDeLaVue> vue;
+  std::shared_ptr<FilsOuverts> fils_ouverts;
+  std::shared_ptr<Frappes> frappes;
+  std::shared_ptr<MediasAffiches> medias_affiches;
+  std::shared_ptr<ErreursDesFils> erreurs_des_fils;
+  std::shared_ptr<AvatarsDesMembres> avatars_des_membres;
+  std::shared_ptr<ProfilsDemandes> profils_demandes;
+  std::shared_ptr<RegistreDImages> images;
+  // The messaging of the open account, touched on the master thread only;
+  // empty until the messaging opened.
+  std::shared_ptr<coeur::messagerie::PlaceDeLaMessagerie> messagerie;
+  // The communities service of the account; none until it is opened.
+  std::shared_ptr<ServiceDesCommunautes> service_communautes;
 
   // Appends one line to the host log, stamped with the local time.
   // Callable from any thread.

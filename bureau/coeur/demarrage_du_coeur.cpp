@@ -4,6 +4,7 @@
 
 #include "bureau/coeur/attente_du_maitre.hpp"
 #include "bureau/coeur/etat_du_compte.hpp"
+#include "bureau/coeur/vue_des_conversations.hpp"
 #include "coeur/compte/etat_du_compte.hpp"
 #include "coeur/contexte_app.hpp"
 #include "coeur/etat_du_maitre.hpp"
@@ -15,10 +16,6 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace orvath::bureau {
-
-void ContexteDuCoeur::journaliser(std::string ligne) const {
-  if (compte) compte->journaliser(std::move(ligne));
-}
 
 boost::asio::awaitable<std::expected<std::shared_ptr<ContexteDuCoeur>, std::string>> ouvrir_compte_du_coeur(
     CoeurDemarre pieces) {
@@ -57,9 +54,17 @@ boost::asio::awaitable<std::expected<std::shared_ptr<ContexteDuCoeur>, std::stri
     hote->cache = pieces.recepteur->cache();
     hote->sujets = pieces.recepteur->sujets();
   }
+  hote->messagerie = pieces.messagerie;
   pieces.maitre->inscrire_hote(std::weak_ptr<const void>(hote));
+  // The change feed's "messages" republishes the view from now on.
+  installer_le_suivi_de_la_vue(hote);
+  if (pieces.recepteur) pieces.recepteur->inscrire_le_hote(std::weak_ptr<VueDuHote>(hote->vue));
 
-  // 5. The first message view: waits for the message view.
+  // 5. The first message view, and its typing refresh.
+  auto publication = publier_sur_le_maitre(hote);
+  const std::optional<bool> publie = co_await std::move(publication);
+  if (!publie) co_return arrete();
+  if (*publie) prevoir_le_rafraichissement(hote);
   // 6. The calls' media engine and event loop: wait for the calls service.
 
   // 7-8.

@@ -38,6 +38,8 @@ struct CoeurDemarre {
   std::shared_ptr<coeur::messagerie::HoteDeLAppareil> compte;
   DossiersDuCoeur dossiers;
   std::shared_ptr<AbonneDuCoeur> recepteur;
+  // The messaging of the open account (its view is the host's first).
+  std::shared_ptr<coeur::messagerie::PlaceDeLaMessagerie> messagerie;
 };
 
 // In this order: sends "compte.etat" and waits for the answer (not used);

@@ -1,19 +1,20 @@
 #pragma once
-// Image shrinking for the core's photos and avatars: decode (PNG, JPEG,
-// WebP), resample with a Lanczos filter, encode as JPEG or PNG.
+// Image shrinking for the core's photos and avatars: decode, resample with
+// a Lanczos filter, encode as JPEG or PNG, each through the program's one
+// set of picture code (bureau/medias: decodage, redimensionnement).
 //
 //   auto photo = images::reduire_en_jpeg(octets, 1600, qualites, 900'000);
 //   auto avatar = images::vignette_carree(octets, 256, 60'000);
 //
-// Images come from other people: an image that claims more than 100
-// million pixels is refused from its header, before anything is decoded
-// or allocated for its pixels. Every failure gives nothing.
+// Images come from other people: the decoders' limits hold (a side over
+// 12,000, more than 50 million pixels or more than 64 MiB of file is
+// refused from the header or the size, before any pixel buffer is made),
+// and a picture is turned as its metadata says before it is shrunk (the
+// JPEG written carries no orientation). Every failure gives nothing.
 //
-// The resampling is the separable Lanczos-3 of the common imaging
-// libraries: a support of 3 source pixels widened by the reduction factor,
-// weights normalised to 1 and held in 22-bit fixed point, the horizontal
-// pass (to 8-bit samples) before the vertical one, results rounded and
-// clamped. Thread-safe: no state is shared.
+// The resampling is `medias::redimensionner_lanczos`, the separable
+// Lanczos-3 of the common imaging libraries bit for bit. Thread-safe: no
+// state is shared.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +27,6 @@
 
 namespace orvath::bureau::images {
 
-// More pixels than this is refused before decoding.
-inline constexpr std::uint64_t pixels_au_plus = 100'000'000;
-
 // 8-bit samples, rows top to bottom, 3 (RGB) or 4 (RGBA) channels.
 struct Image {
   std::uint32_t largeur = 0;
@@ -37,15 +35,13 @@ struct Image {
   std::vector<std::uint8_t> pixels;
 };
 
-// The size a header claims, read without decoding; nothing for another
-// format or a damaged header.
 struct Dimensions {
   std::uint32_t largeur = 0;
   std::uint32_t hauteur = 0;
 };
-std::optional<Dimensions> dimensions_annoncees(std::span<const std::uint8_t> octets);
 
-// JPEG gives RGB; PNG and WebP give RGBA.
+// Any format the decoders read (PNG, JPEG, GIF's first frame, WebP, TIFF,
+// HEIF), oriented: JPEG gives RGB, the others RGBA.
 std::optional<Image> decoder(std::span<const std::uint8_t> octets);
 
 Image redimensionner(const Image& image, std::uint32_t largeur, std::uint32_t hauteur);

@@ -11,10 +11,9 @@ void sortie_audio_media(EtatSortieAudio& etat, std::span<float> sortie,
   // 1. Drain without waiting; note a closed channel.
   bool ferme = false;
   for (;;) {
-    auto [morceau, clos] =
-        etat.reception.recevoir_jusqu_a(std::chrono::steady_clock::time_point{});
+    auto morceau = etat.reception.essayer();
     if (!morceau) {
-      ferme = clos;
+      ferme = etat.reception.ferme();
       break;
     }
     etat.tampon.insert(etat.tampon.end(), morceau->begin(), morceau->end());

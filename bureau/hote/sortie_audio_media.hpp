@@ -11,11 +11,12 @@
 #include <span>
 #include <vector>
 
-#include "coeur/fil/canal_bloquant.hpp"
+#include "bureau/medias/canal_borne.hpp"
 
 namespace orvath::bureau {
 
-using CanalDeSon = coeur::fil::CanalBloquant<std::vector<float>>;
+// The video's sound channel (bounded: the decoder waits for the device).
+using CanalDeSon = medias::CanalBorne<std::vector<float>>;
 
 struct EtatSortieAudio {
   EtatSortieAudio(CanalDeSon::Recepteur r, std::uint32_t f, std::uint16_t c, bool pause)

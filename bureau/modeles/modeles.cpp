@@ -3,12 +3,18 @@
 #include <array>
 #include <string_view>
 
+#include "bureau/coeur/source_communautes.hpp"
+#include "bureau/coeur/source_des_conversations_du_coeur.hpp"
+#include "bureau/coeur/source_du_fil_du_coeur.hpp"
 #include "bureau/ecrans/theme_app.hpp"
 
 namespace orvath::modeles {
 
 Modeles modeles_du_coeur(std::shared_ptr<const bureau::ContexteDuCoeur> contexte) {
   Modeles m;
+  m.conversations = bureau::source_des_conversations_du_coeur(contexte);
+  m.fil = bureau::source_du_fil_du_coeur(contexte);
+  m.communautes = bureau::source_communautes_du_coeur(contexte);
   m.documents = bureau::lecteur_de_documents(contexte);
   m.assistant = bureau::source_assistant(contexte);
   m.notes = bureau::source_notes(contexte);

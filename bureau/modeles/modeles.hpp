@@ -17,6 +17,9 @@
 #include "bureau/coeur/contexte_du_coeur.hpp"
 #include "bureau/coeur/lecteur_de_documents.hpp"
 #include "bureau/coeur/pont_des_ecrans.hpp"
+#include "bureau/coeur/source_communautes.hpp"
+#include "bureau/coeur/source_des_conversations.hpp"
+#include "bureau/coeur/source_du_fil.hpp"
 #include "bureau/coeur/sources_des_panneaux.hpp"
 #include "bureau/hote/service_appels.hpp"
 #include "cadriciel/cadre/app/application.hpp"
@@ -24,6 +27,10 @@
 namespace orvath::modeles {
 
 struct Modeles {
+  // The conversation list and the open thread.
+  std::shared_ptr<bureau::SourceDesConversations> conversations;
+  std::shared_ptr<bureau::SourceDuFil> fil;
+  std::shared_ptr<bureau::SourceCommunautes> communautes;
   std::shared_ptr<bureau::LecteurDeDocuments> documents;
   std::shared_ptr<bureau::SourceAssistant> assistant;
   std::shared_ptr<bureau::SourceNotes> notes;

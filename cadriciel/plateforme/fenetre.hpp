@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -10,6 +11,7 @@
 
 #include "cadriciel/plateforme/evenements.hpp"
 #include "cadriciel/plateforme/geometrie.hpp"
+#include "cadriciel/plateforme/saisie_de_texte.hpp"
 
 namespace orvath::cadriciel::plateforme {
 
@@ -157,6 +159,18 @@ class Fenetre {
   // Asks for one `sur_dessin` call at the loop's next turn.
   virtual void demander_image() = 0;
 
+  // Text services. The input-method channel of the text input that holds
+  // the focus (none: no text input does), handed over after each frame;
+  // the notices that its selection or its text changed; and the request to
+  // show the system's character palette. A window system without them
+  // (X11 without an input-method server) keeps the channel and ignores the
+  // rest.
+  void fixer_saisie(std::shared_ptr<SaisieDeTexte> saisie) { saisie_ = std::move(saisie); }
+  SaisieDeTexte* saisie() const { return saisie_.get(); }
+  virtual void selection_changee() {}
+  virtual void texte_change() {}
+  virtual void montrer_la_palette_de_caracteres() {}
+
   // Input, in logical pixels; returns true when the event was used.
   std::function<bool(const EvenementDEntree&)> sur_entree;
   std::function<void()> sur_dessin;
@@ -169,6 +183,9 @@ class Fenetre {
   // false to keep the window open.
   std::function<bool()> sur_demande_de_fermeture;
   std::function<void()> sur_fermeture;
+
+ private:
+  std::shared_ptr<SaisieDeTexte> saisie_;
 };
 
 }  // namespace orvath::cadriciel::plateforme

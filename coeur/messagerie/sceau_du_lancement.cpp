@@ -75,6 +75,7 @@ SceauDuLancement preparer_sceau_du_lancement(const std::filesystem::path& dossie
                                              std::function<void(std::string)> journal) {
   const std::vector<std::filesystem::path> racines{dossier};
   auto sceau = std::make_shared<SceauLocal>(racines, std::make_shared<ClesDuCoffre>(coffre, racines));
+  inscrire_sceau_du_processus(sceau);
   SceauDuLancement resultat;
   resultat.sceau = sceau;
   resultat.passe = [sceau, coffre = std::move(coffre), dossier, journal = std::move(journal)] {

@@ -138,6 +138,52 @@ std::expected<std::vector<std::uint8_t>, std::string> SceauLocal::ouvrir(
   return echec;
 }
 
+std::vector<protocole::Cle32> SceauLocal::cles_en_memoire() {
+  std::lock_guard verrou(cles_mutex_);
+  std::vector<protocole::Cle32> cles;
+  if (courante_) cles.push_back(*courante_);
+  if (precedente_) cles.push_back(*precedente_);
+  return cles;
+}
+
+namespace {
+
+struct SceauxDuProcessus {
+  std::mutex verrou;  // "sceaux du processus"
+  std::vector<std::weak_ptr<SceauLocal>> sceaux;
+};
+
+SceauxDuProcessus& sceaux_du_processus() {
+  static SceauxDuProcessus s;
+  return s;
+}
+
+}  // namespace
+
+void inscrire_sceau_du_processus(const std::shared_ptr<SceauLocal>& sceau) {
+  auto& s = sceaux_du_processus();
+  std::lock_guard verrou(s.verrou);
+  std::erase_if(s.sceaux, [](const std::weak_ptr<SceauLocal>& w) { return w.expired(); });
+  s.sceaux.push_back(sceau);
+}
+
+std::optional<std::vector<std::uint8_t>> ouvrir_avec_les_cles_du_processus(std::span<const std::uint8_t> octets) {
+  std::vector<std::shared_ptr<SceauLocal>> vivants;
+  {
+    auto& s = sceaux_du_processus();
+    std::lock_guard verrou(s.verrou);
+    for (const auto& w : s.sceaux)
+      if (auto sceau = w.lock()) vivants.push_back(std::move(sceau));
+  }
+  for (const auto& sceau : vivants) {
+    for (const protocole::Cle32& cle : sceau->cles_en_memoire()) {
+      auto clair = ouvrir_fichier_local_avec(cle, octets);
+      if (clair && !sceau->est_scelle(*clair)) return std::vector<std::uint8_t>(clair->begin(), clair->end());
+    }
+  }
+  return std::nullopt;
+}
+
 bool SceauLocal::actif() const { return !suspendu_.load(); }
 
 bool SceauLocal::concerne(const std::filesystem::path& chemin) const {

@@ -112,6 +112,10 @@ class SceauLocal final : public donnees::Sceau {
   void basculer_vers(const protocole::Cle32& nouvelle);
   void oublier_cle_precedente();
 
+  // The keys this seal holds in memory now: the current one once read,
+  // then the previous one during a change. Asks the key source nothing.
+  std::vector<protocole::Cle32> cles_en_memoire();
+
  private:
   std::vector<std::vector<std::string>> racines_;
   std::shared_ptr<SourceDesClesDuStockage> source_;
@@ -120,5 +124,16 @@ class SceauLocal final : public donnees::Sceau {
   std::optional<protocole::Cle32> precedente_;
   std::atomic<bool> suspendu_{false};
 };
+
+// The local seals of this process, for readers of files that may be
+// sealed without going through the store (a received picture saved in the
+// data folder). A seal is listed while it lives.
+void inscrire_sceau_du_processus(const std::shared_ptr<SceauLocal>& sceau);
+
+// Opens a sealed local file with each key that a living seal of the process
+// holds in memory, in the order of inscription; the first result that does
+// not itself begin with the sealed-file line is the plain content. None when
+// no key opens it.
+std::optional<std::vector<std::uint8_t>> ouvrir_avec_les_cles_du_processus(std::span<const std::uint8_t> octets);
 
 }  // namespace orvath::coeur

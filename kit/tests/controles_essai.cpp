@@ -38,10 +38,6 @@ class IconesParChemin final : public cadre::SourceDActifs {
 
 std::unique_ptr<cadre::SourceDActifs> icones_du_kit_par_chemin() { return std::make_unique<IconesParChemin>(); }
 
-std::vector<cadre::Coupure> TexteDuRendu::couper(std::string_view texte, const cadre::StyleDeTexte& style,
-                                                 std::optional<float> largeur_max) {
-  return rendu_gpu::couper_en_lignes(t_, texte, style, largeur_max);
-}
 
 void ControlesEnImages::SetUp() {
   RenduHorsEcran::SetUp();

@@ -10,6 +10,7 @@
 #include "cadriciel/cadre/app/actifs.hpp"
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
+#include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
 #include "kit/correctifs/rendu_gpu/tests/soutien/hors_ecran.hpp"
 #include "kit/theme.hpp"
 
@@ -23,16 +24,8 @@ std::unique_ptr<cadre::Div> place(float x, float y, std::optional<float> l = {},
 // The kit's icons by path, as the program's asset source serves them.
 std::unique_ptr<cadre::SourceDActifs> icones_du_kit_par_chemin();
 
-// The renderer's line breaking as the frame's text system.
-class TexteDuRendu final : public cadre::SystemeDeTexte {
- public:
-  explicit TexteDuRendu(rendu_gpu::TraducteurDeScene& t) : t_(t) {}
-  std::vector<cadre::Coupure> couper(std::string_view texte, const cadre::StyleDeTexte& style,
-                                     std::optional<float> largeur_max) override;
-
- private:
-  rendu_gpu::TraducteurDeScene& t_;
-};
+// The renderer's text system as the frame's.
+using TexteDuRendu = rendu_gpu::TexteDuTraducteur;
 
 // Frames of a page on the theme's ground, drawn offscreen and compared with
 // "kit/tests/references/<nom>.png". The frame's clock is the test

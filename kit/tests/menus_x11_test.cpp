@@ -17,7 +17,7 @@
 #include "cadriciel/plateforme/x11/plateforme_x11.hpp"
 #include "kit/button.hpp"
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
-#include "kit/correctifs/rendu_gpu/texte/tests/polices_d_essai.hpp"
+#include "kit/correctifs/rendu_gpu/texte/tests/soutien/polices_d_essai.hpp"
 #include "kit/ground.hpp"
 #include "kit/menu_contextuel.hpp"
 #include "kit/tests/controles_essai.hpp"

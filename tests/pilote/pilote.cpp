@@ -30,6 +30,9 @@
 #include <boost/asio/io_context.hpp>
 
 #include "bureau/coeur/branchement_du_coeur.hpp"
+#include "bureau/coeur/contexte_du_coeur.hpp"
+#include "bureau/coeur/source_du_fil_du_coeur.hpp"
+#include "bureau/coeur/vue_des_conversations.hpp"
 #include "bureau/coeur/plateforme.hpp"
 #include "bureau/demarrage.hpp"
 #include "bureau/journal.hpp"
@@ -318,6 +321,62 @@ int contacts(const Arguments& a) {
   return 0;
 }
 
+// --- the host's thread source ------------------------------------------------------
+
+// The driver's requests on the thread source of the host, for a private
+// conversation named by its UUID text:
+//   "pilote.fil.envoyer" {"conversation", "texte"} → {"poignee": n} or {"erreur"}
+//   "pilote.fil.lignes" {"conversation"} → {"lignes": [{"poignee", "texte",
+//       "moi", "etat"}], "quiEcrit": [...], "montres": n, "prevu": bool}
+//   "pilote.fil.frappe" {"conversation"} → {}
+//   "pilote.fil.reessayer" {"conversation", "poignee"} → {}
+std::optional<std::string> requete_du_fil(bureau::CoeurDuBureau& coeur, std::string_view nom,
+                                          const donnees::ValeurRequete& arguments) {
+  using donnees::ValeurRequete;
+  if (!nom.starts_with("pilote.fil.")) return std::nullopt;
+  const auto hote = coeur.hote();
+  if (!hote) return std::string(R"({"erreur":"pas de contexte du cœur"})");
+  const ValeurRequete* texte = arguments.est_objet() ? arguments.trouver("conversation") : nullptr;
+  const auto conversation = texte && texte->est_texte() ? hote->identifiants->identifiant_de_texte(texte->texte())
+                                                        : std::nullopt;
+  if (!conversation) return std::string(R"({"erreur":"conversation illisible"})");
+  const bureau::CleDeFil cle = bureau::CleDeFil::conversation(*conversation);
+  const auto source = bureau::source_du_fil_du_coeur(hote);
+  if (nom == "pilote.fil.envoyer") {
+    const ValeurRequete* t = arguments.trouver("texte");
+    auto envoye = source->envoyer(cle, {std::nullopt, t && t->est_texte() ? t->texte() : std::string(), {}, {}});
+    if (!envoye) return donnees::ecrire_json_compact(ValeurRequete::objet({{"erreur", envoye.error()}}));
+    return donnees::ecrire_json_compact(ValeurRequete::objet({{"poignee", *envoye}}));
+  }
+  if (nom == "pilote.fil.frappe") {
+    source->signaler_frappe(cle);
+    return std::string("{}");
+  }
+  if (nom == "pilote.fil.reessayer") {
+    const ValeurRequete* p = arguments.trouver("poignee");
+    if (p && p->comme_u64()) source->reessayer(cle, *p->comme_u64());
+    return std::string("{}");
+  }
+  if (nom == "pilote.fil.lignes") {
+    ValeurRequete lignes = ValeurRequete::tableau();
+    for (const bureau::LigneDeFil& l : source->lignes(cle, std::nullopt, 200).lignes) {
+      const std::string* t = bureau::texte_du_contenu(l.contenu);
+      lignes.elements().push_back(ValeurRequete::objet({{"poignee", l.poignee},
+                                                        {"texte", t ? *t : std::string()},
+                                                        {"moi", l.de_moi},
+                                                        {"etat", std::uint64_t{l.etat_d_envoi}}}));
+    }
+    ValeurRequete noms = ValeurRequete::tableau();
+    for (auto& n : source->qui_ecrit(cle)) noms.elements().push_back(std::move(n));
+    return donnees::ecrire_json_compact(
+        ValeurRequete::objet({{"lignes", std::move(lignes)},
+                              {"quiEcrit", std::move(noms)},
+                              {"montres", std::uint64_t{bureau::montres(*hote->vue).size()}},
+                              {"prevu", hote->vue->rafraichissement_prevu.load()}}));
+  }
+  return std::string(R"({"erreur":"requête du pilote inconnue"})");
+}
+
 // --- the driven core ----------------------------------------------------------------
 
 int piloter(const Arguments& a) {
@@ -360,6 +419,10 @@ int piloter(const Arguments& a) {
         horloge_figee.store(std::numeric_limits<std::int64_t>::min());
       }
       ecrire_ligne("{}");
+      continue;
+    }
+    if (auto reponse = requete_du_fil(*coeur, nom->texte(), args ? *args : donnees::ValeurRequete::objet())) {
+      ecrire_ligne(*reponse);
       continue;
     }
     ecrire_ligne(requete(*coeur, nom->texte(), std::move(arguments)));

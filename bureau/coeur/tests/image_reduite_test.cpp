@@ -1,8 +1,9 @@
 // Image shrinking against Pillow (Debian's python3-pil): the Lanczos
 // reduction of a detailed 4000 × 3000 picture within 40 dB of Pillow's,
 // from PNG and from JPEG; the sizes of a reduction and of a square
-// thumbnail; the quality fallback; and images that claim 60,000 × 60,000
-// pixels refused from their header, before any allocation.
+// thumbnail; the quality fallback; pictures turned by their orientation;
+// and images over the decoders' limits refused from their header, before
+// any allocation.
 
 #include "bureau/coeur/image_reduite.hpp"
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "bureau/medias/decodage.hpp"
 #include "bureau/processus.hpp"
 #include "bureau/tests/outils_essai.hpp"
 #include "tests/soutien/absent.hpp"
@@ -118,10 +120,11 @@ TEST_F(ContrePillow, UneReductionA1600DUnePhotoDe4000Sur3000) {
   const double qualites[] = {0.8};
   const auto photo = reduire_en_jpeg(lire(dossier / "source.jpg"), 1600, qualites, 10'000'000);
   ASSERT_TRUE(photo);
-  const auto d = dimensions_annoncees(*photo);
+  const auto d = decoder(*photo);
   ASSERT_TRUE(d);
   EXPECT_EQ(d->largeur, 1600u);
   EXPECT_EQ(d->hauteur, 1200u);
+  EXPECT_EQ(d->canaux, 3u);
 }
 
 TEST_F(ContrePillow, VignetteCarreeDuCentre) {
@@ -141,6 +144,36 @@ TEST_F(ContrePillow, VignetteCarreeDuCentre) {
   EXPECT_EQ(decodee->hauteur, 256u);
   EXPECT_GE(psnr(*decodee, reference), 25.0) << "JPEG at quality 80 of the same square";
   EXPECT_EQ(vignette_carree(*png, 256, 100), std::nullopt) << "even quality 30 is larger";
+}
+
+// A phone's portrait photo: stored 60 × 20 with EXIF orientation 6 (turn
+// a quarter clockwise). The JPEG written has no orientation of its own, so
+// the shrinking must turn it: 20 × 60, the stored left column on top.
+TEST_F(ContrePillow, UnePhotoEstTourneeSelonSonOrientation) {
+  const auto source = dossier / "portrait.jpg";
+  const std::string script =
+      "import sys\nfrom PIL import Image\n"
+      "im = Image.new('RGB', (60, 20), (0, 0, 255))\n"
+      "im.paste((255, 0, 0), (0, 0, 10, 20))\n"
+      "exif = Image.Exif()\nexif[0x0112] = 6\n"
+      "im.save(sys.argv[1], quality=95, exif=exif.tobytes())\n";
+  auto r = executer_processus({python, {"-c", script, source.string()}, std::nullopt, true});
+  ASSERT_TRUE(r && r->termine && r->statut == 0) << (r ? r->erreurs : "python3");
+  const Octets octets = lire(source);
+  for (const bool png : {false, true}) {
+    const double q[] = {0.9};
+    const auto sortie = png ? reduire_en_png(octets, 1000) : reduire_en_jpeg(octets, 1000, q, 1'000'000);
+    ASSERT_TRUE(sortie);
+    const auto image = decoder(*sortie);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->largeur, 20u) << png;
+    ASSERT_EQ(image->hauteur, 60u) << png;
+    const std::uint8_t* haut = &image->pixels[(2 * 20 + 10) * image->canaux];
+    const std::uint8_t* bas = &image->pixels[(57 * 20 + 10) * image->canaux];
+    EXPECT_GT(haut[0], 200) << "the red stripe on top";
+    EXPECT_LT(haut[2], 60);
+    EXPECT_GT(bas[2], 200) << "blue below";
+  }
 }
 
 TEST(ImageReduite, TaillesEtQualites) {
@@ -210,22 +243,22 @@ Octets png_qui_annonce(std::uint32_t l, std::uint32_t h) {
   return o;
 }
 
-// A JPEG start with a baseline frame header that claims `l` × `h`.
+// A JPEG start with a baseline frame header that claims `l` × `h` and
+// the scan header that ends the header reading.
 Octets jpeg_qui_annonce(std::uint32_t l, std::uint32_t h) {
   return {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h),
           static_cast<std::uint8_t>(l >> 8), static_cast<std::uint8_t>(l), 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01,
-          0x03, 0x11, 0x01, 0xFF, 0xD9};
+          0x03, 0x11, 0x01, 0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03, 0x11, 0x00, 0x3F,
+          0x00, 0xFF, 0xD9};
 }
 
 TEST(ImageReduite, LesBombesSontRefuseesSansAllouer) {
+  // The decoders' limits: sides up to 12,000 and 50 million pixels.
   const Octets bombes[] = {png_qui_annonce(60000, 60000), jpeg_qui_annonce(60000, 60000),
-                           png_qui_annonce(10000, 10001)};
-  for (const Octets& b : bombes) {
-    const auto d = dimensions_annoncees(b);
-    ASSERT_TRUE(d);
-    EXPECT_GT(std::uint64_t{d->largeur} * d->hauteur, pixels_au_plus);
+                           png_qui_annonce(12001, 10), png_qui_annonce(8000, 6251)};
+  for (std::size_t i = 0; i < std::size(bombes); ++i) {
+    EXPECT_EQ(medias::decoder_image_fixe(bombes[i]).error(), medias::ErreurImage::TropGrande) << i;
   }
-  EXPECT_EQ(dimensions_annoncees(png_qui_annonce(10000, 10000))->largeur, 10000u);
 
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "la limite d'espace d'adressage ne se pose pas sous AddressSanitizer";

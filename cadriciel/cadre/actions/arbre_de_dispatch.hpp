@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,13 @@
 namespace orvath::cadriciel::cadre {
 
 using IdFocus = std::uint64_t;
+
+// A focus handle unique in the process: a text input made before any
+// window exists takes one, and keeps it in every window that shows it.
+inline IdFocus nouvelle_poignee_de_focus() {
+  static std::atomic<IdFocus> prochaine{1};
+  return prochaine.fetch_add(1, std::memory_order_relaxed);
+}
 enum class Phase : std::uint8_t { capture, remontee };
 
 // Handed to listeners: stopping propagation ends the dispatch.
@@ -48,7 +56,7 @@ class ArbreDeDispatch {
   explicit ArbreDeDispatch(const CarteDesTouches& carte) : carte_(carte) {}
 
   // Focus targets: a handle stays valid across frames.
-  IdFocus nouvelle_poignee() { return prochain_focus_++; }
+  IdFocus nouvelle_poignee() { return nouvelle_poignee_de_focus(); }
   // By the pointer or the program: the focus ring stays hidden.
   void focaliser(IdFocus id) {
     focus_ = id;
@@ -127,7 +135,6 @@ class ArbreDeDispatch {
   const CarteDesTouches& carte_;
   std::vector<Noeud> noeuds_;
   std::vector<std::size_t> pile_;
-  IdFocus prochain_focus_ = 1;
   std::optional<IdFocus> focus_;
   bool par_le_clavier_ = false;
   std::vector<Arret> arrets_;

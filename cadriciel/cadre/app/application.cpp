@@ -2,11 +2,44 @@
 
 #include <algorithm>
 
+#include "cadriciel/plateforme/lancement.hpp"
+
 namespace orvath::cadriciel::cadre {
 
 Application::Application(plateforme::Plateforme& plateforme) : plateforme_(plateforme) {}
 
 Application::~Application() { *vivante_ = false; }
+
+std::expected<void, Erreur> Application::ouvrir_adresse(std::string_view adresse) {
+  // The scheme: a letter, then letters, digits, "+", "-" or ".", up to ":".
+  const auto deux_points = adresse.find(':');
+  std::string schema;
+  if (deux_points != std::string_view::npos && deux_points > 0) {
+    for (std::size_t i = 0; i < deux_points; ++i) {
+      const char c = adresse[i];
+      const bool lettre = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      const bool autre = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+      if (!lettre && !(i > 0 && autre)) {
+        schema.clear();
+        break;
+      }
+      schema += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+  }
+  const bool propre = std::none_of(adresse.begin(), adresse.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+  if (propre && (schema == "orvath" || schema == "zerval")) {
+    if (!routeur_) return std::unexpected(Erreur{"le programme n'ouvre pas ses propres liens ici"});
+    routeur_(adresse);
+    return {};
+  }
+  if (!propre || (schema != "http" && schema != "https" && schema != "mailto"))
+    return std::unexpected(Erreur{"lien refusé : seules les adresses web et de courriel s'ouvrent"});
+  const std::vector<std::string> argv{"xdg-open", std::string(adresse)};
+  return lanceur_ ? lanceur_(argv) : plateforme::lancer_sans_attendre(argv);
+}
 
 Abonnement Application::retirer_plus_tard(std::map<IdEntite, std::vector<Rappel>>& table, IdEntite cle_table,
                                           std::uint64_t cle) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
@@ -140,6 +142,18 @@ class Application {
   void fixer_source_d_actifs(SourceDActifs* s) { actifs_ = s; }
   SourceDActifs* source_d_actifs() const { return actifs_; }
 
+  // Opening a link the user chose (text from other people may hold any):
+  // an "http", "https" or "mailto" address goes to the desktop's handler,
+  // `xdg-open` with the address as its one argument and no shell; the
+  // program's own "orvath:" and "zerval:" links go to its router; any other
+  // scheme, or an address holding a control character, is refused.
+  std::expected<void, Erreur> ouvrir_adresse(std::string_view adresse);
+  // What starts the handler (by default `plateforme::lancer_sans_attendre`)
+  // and the program's router; tests hand their own.
+  using Lanceur = std::function<std::expected<void, Erreur>(const std::vector<std::string>&)>;
+  void fixer_lanceur(Lanceur lanceur) { lanceur_ = std::move(lanceur); }
+  void fixer_routeur(std::function<void(std::string_view)> routeur) { routeur_ = std::move(routeur); }
+
   // The open windows: each registers the way to ask it for a frame while it
   // lives; `redessiner_les_fenetres` asks all of them.
   Abonnement inscrire_fenetre(std::function<void()> redessiner);
@@ -259,6 +273,8 @@ class Application {
   Abonnement retirer_plus_tard(std::map<IdEntite, std::vector<Rappel>>& table, IdEntite cle_table, std::uint64_t cle);
 
   plateforme::Plateforme& plateforme_;
+  Lanceur lanceur_;
+  std::function<void(std::string_view)> routeur_;
   RegistreDePolices* polices_ = nullptr;
   SourceDActifs* actifs_ = nullptr;
   std::vector<std::pair<std::uint64_t, std::function<void()>>> fenetres_;

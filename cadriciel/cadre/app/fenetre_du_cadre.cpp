@@ -35,7 +35,51 @@ std::expected<std::unique_ptr<FenetreDuCadre>, Erreur> FenetreDuCadre::ouvrir(
 FenetreDuCadre::FenetreDuCadre(Application& app, const CarteDesTouches& carte, std::unique_ptr<plateforme::Fenetre> f)
     : app_(app), arbre_(carte), fenetre_(std::move(f)) {}
 
+namespace {
+
+// The focused input's channel as the platform window calls it: each call
+// is one update of the application, and what changes the text asks for a
+// frame.
+class SaisieDeLaFenetre final : public plateforme::SaisieDeTexte {
+ public:
+  SaisieDeLaFenetre(Application& app, FenetreDuCadre& fenetre, std::shared_ptr<plateforme::SaisieDeTexte> interne)
+      : app_(app), fenetre_(fenetre), interne_(std::move(interne)) {}
+  std::optional<std::pair<std::string, plateforme::PlageUtf16>> texte_dans(plateforme::PlageUtf16 p) override {
+    return app_.executer([&] { return interne_->texte_dans(p); });
+  }
+  std::optional<plateforme::SelectionUtf16> selection() override {
+    return app_.executer([&] { return interne_->selection(); });
+  }
+  std::optional<plateforme::PlageUtf16> composition() override {
+    return app_.executer([&] { return interne_->composition(); });
+  }
+  void finir_la_composition() override {
+    app_.executer([&] { interne_->finir_la_composition(); });
+    fenetre_.redessiner();
+  }
+  void remplacer(std::optional<plateforme::PlageUtf16> p, std::string_view texte) override {
+    app_.executer([&] { interne_->remplacer(p, texte); });
+    fenetre_.redessiner();
+  }
+  void composer(std::optional<plateforme::PlageUtf16> p, std::string_view texte,
+                std::optional<plateforme::PlageUtf16> selection) override {
+    app_.executer([&] { interne_->composer(p, texte, selection); });
+    fenetre_.redessiner();
+  }
+  std::optional<plateforme::Rectangle> bornes_de(plateforme::PlageUtf16 p) override {
+    return app_.executer([&] { return interne_->bornes_de(p); });
+  }
+
+ private:
+  Application& app_;
+  FenetreDuCadre& fenetre_;
+  std::shared_ptr<plateforme::SaisieDeTexte> interne_;
+};
+
+}  // namespace
+
 FenetreDuCadre::~FenetreDuCadre() {
+  fenetre_->fixer_saisie(nullptr);
   if (attente_) app_.plateforme().boucle().annuler(*attente_);
   if (echeance_) app_.plateforme().boucle().annuler(*echeance_);
   fenetre_->sur_dessin = {};
@@ -67,6 +111,7 @@ void FenetreDuCadre::dessiner() {
     curseur_ = contexte_.curseur();
     fenetre_->fixer_curseur(curseur_);
   }
+  apres_l_image();
   if (rendu_) rendu_->dessiner(contexte_.scene(), largeur, hauteur, static_cast<float>(fenetre_->echelle()));
   // A listener that asked for a frame while painting gets the next one.
   if (contexte_.image_demandee()) {
@@ -74,6 +119,22 @@ void FenetreDuCadre::dessiner() {
     redessiner();
   }
   armer_l_echeance_d_image();
+}
+
+void FenetreDuCadre::apres_l_image() {
+  if (auto s = contexte_.saisie()) fenetre_->fixer_saisie(std::make_shared<SaisieDeLaFenetre>(app_, *this, s));
+  else fenetre_->fixer_saisie(nullptr);
+  std::map<IdEntite, Abonnement> gardees;
+  for (IdEntite id : contexte_.entites_suivies()) {
+    if (gardees.contains(id)) continue;
+    auto it = observations_.find(id);
+    if (it != observations_.end()) {
+      gardees.emplace(id, std::move(it->second));
+    } else {
+      gardees.emplace(id, app_.observer(id, [this](Application&) { redessiner(); }));
+    }
+  }
+  observations_ = std::move(gardees);
 }
 
 void FenetreDuCadre::armer_l_echeance_d_image() {

@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,6 +59,9 @@ class FenetreDuCadre {
   void armer_l_attente();
   // A frame the painting asked for at a later time (a tooltip's delay).
   void armer_l_echeance_d_image();
+  // After a frame: the focused input's channel to the platform window, and
+  // the observations of the entities shown.
+  void apres_l_image();
 
   Application& app_;
   ArbreDeDispatch arbre_;
@@ -69,6 +73,8 @@ class FenetreDuCadre {
   std::optional<plateforme::IdMinuterie> attente_;
   std::optional<plateforme::IdMinuterie> echeance_;
   std::vector<std::function<bool(plateforme::Apparence, Application&)>> observateurs_d_apparence_;
+  // The entities the last frame showed, each observed while shown.
+  std::map<IdEntite, Abonnement> observations_;
   Abonnement inscription_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <string>
 
 namespace orvath::cadriciel::cadre {
 
@@ -107,6 +108,13 @@ void ecrire(const ArbreAccessible& arbre, std::size_t i, int profondeur, std::st
   if (d.desactive) sortie += " désactivé";
   if (n.focalisable) sortie += " focalisable";
   if (n.focalise) sortie += " focalisé";
+  if (!d.octets_des_caracteres.empty()) {
+    sortie += " octets=";
+    for (std::size_t k = 0; k < d.octets_des_caracteres.size(); ++k) {
+      if (k) sortie += ',';
+      sortie += std::to_string(d.octets_des_caracteres[k]);
+    }
+  }
   if (!d.actions.empty()) {
     sortie += " actions=";
     for (std::size_t k = 0; k < d.actions.size(); ++k) {

@@ -69,6 +69,10 @@ struct DescriptionAccessible {
   std::optional<bool> selectionne{};
   bool desactive = false;
   std::vector<ActionAccessible> actions{};
+  // A run of text (role `texte` under a text input): the UTF-8 length of
+  // each of its characters, so that offsets in the value can be counted
+  // in characters.
+  std::vector<std::uint8_t> octets_des_caracteres{};
 };
 
 // One node of the frame's tree: the description, where it was painted, and
@@ -102,6 +106,7 @@ class ArbreAccessible {
   // One line a node, two spaces of indent a level:
   //   curseur "Volume" valeur="40 %" 40 [0, 100] pas 5 actions=augmenter,diminuer
   //   onglet "Accueil" sélectionné focalisable focalisé
+  //   texte "" valeur="été" octets=2,1,2
   std::string texte() const;
 
  private:

@@ -31,6 +31,8 @@ void ContexteDeFenetre::dessiner(Element& racine, float largeur, float hauteur) 
   image_demandee_ = false;
   echeance_.reset();
   accessibilite_.vider();
+  saisie_.reset();
+  entites_.clear();
   differes_.clear();
   dispatch_.commencer_l_image();
 

@@ -94,6 +94,17 @@ class ContexteDeFenetre {
   plateforme::Fenetre* fenetre() const { return fenetre_; }
   void fixer_fenetre(plateforme::Fenetre* f) { fenetre_ = f; }
 
+  // The input-method channel of the focused text input, registered while
+  // painting (the last registered wins), with the input's bounds; the
+  // window hands it to the platform window after the frame.
+  void fixer_saisie(std::shared_ptr<plateforme::SaisieDeTexte> saisie) { saisie_ = std::move(saisie); }
+  const std::shared_ptr<plateforme::SaisieDeTexte>& saisie() const { return saisie_; }
+
+  // The entities whose state this frame showed: the window draws again
+  // when one of them is notified.
+  void suivre_entite(std::uint64_t entite) { entites_.push_back(entite); }
+  const std::vector<std::uint64_t>& entites_suivies() const { return entites_; }
+
   // The accessibility tree of the last frame painted.
   ArbreAccessible& accessibilite() { return accessibilite_; }
   const ArbreAccessible& accessibilite() const { return accessibilite_; }
@@ -227,6 +238,8 @@ class ContexteDeFenetre {
   std::optional<plateforme::Instant> echeance_;
   plateforme::Fenetre* fenetre_ = nullptr;
   ArbreAccessible accessibilite_;
+  std::shared_ptr<plateforme::SaisieDeTexte> saisie_;
+  std::vector<std::uint64_t> entites_;
   std::vector<Differe> differes_;
   std::string chemin_;
   std::vector<std::size_t> longueurs_du_chemin_;

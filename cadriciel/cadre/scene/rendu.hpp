@@ -24,6 +24,15 @@ struct Coupure {
   friend bool operator==(const Coupure&, const Coupure&) = default;
 };
 
+// Where a caret can stand in a text set on one line: a byte offset (the
+// start of a grapheme, or the text's end) and its distance from the line's
+// start.
+struct ArretDeCurseur {
+  std::size_t octet = 0;
+  float x = 0;
+  friend bool operator==(const ArretDeCurseur&, const ArretDeCurseur&) = default;
+};
+
 // The text system the program hands the framework: shaping and line
 // breaking belong to the renderer, the framework only places lines.
 class SystemeDeTexte {
@@ -42,6 +51,15 @@ class SystemeDeTexte {
     for (const Coupure& c : couper(texte, style, std::nullopt)) l = l < c.largeur ? c.largeur : l;
     return l;
   }
+  // The caret stops of `texte` (no line break in it) set on one line in
+  // the style, in order, from offset 0 to the text's size, spaces counted.
+  // By default one at each character, measured by `largeur`; a text system
+  // that shapes answers at grapheme boundaries, from its glyphs.
+  virtual std::vector<ArretDeCurseur> arrets_de_curseur(std::string_view texte, const StyleDeTexte& style);
+  // The offsets of `texte` (no line break in it) after which a line may
+  // end, in order, its size last. By default after each run of spaces; a
+  // text system answers with the Unicode line-breaking rules.
+  virtual std::vector<std::size_t> coupures_possibles(std::string_view texte);
 };
 
 // Where the program's embedded fonts go: the text system the program hands

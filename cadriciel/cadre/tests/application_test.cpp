@@ -136,3 +136,59 @@ TEST(Application, UneTacheEnAttenteNeSurvitPasASonApplication) {
 
 }  // namespace
 }  // namespace orvath::cadriciel::cadre
+
+namespace orvath::cadriciel::cadre {
+namespace {
+
+// Links from other people's text: only web and mail addresses reach the
+// desktop's handler, as one argument; the program's own links go to its
+// router; everything else is refused.
+TEST(OuvertureDAdresses, SeulsLeWebEtLeCourrielPassentEtCommeUnSeulArgument) {
+  auto plateforme = plateforme::essai::PlateformeEssai::creer().value();
+  Application app(*plateforme);
+  std::vector<std::vector<std::string>> lances;
+  std::vector<std::string> routes;
+  app.fixer_lanceur([&](const std::vector<std::string>& argv) -> std::expected<void, Erreur> {
+    lances.push_back(argv);
+    return {};
+  });
+  struct Cas {
+    std::string adresse;
+    bool ouverte;
+  };
+  const Cas cas[] = {
+      {"https://exemple.fr/a b;$(rm -rf ~)", true},
+      {"HTTP://exemple.fr", true},
+      {"mailto:zoe@exemple.fr?subject=Salut", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"/usr/share/applications/evil.desktop", false},
+      {"evil.desktop", false},
+      {"--help", false},
+      {"https://exemple.fr/\nfile:///etc", false},
+      {"ht tp://exemple.fr", false},
+      {"", false},
+  };
+  for (const auto& c : cas) {
+    const auto avant = lances.size();
+    const auto r = app.ouvrir_adresse(c.adresse);
+    EXPECT_EQ(r.has_value(), c.ouverte) << c.adresse;
+    ASSERT_EQ(lances.size(), avant + (c.ouverte ? 1 : 0)) << c.adresse;
+    if (c.ouverte) {
+      EXPECT_EQ(lances.back(), (std::vector<std::string>{"xdg-open", c.adresse}));
+    } else {
+      EXPECT_FALSE(r.error().message.empty());
+    }
+  }
+
+  // The program's own links: to the router when there is one.
+  EXPECT_FALSE(app.ouvrir_adresse("orvath://conversation/12").has_value());
+  app.fixer_routeur([&](std::string_view a) { routes.emplace_back(a); });
+  EXPECT_TRUE(app.ouvrir_adresse("orvath://conversation/12").has_value());
+  EXPECT_TRUE(app.ouvrir_adresse("zerval:salon/3").has_value());
+  EXPECT_EQ(routes, (std::vector<std::string>{"orvath://conversation/12", "zerval:salon/3"}));
+  EXPECT_EQ(lances.size(), 3u);
+}
+
+}  // namespace
+}  // namespace orvath::cadriciel::cadre

@@ -3,6 +3,7 @@
 #include "cadriciel/cadre/app/fenetre_du_cadre.hpp"
 
 #include "cadriciel/cadre/elements/animation.hpp"
+#include "cadriciel/cadre/elements/composant.hpp"
 #include "cadriciel/cadre/elements/div.hpp"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,88 @@ TEST(FenetreDuCadre, LesAnimationsSuiventLHorlogeDeLaBoucle) {
   tour();
   tour();
   EXPECT_EQ(fe.images_dessinees(), fin);
+}
+
+// A window draws again when an entity its last frame showed is notified,
+// and hands the platform window the channel of the focused text input;
+// the channel's calls are updates of the application.
+TEST(FenetreDuCadre, LesEntitesMontreesEtLeCanalDeSaisieSuiventLesImages) {
+  struct Texte {
+    std::string valeur;
+  };
+  struct Canal final : plateforme::SaisieDeTexte {
+    Application& app;
+    Entite<Texte> texte;
+    Canal(Application& a, Entite<Texte> t) : app(a), texte(std::move(t)) {}
+    std::optional<std::pair<std::string, plateforme::PlageUtf16>> texte_dans(plateforme::PlageUtf16 p) override {
+      return std::pair{texte.lire().valeur, p};
+    }
+    std::optional<plateforme::SelectionUtf16> selection() override { return std::nullopt; }
+    std::optional<plateforme::PlageUtf16> composition() override { return std::nullopt; }
+    void finir_la_composition() override {}
+    void remplacer(std::optional<plateforme::PlageUtf16>, std::string_view t) override {
+      app.mettre_a_jour(texte, [&](Texte& x, ContexteDEntite<Texte>& cx) {
+        x.valeur += t;
+        cx.notifier();
+      });
+    }
+    void composer(std::optional<plateforme::PlageUtf16>, std::string_view, std::optional<plateforme::PlageUtf16>) override {}
+    std::optional<plateforme::Rectangle> bornes_de(plateforme::PlageUtf16) override { return std::nullopt; }
+  };
+  auto plateforme = plateforme::essai::PlateformeEssai::creer().value();
+  Application app(*plateforme);
+  CarteDesTouches carte;
+  auto texte = app.nouvelle_entite<Texte>();
+  auto autre = app.nouvelle_entite<Texte>();
+  bool montre = true;
+  auto f = FenetreDuCadre::ouvrir(app, carte, essais::options_de_fenetre("essai", {100, 100})).value();
+  auto canal = std::make_shared<Canal>(app, texte);
+  std::vector<std::string> vus;
+  f->vue = [&] {
+    auto b = div();
+    b->style([](Style& s) { s.largeur = Dimension::px(10); s.hauteur = Dimension::px(10); });
+    b->enfant(composant([&](ContexteDeFenetre& cx) -> ElementBoite {
+      if (!montre) return nullptr;
+      cx.suivre_entite(texte.id());
+      cx.fixer_saisie(canal);
+      vus.push_back(texte.lire().valeur);
+      return nullptr;
+    }));
+    return b;
+  };
+  auto& fe = static_cast<plateforme::essai::FenetreEssai&>(f->fenetre());
+  f->redessiner();
+  plateforme->executer_en_attente();
+  EXPECT_EQ(vus, (std::vector<std::string>{""}));
+  ASSERT_NE(fe.saisie(), nullptr);
+
+  // Text committed through the window's channel shows at the next frame.
+  EXPECT_TRUE(fe.simuler_validation("é"));
+  plateforme->executer_en_attente();
+  EXPECT_EQ(vus.back(), "é");
+  // A notification of the entity shown draws again; of another, not.
+  const int avant = fe.images_dessinees();
+  app.mettre_a_jour(autre, [](Texte&, ContexteDEntite<Texte>& cx) { cx.notifier(); });
+  plateforme->executer_en_attente();
+  EXPECT_EQ(fe.images_dessinees(), avant);
+  app.mettre_a_jour(texte, [](Texte& x, ContexteDEntite<Texte>& cx) {
+    x.valeur = "ê";
+    cx.notifier();
+  });
+  plateforme->executer_en_attente();
+  EXPECT_EQ(fe.images_dessinees(), avant + 1);
+  EXPECT_EQ(vus.back(), "ê");
+
+  // Once no frame shows the input, the window forgets both.
+  montre = false;
+  f->redessiner();
+  plateforme->executer_en_attente();
+  EXPECT_EQ(fe.saisie(), nullptr);
+  EXPECT_FALSE(fe.simuler_validation("x"));
+  const int ensuite = fe.images_dessinees();
+  app.mettre_a_jour(texte, [](Texte&, ContexteDEntite<Texte>& cx) { cx.notifier(); });
+  plateforme->executer_en_attente();
+  EXPECT_EQ(fe.images_dessinees(), ensuite);
 }
 
 TEST(FenetreDuCadre, SousXvfbLesToucheDeXdotoolAtteignentLesActionsDuFocus) {

@@ -10,7 +10,7 @@ namespace orvath::cadriciel::cadre::essai {
 
 // A fixed-pitch text system for tests: each byte is half the font size
 // wide; lines break at spaces (the space stays at the end of its line,
-// unmeasured) and at '\n'.
+// unmeasured) and at '\n'; a caret stops at each character.
 class SystemeDeTexteDEssai final : public SystemeDeTexte {
  public:
   std::vector<Coupure> couper(std::string_view texte, const StyleDeTexte& style,
@@ -36,6 +36,14 @@ class SystemeDeTexteDEssai final : public SystemeDeTexte {
       if (debut >= texte.size() && texte[fin] != '\n') break;
     }
     return lignes;
+  }
+  // A stop at each character, every byte counted.
+  std::vector<ArretDeCurseur> arrets_de_curseur(std::string_view texte, const StyleDeTexte& style) override {
+    std::vector<ArretDeCurseur> r;
+    for (std::size_t i = 0; i <= texte.size(); ++i)
+      if (i == texte.size() || (static_cast<unsigned char>(texte[i]) & 0xC0) != 0x80)
+        r.push_back({i, static_cast<float>(i) * style.taille / 2});
+    return r;
   }
 };
 

@@ -158,4 +158,18 @@ bool FenetreEssai::simuler_demande_de_fermeture() {
   return true;
 }
 
+bool FenetreEssai::simuler_composition(std::string_view texte, std::optional<PlageUtf16> selection) {
+  auto* s = saisie();
+  if (!s) return false;
+  s->composer(std::nullopt, texte, selection);
+  return true;
+}
+
+bool FenetreEssai::simuler_validation(std::string_view texte) {
+  auto* s = saisie();
+  if (!s) return false;
+  s->remplacer(std::nullopt, texte);
+  return true;
+}
+
 }  // namespace orvath::cadriciel::plateforme::essai

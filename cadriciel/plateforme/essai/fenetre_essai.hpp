@@ -47,6 +47,9 @@ class FenetreEssai final : public Fenetre {
   void fixer_curseur(Curseur curseur) override { curseur_ = curseur; }
   void fixer_fond(Fond fond) override { fond_ = fond; }
   void demander_image() override;
+  void selection_changee() override { ++selections_changees_; }
+  void texte_change() override { ++textes_changes_; }
+  void montrer_la_palette_de_caracteres() override { ++palettes_montrees_; }
 
   // What the program asked.
   const std::string& titre() const { return titre_; }
@@ -61,6 +64,9 @@ class FenetreEssai final : public Fenetre {
     return redimensionnements_commences_;
   }
   int images_dessinees() const { return images_dessinees_; }
+  int selections_changees() const { return selections_changees_; }
+  int textes_changes() const { return textes_changes_; }
+  int palettes_montrees() const { return palettes_montrees_; }
   const OptionsDeFenetre& options() const { return options_; }
 
   // The window system's part. Input goes through `sur_entree`; the return
@@ -79,6 +85,11 @@ class FenetreEssai final : public Fenetre {
   void simuler_apparence(Apparence apparence);
   // The close button: true when the window closed.
   bool simuler_demande_de_fermeture();
+  // An input method: marked text with its selection (relative to it), then
+  // the committed text, through the focused input's channel; false when no
+  // text input holds the focus.
+  bool simuler_composition(std::string_view texte, std::optional<PlageUtf16> selection = {});
+  bool simuler_validation(std::string_view texte);
 
  private:
   PlateformeEssai& plateforme_;
@@ -106,6 +117,9 @@ class FenetreEssai final : public Fenetre {
   std::vector<BordDeRedimensionnement> redimensionnements_commences_;
   bool image_demandee_ = false;
   int images_dessinees_ = 0;
+  int selections_changees_ = 0;
+  int textes_changes_ = 0;
+  int palettes_montrees_ = 0;
   std::shared_ptr<bool> vivante_ = std::make_shared<bool>(true);
 };
 

@@ -186,3 +186,38 @@ TEST_F(EntreeX11Test, LesModificateursAccompagnentLeClic) {
 
 }  // namespace
 }  // namespace orvath::cadriciel::plateforme
+
+namespace orvath::cadriciel::plateforme {
+namespace {
+
+// The dead keys of the French layout through the compose table: the
+// circumflex then "e" types "ê", shift with it (the diaeresis) then "i"
+// types "ï"; the dead key alone types nothing, a key that cannot follow it
+// is dropped with it, and a shortcut ends the sequence.
+TEST_F(EntreeX11Test, LesTouchesMortesComposentLesLettresAccentuees) {
+  ASSERT_EQ(executer({"setxkbmap", "fr"}, affichage_).statut, 0);
+  const auto avant = plateforme_->reconstructions_du_clavier();
+  pomper(*plateforme_, [&] { return plateforme_->reconstructions_du_clavier() > avant; });
+  xdotool({"key", "--delay", "20", "dead_circumflex", "e", "dead_diaeresis", "i", "dead_circumflex", "space"}, 3);
+  auto f = touches_enfoncees();
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[0].caractere, "ê");
+  EXPECT_EQ(f[0].touche, "ê");
+  EXPECT_FALSE(f[0].modificateurs.maj);
+  EXPECT_EQ(f[1].caractere, "ï");
+  EXPECT_EQ(f[2].caractere, "^");
+
+  evenements_.clear();
+  // "q" cannot follow the circumflex: both are dropped; the next key types.
+  xdotool({"key", "--delay", "20", "dead_circumflex", "q", "a"}, 1);
+  f = touches_enfoncees();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].caractere, "a");
+  evenements_.clear();
+  xdotool({"key", "--delay", "20", "dead_circumflex", "ctrl+a", "e"}, 2);
+  EXPECT_EQ(textes_enfonces(), (std::vector<std::string>{"ctrl-a", "e"}));
+  EXPECT_EQ(touches_enfoncees().back().caractere, "e");
+}
+
+}  // namespace
+}  // namespace orvath::cadriciel::plateforme

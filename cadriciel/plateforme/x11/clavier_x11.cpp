@@ -4,6 +4,7 @@
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -79,6 +80,29 @@ std::expected<ClavierX11, Erreur> ClavierX11::ouvrir(xcb_connection_t* connexion
   if (c.contexte_ == nullptr) return std::unexpected(Erreur{"le contexte clavier ne se crée pas"});
   if (auto r = c.reconstruire(); !r) return std::unexpected(r.error());
   c.reconstructions_ = 0;
+  // The compose table of the locale. Text is UTF-8 throughout: a locale
+  // of another character set (or "C") takes the UTF-8 table of "C.UTF-8".
+  // Without a table, dead keys type nothing.
+  const char* locale = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(variable);
+    if (v && *v) {
+      locale = v;
+      break;
+    }
+  }
+  if (locale) {
+    std::string l(locale);
+    for (char& ch : l) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    if (l.find("utf-8") == std::string::npos && l.find("utf8") == std::string::npos) locale = nullptr;
+  }
+  for (const char* essai : {locale, "C.UTF-8"}) {
+    if (!essai) continue;
+    c.table_de_composition_ = xkb_compose_table_new_from_locale(c.contexte_, essai, XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (c.table_de_composition_) break;
+  }
+  if (c.table_de_composition_)
+    c.composition_ = xkb_compose_state_new(c.table_de_composition_, XKB_COMPOSE_STATE_NO_FLAGS);
 
   const std::uint16_t evenements = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
                                    XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
@@ -105,12 +129,16 @@ ClavierX11& ClavierX11::operator=(ClavierX11&& autre) noexcept {
   std::swap(contexte_, autre.contexte_);
   std::swap(carte_, autre.carte_);
   std::swap(etat_, autre.etat_);
+  std::swap(table_de_composition_, autre.table_de_composition_);
+  std::swap(composition_, autre.composition_);
   std::swap(enfoncees_, autre.enfoncees_);
   std::swap(reconstructions_, autre.reconstructions_);
   return *this;
 }
 
 ClavierX11::~ClavierX11() {
+  if (composition_) xkb_compose_state_unref(composition_);
+  if (table_de_composition_) xkb_compose_table_unref(table_de_composition_);
   if (etat_) xkb_state_unref(etat_);
   if (carte_) xkb_keymap_unref(carte_);
   if (contexte_) xkb_context_unref(contexte_);
@@ -168,6 +196,52 @@ Modificateurs ClavierX11::modificateurs() const {
   m.maj = actif(XKB_MOD_NAME_SHIFT);
   m.logo = actif(XKB_MOD_NAME_LOGO);
   return m;
+}
+
+void ClavierX11::tout_relacher() {
+  enfoncees_.clear();
+  if (composition_) xkb_compose_state_reset(composition_);
+}
+
+std::optional<Frappe> ClavierX11::frappe_enfoncee(xcb_keycode_t code) {
+  const xkb_keysym_t symbole = xkb_state_key_get_one_sym(etat_, code);
+  if (!composition_ || symbole == XKB_KEY_NoSymbol || est_modificateur(symbole)) return frappe(code);
+  const Modificateurs m = modificateurs();
+  if (m.ctrl || m.alt || m.logo) {
+    // A shortcut ends a sequence under way.
+    xkb_compose_state_reset(composition_);
+    return frappe(code);
+  }
+  if (xkb_compose_state_feed(composition_, symbole) == XKB_COMPOSE_FEED_IGNORED) return frappe(code);
+  switch (xkb_compose_state_get_status(composition_)) {
+    case XKB_COMPOSE_COMPOSING:
+      return std::nullopt;
+    case XKB_COMPOSE_CANCELLED:
+      xkb_compose_state_reset(composition_);
+      return std::nullopt;
+    case XKB_COMPOSE_COMPOSED: {
+      std::array<char, 64> texte{};
+      const int n = xkb_compose_state_get_utf8(composition_, texte.data(), texte.size());
+      const xkb_keysym_t compose = xkb_compose_state_get_one_sym(composition_);
+      xkb_compose_state_reset(composition_);
+      auto f = frappe(code);
+      if (!f) {
+        f.emplace();
+        f->modificateurs = m;
+      }
+      const std::uint32_t c = compose == XKB_KEY_NoSymbol ? 0 : xkb_keysym_to_utf32(xkb_keysym_to_lower(compose));
+      if (c >= 0x20 && c != 0x7F) f->touche = en_utf8(c);
+      f->caractere.reset();
+      if (n > 0 && static_cast<std::size_t>(n) < texte.size() && static_cast<unsigned char>(texte[0]) >= 0x20)
+        f->caractere = std::string(texte.data(), static_cast<std::size_t>(n));
+      if (f->touche.empty() && !f->caractere) return std::nullopt;
+      if (f->touche.empty()) f->touche = *f->caractere;
+      return f;
+    }
+    case XKB_COMPOSE_NOTHING:
+      break;
+  }
+  return frappe(code);
 }
 
 std::optional<Frappe> ClavierX11::frappe(xcb_keycode_t code) const {

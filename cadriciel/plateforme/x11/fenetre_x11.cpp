@@ -398,7 +398,7 @@ void FenetreX11::touche(const xcb_key_press_event_t* e, bool enfoncee) {
     return;
   }
   const bool repetition = clavier.enfoncer(e->detail);
-  if (auto f = clavier.frappe(e->detail)) entree(ToucheEnfoncee{std::move(*f), repetition});
+  if (auto f = clavier.frappe_enfoncee(e->detail)) entree(ToucheEnfoncee{std::move(*f), repetition});
 }
 
 void FenetreX11::traiter(const xcb_generic_event_t* evenement) {

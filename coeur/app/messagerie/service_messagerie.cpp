@@ -20,6 +20,11 @@ struct ReceptionDeLaMessagerie {
       : contexte(std::move(moteur), "orvath"), application(std::move(messagerie)) {}
   ContexteDeReception contexte;
   ApplicationMessagerie application;
+  // The direct link's last reported state.
+  bool direct_pret = false;
+  // Set once the reception's own first collection (after the mailbox
+  // tokens' registration) is over.
+  bool premiere_releve_faite = false;
 };
 
 namespace {
@@ -35,13 +40,16 @@ boost::asio::awaitable<void> recevoir(std::shared_ptr<ContexteMessagerie> c, std
                                       fil::CanalAsync<relais::EvenementDirect>::Recepteur evenements) {
   co_await synchroniser_jetons_de_boite(*c);
   co_await relever_et_appliquer(r->contexte, r->application);
+  r->premiere_releve_faite = true;
   co_await apres_reception(*c, *r);
   while (auto evenement = co_await evenements.recevoir()) {
     if (std::holds_alternative<relais::EvenementDirect::Releve>(evenement->valeur)) {
       co_await relever_et_appliquer(r->contexte, r->application);
     } else if (auto* courrier = std::get_if<relais::EvenementDirect::Courrier>(&evenement->valeur)) {
       co_await recevoir_courrier(r->contexte, r->application, std::move(*courrier));
-    } else if (auto* etat = std::get_if<relais::EvenementDirect::Etat>(&evenement->valeur); etat && etat->pret) {
+    } else if (auto* etat = std::get_if<relais::EvenementDirect::Etat>(&evenement->valeur)) {
+      r->direct_pret = etat->pret;
+      if (!etat->pret) continue;
       // Connected again: what arrived meanwhile is collected.
       co_await relever_et_appliquer(r->contexte, r->application);
     } else {
@@ -64,6 +72,14 @@ pont::TraitantDeFamille traitant_de_messagerie(std::shared_ptr<PlaceDeLaMessager
     std::shared_ptr<ContexteMessagerie> contexte = place->contexte;
     if (!contexte) co_return pont::ReponseDePont::suivant();
     co_return co_await traiter_requete_messagerie(*contexte, requete.nom, requete.arguments, requete.decalage_horaire);
+  };
+}
+
+pont::TraitantDeFamille traitant_des_annonces_de_messagerie(std::shared_ptr<PlaceDeLaMessagerie> place) {
+  return [place](ContexteDuMaitre, const pont::RequeteDePont& requete) -> boost::asio::awaitable<pont::ReponseDePont> {
+    if (requete.nom != "messages.directOuvert") co_return pont::ReponseDePont::suivant();
+    const bool pret = place->contexte && place->reception && place->reception->direct_pret;
+    co_return pont::ReponseDePont::reponse(pret ? R"({"pret":true})" : R"({"pret":false})");
   };
 }
 
@@ -102,6 +118,16 @@ void ouvrir_la_messagerie(PlaceDeLaMessagerie& place, ContexteDuMaitre& contexte
   lancer_sur_fil_maitre(minuterie_de_la_messagerie(c));
   lancer_sur_fil_maitre(recevoir(c, r, std::move(recepteur)));
   contexte.reseau.lancer(demarrer_la_liaison(std::move(liaison)));
+}
+
+boost::asio::awaitable<void> relever_la_boite(PlaceDeLaMessagerie& place) {
+  const std::shared_ptr<ContexteMessagerie> c = place.contexte;
+  const std::shared_ptr<ReceptionDeLaMessagerie> r = place.reception;
+  // Before the reception's own first collection there is nothing to add:
+  // it registers the mailbox tokens and collects first.
+  if (!c || !r || !r->premiere_releve_faite) co_return;
+  co_await relever_et_appliquer(r->contexte, r->application);
+  co_await apres_reception(*c, *r);
 }
 
 }  // namespace orvath::coeur::messagerie

@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+// Boost 1.74 wants <utility> before its awaitable header.
+#include <utility>
+
+#include <boost/asio/awaitable.hpp>
 
 #include "coeur/app/messagerie/contexte_messagerie.hpp"
 #include "coeur/compte/ouverture_du_compte.hpp"
@@ -42,7 +46,19 @@ struct PlaceDeLaMessagerie {
 // account; every name is passed on while no account is open.
 pont::TraitantDeFamille traitant_de_messagerie(std::shared_ptr<PlaceDeLaMessagerie> place);
 
+// The messaging's share of the polled names: "messages.directOuvert"
+// answers {"pret": bool}, whether the direct link last reported itself
+// ready (false before the messaging opened); the others are passed on.
+pont::TraitantDeFamille traitant_des_annonces_de_messagerie(std::shared_ptr<PlaceDeLaMessagerie> place);
+
 void ouvrir_la_messagerie(PlaceDeLaMessagerie& place, ContexteDuMaitre& contexte,
                           const compte::MessagerieDuCompte& compte);
+
+// One collection of the mailbox, as the reception does when it connects
+// again: what waits at the relay is applied, then the deferred effects and
+// the topic "messages" when something changed. On the master thread;
+// nothing before the messaging opened and its reception's own first
+// collection (which follows the mailbox tokens' registration) is over.
+boost::asio::awaitable<void> relever_la_boite(PlaceDeLaMessagerie& place);
 
 }  // namespace orvath::coeur::messagerie

@@ -56,7 +56,10 @@ TEST(VerrouAsync, LaLimiteDeTempsAbandonneSansBloquerLaFile) {
     auto garde = co_await verrou.verrouiller();
     suivant_servi = true;
   }, [](std::exception_ptr) {});
-  contexte.run_for(30ms);
+  // Until the 5 ms limit has passed, however late a loaded machine fires it.
+  for (const auto fin = std::chrono::steady_clock::now() + 30s;
+       !obtenu_a_temps && std::chrono::steady_clock::now() < fin;)
+    contexte.run_one_for(100ms);
   ASSERT_TRUE(obtenu_a_temps.has_value());
   EXPECT_FALSE(*obtenu_a_temps);
   EXPECT_FALSE(suivant_servi);

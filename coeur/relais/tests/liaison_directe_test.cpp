@@ -350,12 +350,15 @@ TEST_F(LiaisonDirecteTest, PingSansReponseFerme) {
   EXPECT_TRUE(banc.attendre_pret());
 }
 
+// A second of 100 ms: with 10 ms, a loaded machine answered a ping later
+// than its 50 ms allowance, and the ping check closed the connection first.
 TEST_F(LiaisonDirecteTest, SilenceApresBattementFerme) {
-  Banc banc(client_, appareil_.acces, 10ms);
+  Banc banc(client_, appareil_.acces, 100ms);
   demarrer_liaison_directe(banc.liaison);
   ASSERT_TRUE(banc.attendre_pret());
   direct({{"envoyer", ValeurRequete::objet({{"type", "battement"}})}});
-  EXPECT_TRUE(banc.attendre_ligne("direct : muette depuis plus de 60 s, fermé"));
+  EXPECT_TRUE(banc.attendre_ligne("direct : muette depuis plus de 60 s, fermé", 30s));
+  EXPECT_EQ(banc.compter("direct : pas de réponse au ping, fermé"), 0u);
 }
 
 TEST_F(LiaisonDirecteTest, CoupureSansEvenementNiLigne) {

@@ -449,7 +449,78 @@ std::vector<std::pair<std::size_t, float>> avances(const MiseEnLigne& l) {
 
 bool est_espace(char c) { return c == ' ' || c == '\t'; }
 
+// The boundaries of a break iterator of the kind over a UTF-8 text, 0 and
+// the end included. One iterator a kind and a thread: making one costs more
+// than breaking a line.
+std::vector<std::size_t> limites(std::string_view texte, bool lignes) {
+  std::vector<std::size_t> r{0};
+  UErrorCode statut = U_ZERO_ERROR;
+  std::unique_ptr<UText, FermeUText> ut(
+      utext_openUTF8(nullptr, texte.data(), static_cast<std::int64_t>(texte.size()), &statut));
+  thread_local std::unique_ptr<icu::BreakIterator> de_lignes, de_graphemes;
+  auto& iterateur = lignes ? de_lignes : de_graphemes;
+  if (!iterateur && U_SUCCESS(statut)) {
+    iterateur.reset(lignes ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), statut)
+                           : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), statut));
+    if (U_FAILURE(statut)) iterateur.reset();
+  }
+  if (iterateur && U_SUCCESS(statut)) {
+    iterateur->setText(ut.get(), statut);
+    for (std::int32_t b = iterateur->next(); b != icu::BreakIterator::DONE && U_SUCCESS(statut); b = iterateur->next())
+      r.push_back(static_cast<std::size_t>(b));
+  }
+  if (r.back() != texte.size()) r.push_back(texte.size());
+  return r;
+}
+
 }  // namespace
+
+std::vector<std::size_t> coupures_possibles(std::string_view texte) {
+  auto r = limites(texte, true);
+  if (r.size() > 1) r.erase(r.begin());
+  return r;
+}
+
+std::vector<cadre::ArretDeCurseur> arrets_de_curseur(TraducteurDeScene& traducteur, std::string_view texte,
+                                                     const cadre::StyleDeTexte& style) {
+  std::vector<cadre::ArretDeCurseur> arrets;
+  const std::vector<std::size_t> graphemes = limites(texte, false);
+  const auto police = traducteur.police(style);
+  const MiseEnLigne* mise = police && !texte.empty() ? traducteur.ligne(texte, *police, style.taille) : nullptr;
+  if (!mise) {
+    for (std::size_t g : graphemes) arrets.push_back({g, 0});
+    return arrets;
+  }
+  // The advance of each cluster at its first byte, summed: a cluster's
+  // start is where the glyphs before it end.
+  std::vector<float> par_octet(texte.size(), 0.0f);
+  std::vector<bool> debut_de_grappe(texte.size() + 1, false);
+  debut_de_grappe[texte.size()] = true;
+  for (const auto& [indice, avance] : avances(*mise))
+    if (indice < par_octet.size()) {
+      par_octet[indice] += avance;
+      debut_de_grappe[indice] = true;
+    }
+  std::vector<float> cumul(texte.size() + 1, 0.0f);
+  for (std::size_t i = 0; i < texte.size(); ++i) cumul[i + 1] = cumul[i] + par_octet[i];
+  std::size_t k = 0;  // index into graphemes
+  for (std::size_t debut = 0; debut < texte.size();) {
+    std::size_t fin = debut + 1;
+    while (fin < texte.size() && !debut_de_grappe[fin]) ++fin;
+    // The graphemes that start inside [debut, fin) share its advance.
+    std::vector<std::size_t> dedans;
+    while (k < graphemes.size() && graphemes[k] < fin) {
+      if (graphemes[k] >= debut) dedans.push_back(graphemes[k]);
+      ++k;
+    }
+    const float x = cumul[debut], avance = cumul[fin] - cumul[debut];
+    for (std::size_t j = 0; j < dedans.size(); ++j)
+      arrets.push_back({dedans[j], x + avance * static_cast<float>(j) / static_cast<float>(dedans.size())});
+    debut = fin;
+  }
+  arrets.push_back({texte.size(), cumul[texte.size()]});
+  return arrets;
+}
 
 std::vector<cadre::Coupure> couper_en_lignes(TraducteurDeScene& traducteur, std::string_view texte,
                                              const cadre::StyleDeTexte& style, std::optional<float> largeur_max) {
@@ -482,24 +553,7 @@ std::vector<cadre::Coupure> couper_en_lignes(TraducteurDeScene& traducteur, std:
     if (!largeur_max || paragraphe.empty()) {
       emettre(0, paragraphe.size());
     } else {
-      // Break opportunities (UAX #14) as byte offsets of the paragraph.
-      std::vector<std::size_t> occasions;
-      UErrorCode statut = U_ZERO_ERROR;
-      std::unique_ptr<UText, FermeUText> ut(
-          utext_openUTF8(nullptr, paragraphe.data(), static_cast<std::int64_t>(paragraphe.size()), &statut));
-      // One iterator a thread: making one costs more than breaking a line.
-      thread_local std::unique_ptr<icu::BreakIterator> iterateur;
-      if (!iterateur && U_SUCCESS(statut)) {
-        iterateur.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), statut));
-        if (U_FAILURE(statut)) iterateur.reset();
-      }
-      if (iterateur && U_SUCCESS(statut)) {
-        iterateur->setText(ut.get(), statut);
-        for (std::int32_t b = iterateur->next(); b != icu::BreakIterator::DONE && U_SUCCESS(statut);
-             b = iterateur->next())
-          occasions.push_back(static_cast<std::size_t>(b));
-      }
-      if (occasions.empty() || occasions.back() != paragraphe.size()) occasions.push_back(paragraphe.size());
+      const std::vector<std::size_t> occasions = coupures_possibles(paragraphe);
       // A small tolerance: the width the layout measured comes back as
       // the limit and must give the same lines.
       const float limite = *largeur_max + 0.01f;
@@ -613,6 +667,15 @@ void RenduDuCadre::dessiner(const cadre::Scene& scene, float largeur, float haut
 std::vector<cadre::Coupure> RenduDuCadre::couper(std::string_view texte, const cadre::StyleDeTexte& style,
                                                  std::optional<float> largeur_max) {
   return couper_en_lignes(traducteur_, texte, style, largeur_max);
+}
+
+std::vector<cadre::ArretDeCurseur> RenduDuCadre::arrets_de_curseur(std::string_view texte,
+                                                                   const cadre::StyleDeTexte& style) {
+  return rendu_gpu::arrets_de_curseur(traducteur_, texte, style);
+}
+
+std::vector<std::size_t> RenduDuCadre::coupures_possibles(std::string_view texte) {
+  return rendu_gpu::coupures_possibles(texte);
 }
 
 }  // namespace orvath::kit::rendu_gpu

@@ -127,6 +127,9 @@ class RenduDuCadre final : public cadriciel::cadre::Rendu, public cadriciel::cad
   void dessiner(const cadriciel::cadre::Scene& scene, float largeur, float hauteur, float echelle) override;
   std::vector<cadriciel::cadre::Coupure> couper(std::string_view texte, const cadriciel::cadre::StyleDeTexte& style,
                                                 std::optional<float> largeur_max) override;
+  std::vector<cadriciel::cadre::ArretDeCurseur> arrets_de_curseur(std::string_view texte,
+                                                                  const cadriciel::cadre::StyleDeTexte& style) override;
+  std::vector<std::size_t> coupures_possibles(std::string_view texte) override;
 
   GpuRenderer& renderer() { return *renderer_; }
   const GpuContextCell& contexte() const { return options_.contexte; }
@@ -165,5 +168,35 @@ class PolicesDuRendu final : public cadriciel::cadre::RegistreDePolices {
 std::vector<cadriciel::cadre::Coupure> couper_en_lignes(TraducteurDeScene& traducteur, std::string_view texte,
                                                         const cadriciel::cadre::StyleDeTexte& style,
                                                         std::optional<float> largeur_max);
+
+// The caret stops of a line as the text system shapes it: one at each
+// grapheme boundary, at the start of the glyph cluster holding it; a
+// cluster that holds several graphemes (a ligature) shares its advance
+// evenly between them.
+std::vector<cadriciel::cadre::ArretDeCurseur> arrets_de_curseur(TraducteurDeScene& traducteur, std::string_view texte,
+                                                                const cadriciel::cadre::StyleDeTexte& style);
+// The Unicode line break opportunities (UAX #14) of a paragraph.
+std::vector<std::size_t> coupures_possibles(std::string_view texte);
+
+// The framework's text system over a scene translator (windows without a
+// surface: offscreen frames, benchmarks).
+class TexteDuTraducteur final : public cadriciel::cadre::SystemeDeTexte {
+ public:
+  explicit TexteDuTraducteur(TraducteurDeScene& t) : t_(t) {}
+  std::vector<cadriciel::cadre::Coupure> couper(std::string_view texte, const cadriciel::cadre::StyleDeTexte& style,
+                                                std::optional<float> largeur_max) override {
+    return couper_en_lignes(t_, texte, style, largeur_max);
+  }
+  std::vector<cadriciel::cadre::ArretDeCurseur> arrets_de_curseur(std::string_view texte,
+                                                                  const cadriciel::cadre::StyleDeTexte& style) override {
+    return rendu_gpu::arrets_de_curseur(t_, texte, style);
+  }
+  std::vector<std::size_t> coupures_possibles(std::string_view texte) override {
+    return rendu_gpu::coupures_possibles(texte);
+  }
+
+ private:
+  TraducteurDeScene& t_;
+};
 
 }  // namespace orvath::kit::rendu_gpu

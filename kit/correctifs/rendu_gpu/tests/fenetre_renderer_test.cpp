@@ -77,12 +77,25 @@ TEST(FenetreDuRenderer, LaFenetreMontreLaSceneCommeHorsEcran) {
     hors_ecran = cadriciel::gpu::essai::lire_texture(*contexte->device, cible);
     ASSERT_TRUE(hors_ecran.has_value());
     for (std::size_t i = 3; i < hors_ecran->rgba.size(); i += 4) hors_ecran->rgba[i] = 255;
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-      vue = capture(c, w, essai::largeur_scene, essai::hauteur_scene);
-      if (vue && *vue == *hors_ecran) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < limite);
+    // Tests beside this one draw their own windows on the same display; one
+    // that covered this window took its pixels, so each try raises the
+    // window and draws again.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (bool premier = true; !(vue && *vue == *hors_ecran) && std::chrono::steady_clock::now() < limite;
+         premier = false) {
+      if (!premier) {
+        const std::uint32_t au_dessus = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, &au_dessus);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        (*renderer)->draw(scene);
+        ASSERT_TRUE(contexte->device->attendre().has_value());
+      }
+      for (int i = 0; i < 10; ++i) {
+        vue = capture(c, w, essai::largeur_scene, essai::hauteur_scene);
+        if (vue && *vue == *hors_ecran) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
   }
   instance->reset();
   xcb_destroy_window(c, w);

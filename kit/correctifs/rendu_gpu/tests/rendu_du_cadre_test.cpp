@@ -286,3 +286,46 @@ TEST_F(CoupureDesLignes, UnMotPlusLargeQueLaPlaceDebordeSeulSurSaLigne) {
 
 }  // namespace
 }  // namespace orvath::kit::rendu_gpu
+
+namespace orvath::kit::rendu_gpu {
+namespace {
+
+// ---- caret stops
+
+TEST_F(CoupureDesLignes, LesArretsDuCurseurTombentAuxGraphemesEtSuiventLesGlyphes) {
+  const auto octets = [&](std::string_view t) {
+    std::vector<std::size_t> r;
+    for (const auto& a : arrets_de_curseur(*traducteur_, t, style_)) r.push_back(a.octet);
+    return r;
+  };
+  struct Cas {
+    const char* texte;
+    std::vector<std::size_t> arrets;
+  };
+  const Cas cas[] = {
+      {"", {0}},
+      {"Bon", {0, 1, 2, 3}},
+      {"e\xCC\x81t", {0, 3, 4}},                       // e and its combining acute are one grapheme
+      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!", {0, 8, 9}},  // a thumb and its skin tone
+      {"\xC3\xA9t\xC3\xA9", {0, 2, 3, 5}},             // "été": every byte of é is one stop
+  };
+  for (const auto& c : cas) EXPECT_EQ(octets(c.texte), c.arrets) << c.texte;
+
+  // The distances grow with the text and end at its shaped width, trailing
+  // spaces counted.
+  const auto a = arrets_de_curseur(*traducteur_, "Bonjour ", style_);
+  for (std::size_t i = 1; i < a.size(); ++i) EXPECT_GT(a[i].x, a[i - 1].x) << i;
+  EXPECT_NEAR(a[7].x, largeur_de("Bonjour"), 0.01f);
+  EXPECT_NEAR(a[8].x, largeur_de("Bonjour "), 0.01f);
+  EXPECT_GT(a[8].x, a[7].x);
+}
+
+TEST_F(CoupureDesLignes, LesOccasionsDeCoupureSuiventLesReglesUnicode) {
+  EXPECT_EQ(coupures_possibles("un deux-trois"), (std::vector<std::size_t>{3, 8, 13}));
+  EXPECT_EQ(coupures_possibles(""), (std::vector<std::size_t>{0}));
+  // No break before the French closing punctuation's no-break space.
+  EXPECT_EQ(coupures_possibles("oui\xC2\xA0! non"), (std::vector<std::size_t>{7, 10}));
+}
+
+}  // namespace
+}  // namespace orvath::kit::rendu_gpu
