@@ -1,5 +1,6 @@
 #include "bureau/composants/textes.hpp"
 
+#include "bureau/composants/bouton_icone.hpp"
 #include "cadriciel/cadre/elements/texte.hpp"
 #include "kit/feedback.hpp"
 #include "kit/theme.hpp"
@@ -46,6 +47,36 @@ std::unique_ptr<cadre::Div> bandeau_probleme(const std::optional<std::string>& p
   m.fade = true;
   conteneur->enfant(kit::animer_l_apparition(std::move(t), {"probleme-" + *probleme, 0}, m, app));
   return conteneur;
+}
+
+cadre::ElementBoite champ_de_saisie(std::string id, const cadre::Entite<kit::PTextInput>& saisie, std::string icone,
+                                    cadre::ContexteDeFenetre& cx, cadre::Application& app) {
+  const kit::PTheme& theme = kit::PTheme::global(app);
+  const Hsla accent = theme.palette.accent;
+  const bool focalise = cx.dispatch().est_focalise(saisie.lire().focus_handle);
+  auto ligne = cadre::div();
+  ligne->id(std::move(id)).style([&](Style& s) {
+    s.largeur = Dimension::pourcent(100);
+    s.hauteur = Dimension::px(44);
+    s.rayons = {9999, 9999, 9999, 9999};
+    s.remplissage = {Dimension::px(10), Dimension::px(14), Dimension::px(10), Dimension::px(14)};
+    s.alignement_des_elements = cadre::Alignement::centre;
+    s.ecart_colonnes = Dimension::px(8);
+    if (focalise) {
+      s.bordures = {1, 1, 1, 1};
+      s.couleur_de_bordure = accent.en_rgb();
+    }
+  });
+  ligne->enfant(composants::icone(icone, 16, accent));
+  auto place = cadre::div();
+  place->style([](Style& s) {
+    s.croissance = 1;
+    s.retrecissement = 1;
+    s.largeur_min = Dimension::px(0);
+  });
+  place->enfant(kit::text_input_view(saisie));
+  ligne->enfant(std::move(place));
+  return ligne;
 }
 
 cadre::Div::ConstructeurDInfoBulle infobulle_recherche_rapide() { return kit::tooltip("Recherche rapide (Ctrl + K)"); }

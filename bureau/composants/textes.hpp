@@ -23,6 +23,7 @@
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/cadre/scene/hsla.hpp"
 #include "kit/rappels.hpp"
+#include "kit/text_input.hpp"
 
 namespace orvath::composants {
 
@@ -36,6 +37,14 @@ cadriciel::cadre::ElementBoite texte_en_couleur(cadriciel::cadre::Hsla couleur, 
 std::unique_ptr<cadriciel::cadre::Div> bandeau_probleme(const std::optional<std::string>& probleme,
                                                         std::unique_ptr<cadriciel::cadre::Div> conteneur,
                                                         cadriciel::cadre::Application& app);
+
+// The pill field of the screens: a row 44 px high across the width, the
+// named icon (16 px, in the field accent) then the text input, which takes
+// the rest; a 1 px border in the field accent while the input holds the
+// keyboard focus. The caller keeps the input entity alive.
+cadriciel::cadre::ElementBoite champ_de_saisie(std::string id, const cadriciel::cadre::Entite<kit::PTextInput>& saisie,
+                                               std::string icone, cadriciel::cadre::ContexteDeFenetre& cx,
+                                               cadriciel::cadre::Application& app);
 
 // The tooltip of the quick-search button: "Recherche rapide (Ctrl + K)".
 cadriciel::cadre::Div::ConstructeurDInfoBulle infobulle_recherche_rapide();

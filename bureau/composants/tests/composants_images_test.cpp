@@ -249,6 +249,26 @@ TEST_F(ComposantsEnImages, VoileSousQuatreTuilages) {
   }
 }
 
+TEST_F(ComposantsEnImages, ChampsDeSaisie) {
+  auto vide = app_->nouvelle_entite<kit::PTextInput>();
+  app_->mettre_a_jour(vide, [](kit::PTextInput& t, kit::PTextInputCx&) { t.placeholder = "Rechercher"; });
+  auto plein = app_->nouvelle_entite<kit::PTextInput>();
+  app_->mettre_a_jour(plein, [](kit::PTextInput& t, kit::PTextInputCx&) { t.text = "Élodie"; });
+  for (bool sombre : {false, true}) {
+    comparer_composants(PTheme::built_in(sombre),
+                        [&](Div& p) {
+                          cx_->dispatch().focaliser(plein.lire().focus_handle);
+                          auto a = place(12, 12, 320);
+                          a->enfant(champ_de_saisie("champ-vide", vide, "magnifying-glass", *cx_, *app_));
+                          p.enfant(std::move(a));
+                          auto b = place(12, 68, 320);
+                          b->enfant(champ_de_saisie("champ-plein", plein, "user", *cx_, *app_));
+                          p.enfant(std::move(b));
+                        },
+                        fmt::format("champs-{}", nom_du_theme(sombre)), 344, 124);
+  }
+}
+
 TEST_F(ComposantsEnImages, CodesQr) {
   comparer_composants(PTheme::built_in(false),
                       [&](Div& p) {

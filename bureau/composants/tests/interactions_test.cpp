@@ -251,6 +251,26 @@ TEST(PastilleMentions, TextesEtSauts) {
   EXPECT_EQ(s.dernier, 4u);
 }
 
+TEST_F(Pilote, ChampDeSaisieBordeSeulementQuandFocalise) {
+  auto saisie = app_->nouvelle_entite<kit::PTextInput>();
+  vue = [&] { return champ_de_saisie("champ-recherche", saisie, "magnifying-glass", cx_, *app_); };
+  const auto bordure_du_champ = [&]() -> std::optional<cadre::Quadrilatere> {
+    for (const auto& p : cx_.scene().primitives())
+      if (const auto* q = std::get_if<cadre::Quadrilatere>(&p))
+        if (q->bornes.hauteur == 44 && q->bornes.largeur == 300) return *q;
+    return std::nullopt;
+  };
+  image();
+  auto sans = bordure_du_champ();
+  EXPECT_TRUE(!sans || sans->bordures.haut == 0) << "no border without the focus";
+  dispatch_.focaliser(saisie.lire().focus_handle);
+  image();
+  auto avec = bordure_du_champ();
+  ASSERT_TRUE(avec) << "the field keeps its 44 px";
+  EXPECT_EQ(avec->bordures.haut, 1);
+  EXPECT_EQ(avec->bordures.gauche, 1);
+}
+
 TEST_F(Pilote, BandeauProblemeSansProblemeRendLeMemeConteneur) {
   auto c = cadre::div();
   cadre::Div* brut = c.get();
