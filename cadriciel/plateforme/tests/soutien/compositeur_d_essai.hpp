@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvath::cadriciel::plateforme::essais {
+
+// A small Wayland compositor of our own on libwayland-server, a real peer
+// on the wire for what a headless weston cannot do: it has a seat with a
+// pointer and a keyboard (a French keymap and repeat information), and the
+// test drives its events, its configure states and its close requests. It
+// runs on a thread of its own; every method waits for the compositor to
+// have done it.
+class CompositeurDEssai {
+ public:
+  // Listens on a socket in a private folder; none when that fails.
+  static std::unique_ptr<CompositeurDEssai> demarrer(std::string& pourquoi);
+  ~CompositeurDEssai();
+
+  const std::string& socket() const;
+
+  // The key repeat the keyboard announces (characters a second, delay).
+  void fixer_repetition(std::int32_t par_seconde, std::int32_t delai_ms);
+  // Configures the last window with a size (0: the client's) and states.
+  void configurer(std::int32_t largeur, std::int32_t hauteur, std::vector<std::uint32_t> etats);
+  void demander_fermeture();
+  // Keyboard focus to the last window; keys in evdev codes.
+  void donner_le_clavier();
+  void touche(std::uint32_t cle, bool enfoncee);
+  void modificateurs(std::uint32_t deposes, std::uint32_t verrouilles, std::uint32_t groupe);
+  // Pointer events on the last window, in its surface coordinates.
+  void pointeur_entre(double x, double y);
+  void pointeur_va(double x, double y);
+  // The serial of a press.
+  std::uint32_t bouton(std::uint32_t code, bool enfonce);
+  // A wheel turn in hundred-and-twentieths of a notch (with value120), or
+  // a touchpad scroll in pixels (without).
+  void molette(std::int32_t cent_vingtiemes);
+  void defilement_en_pixels(double dx, double dy);
+
+  // What the client asked.
+  struct Demandes {
+    std::optional<std::uint32_t> serie_du_deplacement;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> redimensionnement;  // serial, edge
+    bool minimisee = false;
+    int maximisations = 0;
+    std::uint32_t dernier_acquittement = 0;
+    std::uint32_t derniere_configuration = 0;
+  };
+  Demandes demandes();
+
+  struct Etat;
+
+ private:
+  CompositeurDEssai() = default;
+  void executer(std::function<void(Etat&)> action);
+  std::unique_ptr<Etat> etat_;
+};
+
+}  // namespace orvath::cadriciel::plateforme::essais

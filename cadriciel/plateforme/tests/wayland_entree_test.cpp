@@ -1,0 +1,283 @@
+// The Wayland backend against a compositor of our own (a real peer on the
+// wire) that drives what a headless weston cannot: the seat's keyboard and
+// pointer, configure states, move and resize requests, close requests.
+#include <linux/input-event-codes.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "cadriciel/plateforme/wayland/plateforme_wayland.hpp"
+#include "compositeur_d_essai.hpp"
+#include "tests/soutien/absent.hpp"
+#include "xdg-shell-client-protocol.h"
+
+namespace orvath::cadriciel::plateforme {
+namespace {
+
+using essais::CompositeurDEssai;
+using wayland::PlateformeWayland;
+using namespace std::chrono_literals;
+
+class EntreeWayland : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pourquoi;
+    compositeur_ = CompositeurDEssai::demarrer(pourquoi);
+    if (!compositeur_) ORVATH_ABSENT() << pourquoi;
+    compositeur_->fixer_repetition(10, 300);
+    auto p = PlateformeWayland::ouvrir(compositeur_->socket(), [this] { return maintenant_; });
+    ASSERT_TRUE(p) << p.error().message;
+    plateforme_ = std::move(*p);
+    OptionsDeFenetre o;
+    o.taille = {400, 300};
+    o.decorations = DecorationsVoulues::client;
+    auto f = plateforme_->ouvrir_fenetre(o);
+    ASSERT_TRUE(f) << f.error().message;
+    fenetre_ = std::move(*f);
+    fenetre_->sur_entree = [this](const EvenementDEntree& e) {
+      evenements_.push_back(e);
+      return true;
+    };
+  }
+  void TearDown() override {
+    fenetre_.reset();
+    plateforme_.reset();
+    compositeur_.reset();
+  }
+
+  bool tourner_jusqu_a(const std::function<bool()>& fait) {
+    const auto limite = std::chrono::steady_clock::now() + 20s;
+    while (!fait()) {
+      if (std::chrono::steady_clock::now() > limite) return false;
+      plateforme_->boucle().tourner(20ms);
+    }
+    return true;
+  }
+  // Waits for `n` input events in all.
+  bool attendre_evenements(std::size_t n) {
+    return tourner_jusqu_a([&] { return evenements_.size() >= n; });
+  }
+  template <class T>
+  std::vector<T> de_type() const {
+    std::vector<T> r;
+    for (const auto& e : evenements_)
+      if (const auto* t = std::get_if<T>(&e)) r.push_back(*t);
+    return r;
+  }
+  std::vector<std::string> caracteres_tapes() const {
+    std::vector<std::string> r;
+    for (const auto& t : de_type<ToucheEnfoncee>()) r.push_back(t.frappe.caractere.value_or("∅"));
+    return r;
+  }
+
+  std::unique_ptr<CompositeurDEssai> compositeur_;
+  Instant maintenant_{};
+  std::unique_ptr<PlateformeWayland> plateforme_;
+  std::unique_ptr<Fenetre> fenetre_;
+  std::vector<EvenementDEntree> evenements_;
+};
+
+// ---- keyboard: the compositor's French keymap, its modifiers, dead keys
+// through the compose table, and the repeat it announces.
+
+TEST_F(EntreeWayland, LesTouchesSuiventLaDispositionDuCompositeur) {
+  compositeur_->donner_le_clavier();
+  struct Cas {
+    std::uint32_t cle;
+    bool maj;
+    const char* touche;
+    const char* caractere;
+  };
+  const std::vector<Cas> cas = {
+      {KEY_Q, false, "a", "a"},        // AZERTY
+      {KEY_Q, true, "a", "A"},
+      {KEY_2, false, "é", "é"},
+      {KEY_BACKSPACE, false, "backspace", nullptr},
+  };
+  for (const auto& c : cas) {
+    evenements_.clear();
+    compositeur_->modificateurs(c.maj ? 1u : 0u, 0, 0);
+    compositeur_->touche(c.cle, true);
+    compositeur_->touche(c.cle, false);
+    ASSERT_TRUE(tourner_jusqu_a([&] { return !de_type<ToucheRelachee>().empty(); })) << c.touche;
+    const auto appuis = de_type<ToucheEnfoncee>();
+    ASSERT_EQ(appuis.size(), 1u) << c.touche;
+    EXPECT_EQ(appuis[0].frappe.touche, c.touche);
+    EXPECT_EQ(appuis[0].frappe.modificateurs.maj, c.maj) << c.touche;
+    EXPECT_EQ(appuis[0].frappe.caractere, c.caractere ? std::optional<std::string>(c.caractere) : std::nullopt)
+        << c.touche;
+    EXPECT_FALSE(appuis[0].repetition);
+  }
+  compositeur_->modificateurs(0, 0, 0);
+}
+
+TEST_F(EntreeWayland, LaToucheMorteCirconflexePuisETapeECirconflexe) {
+  compositeur_->donner_le_clavier();
+  compositeur_->touche(KEY_LEFTBRACE, true);  // dead circumflex on AZERTY
+  compositeur_->touche(KEY_LEFTBRACE, false);
+  compositeur_->touche(KEY_E, true);
+  compositeur_->touche(KEY_E, false);
+  // The "e" key's release comes last; the dead key alone types nothing.
+  ASSERT_TRUE(tourner_jusqu_a([&] { return !de_type<ToucheRelachee>().empty(); }));
+  EXPECT_EQ(caracteres_tapes(), (std::vector<std::string>{"ê"}));
+}
+
+TEST_F(EntreeWayland, UneToucheTenueSeRepeteSurLHorlogeAuRythmeAnnonce) {
+  compositeur_->donner_le_clavier();
+  compositeur_->touche(KEY_Q, true);
+  ASSERT_TRUE(attendre_evenements(1));
+  // 300 ms before the first repeat, then 10 a second.
+  maintenant_ += 299ms;
+  plateforme_->boucle().tourner_sans_attendre();
+  EXPECT_EQ(de_type<ToucheEnfoncee>().size(), 1u);
+  maintenant_ += 1ms;
+  plateforme_->boucle().tourner_sans_attendre();
+  maintenant_ += 100ms;
+  plateforme_->boucle().tourner_sans_attendre();
+  const auto appuis = de_type<ToucheEnfoncee>();
+  ASSERT_EQ(appuis.size(), 3u);
+  EXPECT_TRUE(appuis[1].repetition);
+  EXPECT_TRUE(appuis[2].repetition);
+  EXPECT_EQ(appuis[2].frappe.caractere, "a");
+  compositeur_->touche(KEY_Q, false);
+  ASSERT_TRUE(tourner_jusqu_a([&] { return !de_type<ToucheRelachee>().empty(); }));
+  maintenant_ += 1s;
+  plateforme_->boucle().tourner_sans_attendre();
+  EXPECT_EQ(de_type<ToucheEnfoncee>().size(), 3u) << "la touche relâchée se répète encore";
+}
+
+// ---- pointer
+
+TEST_F(EntreeWayland, LePointeurEntreCliqueDeuxFoisEtSeDeplace) {
+  bool survol = false;
+  fenetre_->sur_survol = [&](bool s) { survol = s; };
+  compositeur_->pointeur_entre(10, 20);
+  ASSERT_TRUE(tourner_jusqu_a([&] { return survol; }));
+  EXPECT_EQ(fenetre_->position_du_pointeur(), (Point{10, 20}));
+  compositeur_->bouton(BTN_LEFT, true);
+  compositeur_->pointeur_va(30.5, 40);
+  compositeur_->bouton(BTN_LEFT, false);
+  compositeur_->bouton(BTN_LEFT, true);
+  compositeur_->bouton(BTN_RIGHT, true);
+  ASSERT_TRUE(attendre_evenements(5));
+  const auto appuis = de_type<BoutonEnfonce>();
+  ASSERT_EQ(appuis.size(), 3u);
+  EXPECT_EQ(appuis[0].bouton, BoutonSouris::gauche);
+  EXPECT_EQ(appuis[0].position, (Point{10, 20}));
+  EXPECT_EQ(appuis[0].nombre_de_clics, 1);
+  // The second press came at once: a double click, had the pointer not
+  // moved away; it moved 20 pixels, so it starts again at one.
+  EXPECT_EQ(appuis[1].nombre_de_clics, 1);
+  EXPECT_EQ(appuis[2].bouton, BoutonSouris::droit);
+  const auto mouvements = de_type<PointeurDeplace>();
+  ASSERT_EQ(mouvements.size(), 1u);
+  EXPECT_EQ(mouvements[0].position, (Point{30.5, 40}));
+  EXPECT_EQ(mouvements[0].bouton_tenu, BoutonSouris::gauche);
+}
+
+TEST_F(EntreeWayland, DeuxAppuisAuMemeEndroitFontUnDoubleClic) {
+  compositeur_->pointeur_entre(10, 20);
+  for (int i = 0; i < 2; ++i) {
+    compositeur_->bouton(BTN_LEFT, true);
+    compositeur_->bouton(BTN_LEFT, false);
+  }
+  ASSERT_TRUE(attendre_evenements(4));
+  const auto appuis = de_type<BoutonEnfonce>();
+  ASSERT_EQ(appuis.size(), 2u);
+  EXPECT_EQ(appuis[1].nombre_de_clics, 2);
+}
+
+TEST_F(EntreeWayland, LaMoletteDefileEnLignesEtLePaveTactileEnPixels) {
+  compositeur_->pointeur_entre(5, 5);
+  compositeur_->molette(120);
+  compositeur_->molette(-60);
+  compositeur_->defilement_en_pixels(3, -7.5);
+  ASSERT_TRUE(attendre_evenements(3));
+  const auto m = de_type<Molette>();
+  ASSERT_EQ(m.size(), 3u);
+  ASSERT_TRUE(std::holds_alternative<DeltaEnLignes>(m[0].delta));
+  EXPECT_EQ(std::get<DeltaEnLignes>(m[0].delta).y, 1.0);
+  EXPECT_EQ(std::get<DeltaEnLignes>(m[1].delta).y, -0.5);
+  ASSERT_TRUE(std::holds_alternative<DeltaEnPixels>(m[2].delta));
+  EXPECT_EQ(std::get<DeltaEnPixels>(m[2].delta).x, 3.0);
+  EXPECT_EQ(std::get<DeltaEnPixels>(m[2].delta).y, -7.5);
+}
+
+// ---- the window manager's side: move and resize with the press's serial,
+// configure states, minimise, close requests.
+
+TEST_F(EntreeWayland, DeplacementEtRedimensionnementNommentLAppui) {
+  compositeur_->pointeur_entre(5, 5);
+  const auto serie = compositeur_->bouton(BTN_LEFT, true);
+  ASSERT_TRUE(attendre_evenements(1));
+  fenetre_->commencer_deplacement();
+  fenetre_->commencer_redimensionnement(BordDeRedimensionnement::bas_droite);
+  // The compositor reads the requests on its own thread.
+  ASSERT_TRUE(tourner_jusqu_a([&] { return compositeur_->demandes().redimensionnement.has_value(); }));
+  const auto d = compositeur_->demandes();
+  EXPECT_EQ(d.serie_du_deplacement, serie);
+  ASSERT_TRUE(d.redimensionnement);
+  EXPECT_EQ(d.redimensionnement->first, serie);
+  EXPECT_EQ(d.redimensionnement->second, static_cast<std::uint32_t>(XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_RIGHT));
+}
+
+TEST_F(EntreeWayland, LesEtatsDeConfigurationDonnentTuilageMaximisationEtActivation) {
+  fenetre_->fixer_marge_client(10);
+  std::vector<bool> activations;
+  fenetre_->sur_activation = [&](bool a) { activations.push_back(a); };
+  struct Cas {
+    std::vector<std::uint32_t> etats;
+    Tuilage tuilage;
+    Taille taille;  // the configured 500 × 400 plus the band of untiled edges
+    bool maximisee;
+  };
+  const std::vector<Cas> cas = {
+      {{XDG_TOPLEVEL_STATE_TILED_LEFT, XDG_TOPLEVEL_STATE_TILED_TOP, XDG_TOPLEVEL_STATE_TILED_BOTTOM},
+       {true, true, false, true}, {510, 400}, false},
+      {{XDG_TOPLEVEL_STATE_TILED_RIGHT}, {false, false, true, false}, {510, 420}, false},
+      {{XDG_TOPLEVEL_STATE_MAXIMIZED, XDG_TOPLEVEL_STATE_ACTIVATED}, Tuilage::complet(), {500, 400}, true},
+      {{XDG_TOPLEVEL_STATE_ACTIVATED}, {}, {520, 420}, false},
+  };
+  for (const auto& c : cas) {
+    compositeur_->configurer(500, 400, c.etats);
+    const auto serie = compositeur_->demandes().derniere_configuration;
+    ASSERT_TRUE(tourner_jusqu_a([&] { return compositeur_->demandes().dernier_acquittement == serie; }));
+    EXPECT_EQ(fenetre_->decorations(), (Decorations{DecorationsClient{c.tuilage}}));
+    EXPECT_EQ(fenetre_->taille(), c.taille);
+    EXPECT_EQ(fenetre_->est_maximisee(), c.maximisee);
+  }
+  EXPECT_EQ(activations, (std::vector<bool>{true}));
+  EXPECT_TRUE(fenetre_->est_active());
+}
+
+TEST_F(EntreeWayland, MinimiserPrevientLeCompositeurEtLActivationLeTermine) {
+  fenetre_->minimiser();
+  ASSERT_TRUE(tourner_jusqu_a([&] { return compositeur_->demandes().minimisee; }));
+  EXPECT_TRUE(fenetre_->est_minimisee());
+  compositeur_->configurer(0, 0, {XDG_TOPLEVEL_STATE_ACTIVATED});
+  ASSERT_TRUE(tourner_jusqu_a([&] { return fenetre_->est_active(); }));
+  EXPECT_FALSE(fenetre_->est_minimisee());
+}
+
+TEST_F(EntreeWayland, LaDemandeDeFermetureDuCompositeurPeutEtreRefusee) {
+  int demandes = 0;
+  bool accepter = false;
+  int fermetures = 0;
+  fenetre_->sur_demande_de_fermeture = [&] {
+    ++demandes;
+    return accepter;
+  };
+  fenetre_->sur_fermeture = [&] { ++fermetures; };
+  compositeur_->demander_fermeture();
+  ASSERT_TRUE(tourner_jusqu_a([&] { return demandes == 1; }));
+  EXPECT_EQ(fermetures, 0);
+  accepter = true;
+  compositeur_->demander_fermeture();
+  ASSERT_TRUE(tourner_jusqu_a([&] { return fermetures == 1; }));
+}
+
+}  // namespace
+}  // namespace orvath::cadriciel::plateforme
