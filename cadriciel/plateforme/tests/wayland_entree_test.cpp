@@ -279,5 +279,50 @@ TEST_F(EntreeWayland, LaDemandeDeFermetureDuCompositeurPeutEtreRefusee) {
   ASSERT_TRUE(tourner_jusqu_a([&] { return fermetures == 1; }));
 }
 
+// ---- the clipboard, both ways, and the limits another program's offer
+// meets.
+
+TEST_F(EntreeWayland, LePressePapiersDUnAutreProgrammeSeLit) {
+  compositeur_->proposer(CompositeurDEssai::Proprietaire::texte, "Bonjour, été ☀");
+  // The offer is on the wire once the compositor returns.
+  plateforme_->traiter_les_evenements();
+  const auto lu = plateforme_->lire_selection(Selection::presse_papiers);
+  ASSERT_TRUE(lu) << lu.error().message;
+  EXPECT_EQ(*lu, "Bonjour, été ☀");
+}
+
+TEST_F(EntreeWayland, LeTextePrisAuPressePapiersSeDonneAuxAutres) {
+  compositeur_->donner_le_clavier();
+  compositeur_->touche(KEY_Q, true);
+  compositeur_->touche(KEY_Q, false);
+  ASSERT_TRUE(tourner_jusqu_a([&] { return !de_type<ToucheRelachee>().empty(); }));
+  ASSERT_TRUE(plateforme_->ecrire_selection(Selection::presse_papiers, "copié ici"));
+  EXPECT_EQ(plateforme_->lire_selection(Selection::presse_papiers).value_or(std::nullopt), "copié ici");
+  const auto donne = compositeur_->lire_la_selection_du_client([&] { plateforme_->boucle().tourner(10ms); });
+  EXPECT_EQ(donne, std::optional<std::string>("copié ici"));
+}
+
+TEST_F(EntreeWayland, UnProprietaireMuetOuDemesureEstAbandonne) {
+  struct Cas {
+    CompositeurDEssai::Proprietaire proprietaire;
+    std::size_t taille;
+    const char* message;
+  };
+  for (const auto& c : {Cas{CompositeurDEssai::Proprietaire::silencieux, 0,
+                            "le programme qui tient le presse-papiers ne répond pas"},
+                        Cas{CompositeurDEssai::Proprietaire::volumineux, 100u << 20,
+                            "le contenu du presse-papiers dépasse 64 Mio"}}) {
+    compositeur_->proposer(c.proprietaire, "", c.taille);
+    plateforme_->traiter_les_evenements();
+    const auto lu = plateforme_->lire_selection(Selection::presse_papiers);
+    ASSERT_FALSE(lu) << c.message;
+    EXPECT_EQ(lu.error().message, c.message);
+  }
+  // The program still answers after both.
+  compositeur_->proposer(CompositeurDEssai::Proprietaire::texte, "après");
+  plateforme_->traiter_les_evenements();
+  EXPECT_EQ(plateforme_->lire_selection(Selection::presse_papiers).value_or(std::nullopt), "après");
+}
+
 }  // namespace
 }  // namespace orvath::cadriciel::plateforme

@@ -24,6 +24,7 @@ struct wl_surface;
 struct wl_cursor_theme;
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
+struct wl_data_device_manager;
 
 namespace orvath::cadriciel::plateforme::wayland {
 
@@ -53,6 +54,7 @@ struct ContexteWayland {
   wl_seat* siege = nullptr;
   std::uint32_t version_du_siege = 0;
   zxdg_decoration_manager_v1* decorations = nullptr;
+  wl_data_device_manager* gestionnaire_de_donnees = nullptr;
   std::vector<std::unique_ptr<SortieWayland>> sorties;
 
   wl_pointer* pointeur = nullptr;
@@ -74,8 +76,9 @@ struct ContexteWayland {
   FenetreWayland* fenetre_au_clavier = nullptr;
   FenetreWayland* fenetre_au_pointeur = nullptr;
   // The serial of the last button press, which a move or a resize must
-  // name, and of the last input event.
+  // name, and of the last input event, which taking the clipboard names.
   std::uint32_t serie_du_dernier_appui = 0;
+  std::uint32_t serie_de_la_derniere_entree = 0;
 
   FenetreWayland* fenetre(wl_surface* s) const {
     const auto it = fenetres.find(s);

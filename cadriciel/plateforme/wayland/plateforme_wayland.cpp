@@ -20,6 +20,7 @@
 #include "cadriciel/plateforme/noms_de_curseurs.hpp"
 #include "cadriciel/plateforme/wayland/contexte_wayland.hpp"
 #include "cadriciel/plateforme/wayland/fenetre_wayland.hpp"
+#include "cadriciel/plateforme/wayland/selections_wayland.hpp"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -94,6 +95,7 @@ class Siege {
   static void p_entree(void* d, wl_pointer*, std::uint32_t serie, wl_surface* s, wl_fixed_t x, wl_fixed_t y) {
     auto& self = *de(d);
     self.ctx_.serie_d_entree_du_pointeur = serie;
+    self.ctx_.serie_de_la_derniere_entree = serie;
     self.position_ = point(x, y);
     auto* f = self.ctx_.fenetre(s);
     self.ctx_.fenetre_au_pointeur = f;
@@ -122,6 +124,7 @@ class Siege {
     const Point p = self.position_;
     if (etat == WL_POINTER_BUTTON_STATE_PRESSED) {
       self.ctx_.serie_du_dernier_appui = serie;
+      self.ctx_.serie_de_la_derniere_entree = serie;
       self.tenus_.push_back(*b);
       const bool suite = code == self.dernier_bouton_ && temps - self.dernier_clic_ <= intervalle_de_clic_ms &&
                          std::abs(p.x - self.dernier_point_.x) <= distance_de_clic &&
@@ -203,8 +206,9 @@ class Siege {
     }
     self.ctx_.clavier->remplacer_carte(carte, etat);
   }
-  static void k_entree(void* d, wl_keyboard*, std::uint32_t, wl_surface* s, wl_array*) {
+  static void k_entree(void* d, wl_keyboard*, std::uint32_t serie, wl_surface* s, wl_array*) {
     auto& self = *de(d);
+    self.ctx_.serie_de_la_derniere_entree = serie;
     self.ctx_.fenetre_au_clavier = self.ctx_.fenetre(s);
   }
   static void k_sortie(void* d, wl_keyboard*, std::uint32_t, wl_surface*) {
@@ -213,8 +217,10 @@ class Siege {
     self.arreter_la_repetition();
     if (self.ctx_.clavier) self.ctx_.clavier->tout_relacher();
   }
-  static void k_touche(void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t cle, std::uint32_t etat) {
+  static void k_touche(void* d, wl_keyboard*, std::uint32_t serie, std::uint32_t, std::uint32_t cle,
+                       std::uint32_t etat) {
     auto& self = *de(d);
+    if (etat == WL_KEYBOARD_KEY_STATE_PRESSED) self.ctx_.serie_de_la_derniere_entree = serie;
     if (!self.ctx_.clavier) return;
     auto& clavier = *self.ctx_.clavier;
     const std::uint32_t code = cle + 8;  // evdev to xkb
@@ -338,6 +344,8 @@ void global(void* d, wl_registry* r, std::uint32_t nom, const char* interface, s
     s->sortie = static_cast<wl_output*>(lier(&wl_output_interface, 4));
     wl_output_add_listener(s->sortie, &ecoute_sortie, s.get());
     ctx.sorties.push_back(std::move(s));
+  } else if (i == wl_data_device_manager_interface.name && !ctx.gestionnaire_de_donnees) {
+    ctx.gestionnaire_de_donnees = static_cast<wl_data_device_manager*>(lier(&wl_data_device_manager_interface, 3));
   } else if (i == zxdg_decoration_manager_v1_interface.name && !ctx.decorations) {
     ctx.decorations = static_cast<zxdg_decoration_manager_v1*>(lier(&zxdg_decoration_manager_v1_interface, 1));
   }
@@ -397,12 +405,14 @@ PlateformeWayland::PlateformeWayland() : contexte_(std::make_unique<ContexteWayl
 PlateformeWayland::~PlateformeWayland() {
   if (!contexte_ || !contexte_->affichage) return;
   auto& ctx = *contexte_;
+  selections_.reset();
   siege_.reset();
   if (ctx.surface_du_curseur) wl_surface_destroy(ctx.surface_du_curseur);
   if (ctx.theme_de_curseurs) wl_cursor_theme_destroy(ctx.theme_de_curseurs);
   for (auto& s : ctx.sorties) wl_output_destroy(s->sortie);
   ctx.sorties.clear();
   if (ctx.decorations) zxdg_decoration_manager_v1_destroy(ctx.decorations);
+  if (ctx.gestionnaire_de_donnees) wl_data_device_manager_destroy(ctx.gestionnaire_de_donnees);
   if (ctx.siege) wl_seat_destroy(ctx.siege);
   if (ctx.shm) wl_shm_destroy(ctx.shm);
   if (ctx.bureau) xdg_wm_base_destroy(ctx.bureau);
@@ -439,6 +449,7 @@ std::expected<std::unique_ptr<PlateformeWayland>, Erreur> PlateformeWayland::ouv
       return std::unexpected(Erreur{"la connexion au compositeur Wayland est rompue"});
   if (!ctx.compositeur || !ctx.bureau)
     return std::unexpected(Erreur{"le compositeur Wayland n'offre pas de fenêtres xdg-shell"});
+  p->selections_ = SelectionsWayland::ouvrir(ctx);
 
   PlateformeWayland* brut = p.get();
   ctx.boucle->surveiller(wl_display_get_fd(ctx.affichage), [brut] { brut->traiter_les_evenements(); });
@@ -496,12 +507,18 @@ std::vector<Ecran> PlateformeWayland::ecrans() const {
 
 Apparence PlateformeWayland::apparence() const { return contexte_->apparence; }
 
-std::expected<std::optional<std::string>, Erreur> PlateformeWayland::lire_selection(Selection) {
-  return std::unexpected(Erreur{"le presse-papiers n'est pas encore pris en charge sous Wayland"});
+std::expected<std::optional<std::string>, Erreur> PlateformeWayland::lire_selection(Selection selection) {
+  if (selection == Selection::primaire)
+    return std::unexpected(Erreur{"la sélection primaire n'est pas prise en charge sous Wayland"});
+  if (!selections_) return std::unexpected(Erreur{"le compositeur n'offre pas de presse-papiers"});
+  return selections_->lire();
 }
 
-std::expected<void, Erreur> PlateformeWayland::ecrire_selection(Selection, std::string) {
-  return std::unexpected(Erreur{"le presse-papiers n'est pas encore pris en charge sous Wayland"});
+std::expected<void, Erreur> PlateformeWayland::ecrire_selection(Selection selection, std::string texte) {
+  if (selection == Selection::primaire)
+    return std::unexpected(Erreur{"la sélection primaire n'est pas prise en charge sous Wayland"});
+  if (!selections_) return std::unexpected(Erreur{"le compositeur n'offre pas de presse-papiers"});
+  return selections_->ecrire(std::move(texte));
 }
 
 }  // namespace orvath::cadriciel::plateforme::wayland

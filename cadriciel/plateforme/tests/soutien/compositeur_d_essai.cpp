@@ -1,5 +1,7 @@
 #include "compositeur_d_essai.hpp"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -8,7 +10,12 @@
 #include <wayland-server.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <csignal>
 #include <cstring>
+#include <map>
+#include <poll.h>
+#include <algorithm>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -40,6 +47,10 @@ struct CompositeurDEssai::Etat {
   std::vector<std::unique_ptr<Fen>> fenetres;
   std::vector<wl_resource*> pointeurs;
   std::vector<wl_resource*> claviers;
+  std::vector<wl_resource*> appareils_de_donnees;
+  std::map<wl_resource*, std::vector<std::string>> sources;
+  wl_resource* selection_du_client = nullptr;
+  std::vector<int> silencieux;
   std::string carte;
   std::int32_t repetitions = 25;
   std::int32_t delai = 600;
@@ -226,6 +237,81 @@ void lier_siege(wl_client* c, void* d, std::uint32_t version, std::uint32_t id) 
   if (version >= WL_SEAT_NAME_SINCE_VERSION) wl_seat_send_name(r, "siege0");
 }
 
+// ---- data device
+void ecrire_dans(int fd, std::shared_ptr<const std::string> texte, std::size_t taille) {
+  std::thread([fd, texte, taille] {
+    sigset_t tube_rompu;
+    sigemptyset(&tube_rompu);
+    sigaddset(&tube_rompu, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &tube_rompu, nullptr);
+    if (texte) {
+      (void)!::write(fd, texte->data(), texte->size());
+    } else {
+      const std::string bloc(1 << 20, 'x');
+      for (std::size_t fait = 0; fait < taille;) {
+        const auto n = ::write(fd, bloc.data(), std::min(bloc.size(), taille - fait));
+        if (n <= 0) break;
+        fait += static_cast<std::size_t>(n);
+      }
+    }
+    ::close(fd);
+  }).detach();
+}
+
+struct Offre {
+  CompositeurDEssai::Proprietaire proprietaire;
+  std::shared_ptr<const std::string> texte;
+  std::size_t taille;
+  Etat* etat;
+};
+void o_accepter(wl_client*, wl_resource*, std::uint32_t, const char*) {}
+void o_recevoir(wl_client*, wl_resource* r, const char*, std::int32_t fd) {
+  auto& o = *static_cast<Offre*>(wl_resource_get_user_data(r));
+  switch (o.proprietaire) {
+    case CompositeurDEssai::Proprietaire::texte: ecrire_dans(fd, o.texte, 0); break;
+    case CompositeurDEssai::Proprietaire::silencieux: o.etat->silencieux.push_back(fd); break;
+    case CompositeurDEssai::Proprietaire::volumineux: ecrire_dans(fd, nullptr, o.taille); break;
+  }
+}
+void o_fin(wl_client*, wl_resource*) {}
+void o_actions(wl_client*, wl_resource*, std::uint32_t, std::uint32_t) {}
+const struct wl_data_offer_interface offre_impl = {o_accepter, o_recevoir, detruire, o_fin, o_actions};
+void offre_detruite(wl_resource* r) { delete static_cast<Offre*>(wl_resource_get_user_data(r)); }
+
+void src_offrir(wl_client*, wl_resource* r, const char* type) { etat(r)->sources[r].push_back(type); }
+void src_actions(wl_client*, wl_resource*, std::uint32_t) {}
+const struct wl_data_source_interface source_impl = {src_offrir, detruire, src_actions};
+void source_detruite(wl_resource* r) {
+  auto& e = *etat(r);
+  e.sources.erase(r);
+  if (e.selection_du_client == r) e.selection_du_client = nullptr;
+}
+
+void ad_glisser(wl_client*, wl_resource*, wl_resource*, wl_resource*, wl_resource*, std::uint32_t) {}
+void ad_selection(wl_client*, wl_resource* r, wl_resource* source, std::uint32_t) {
+  auto& e = *etat(r);
+  if (e.selection_du_client && e.selection_du_client != source) wl_data_source_send_cancelled(e.selection_du_client);
+  e.selection_du_client = source;
+}
+const struct wl_data_device_interface appareil_impl = {ad_glisser, ad_selection, detruire};
+void appareil_detruit(wl_resource* r) { retirer(etat(r)->appareils_de_donnees, r); }
+
+void gd_source(wl_client* c, wl_resource* g, std::uint32_t id) {
+  auto* r = wl_resource_create(c, &wl_data_source_interface, wl_resource_get_version(g), id);
+  wl_resource_set_implementation(r, &source_impl, etat(g), source_detruite);
+  etat(g)->sources[r];
+}
+void gd_appareil(wl_client* c, wl_resource* g, std::uint32_t id, wl_resource*) {
+  auto* r = wl_resource_create(c, &wl_data_device_interface, wl_resource_get_version(g), id);
+  wl_resource_set_implementation(r, &appareil_impl, etat(g), appareil_detruit);
+  etat(g)->appareils_de_donnees.push_back(r);
+}
+const struct wl_data_device_manager_interface donnees_impl = {gd_source, gd_appareil};
+void lier_donnees(wl_client* c, void* d, std::uint32_t version, std::uint32_t id) {
+  auto* r = wl_resource_create(c, &wl_data_device_manager_interface, static_cast<int>(version), id);
+  wl_resource_set_implementation(r, &donnees_impl, d, nullptr);
+}
+
 int eveil(int fd, std::uint32_t, void* d) {
   auto& e = *static_cast<Etat*>(d);
   std::uint64_t n;
@@ -284,6 +370,7 @@ std::unique_ptr<CompositeurDEssai> CompositeurDEssai::demarrer(std::string& pour
   wl_global_create(e.affichage, &wl_compositor_interface, 4, &e, lier_compositeur);
   wl_global_create(e.affichage, &xdg_wm_base_interface, 4, &e, lier_bureau);
   wl_global_create(e.affichage, &wl_seat_interface, 8, &e, lier_siege);
+  wl_global_create(e.affichage, &wl_data_device_manager_interface, 3, &e, lier_donnees);
   e.eveil = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   wl_event_loop_add_fd(e.boucle, e.eveil, WL_EVENT_READABLE, eveil, &e);
   e.fil = std::thread([&e] {
@@ -302,6 +389,7 @@ CompositeurDEssai::~CompositeurDEssai() {
   wl_display_destroy_clients(etat_->affichage);
   wl_display_destroy(etat_->affichage);
   ::close(etat_->eveil);
+  for (int fd : etat_->silencieux) ::close(fd);
 }
 
 const std::string& CompositeurDEssai::socket() const { return etat_->socket; }
@@ -422,6 +510,52 @@ void CompositeurDEssai::defilement_en_pixels(double dx, double dy) {
       wl_pointer_send_frame(p);
     });
   });
+}
+
+void CompositeurDEssai::proposer(Proprietaire proprietaire, std::string texte, std::size_t taille) {
+  auto partage = std::make_shared<const std::string>(std::move(texte));
+  executer([=](Etat& e) {
+    e.pour(e.appareils_de_donnees, [&](wl_resource* a) {
+      auto* o = wl_resource_create(wl_resource_get_client(a), &wl_data_offer_interface, wl_resource_get_version(a), 0);
+      wl_resource_set_implementation(o, &offre_impl, new Offre{proprietaire, partage, taille, &e}, offre_detruite);
+      wl_data_device_send_data_offer(a, o);
+      wl_data_offer_send_offer(o, "text/plain;charset=utf-8");
+      wl_data_device_send_selection(a, o);
+    });
+  });
+}
+
+std::optional<std::string> CompositeurDEssai::lire_la_selection_du_client(const std::function<void()>& tourner) {
+  int tube[2] = {-1, -1};
+  bool offerte = false;
+  if (::pipe2(tube, O_CLOEXEC) != 0) return std::nullopt;
+  executer([&](Etat& e) {
+    auto* s = e.selection_du_client;
+    if (!s) return;
+    const auto& types = e.sources[s];
+    if (std::find(types.begin(), types.end(), "text/plain;charset=utf-8") == types.end()) return;
+    wl_data_source_send_send(s, "text/plain;charset=utf-8", tube[1]);
+    offerte = true;
+  });
+  ::close(tube[1]);
+  std::optional<std::string> texte;
+  if (offerte) {
+    texte.emplace();
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    char tampon[4096];
+    while (std::chrono::steady_clock::now() < limite) {
+      pollfd p{tube[0], POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) {
+        tourner();
+        continue;
+      }
+      const auto n = ::read(tube[0], tampon, sizeof tampon);
+      if (n <= 0) break;
+      texte->append(tampon, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(tube[0]);
+  return texte;
 }
 
 CompositeurDEssai::Demandes CompositeurDEssai::demandes() {

@@ -43,6 +43,14 @@ class CompositeurDEssai {
   void molette(std::int32_t cent_vingtiemes);
   void defilement_en_pixels(double dx, double dy);
 
+  // Another program's clipboard: the text it offers, an owner that never
+  // writes, or one that sends `taille` bytes.
+  enum class Proprietaire { texte, silencieux, volumineux };
+  void proposer(Proprietaire proprietaire, std::string texte, std::size_t taille = 0);
+  // Asks the client for the text it put on the clipboard, turning the
+  // client's loop with `tourner` meanwhile; none when it offers none.
+  std::optional<std::string> lire_la_selection_du_client(const std::function<void()>& tourner);
+
   // What the client asked.
   struct Demandes {
     std::optional<std::uint32_t> serie_du_deplacement;
