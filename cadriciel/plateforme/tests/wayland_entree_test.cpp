@@ -298,6 +298,8 @@ TEST_F(EntreeWayland, LeTextePrisAuPressePapiersSeDonneAuxAutres) {
   ASSERT_TRUE(tourner_jusqu_a([&] { return !de_type<ToucheRelachee>().empty(); }));
   ASSERT_TRUE(plateforme_->ecrire_selection(Selection::presse_papiers, "copié ici"));
   EXPECT_EQ(plateforme_->lire_selection(Selection::presse_papiers).value_or(std::nullopt), "copié ici");
+  // The compositor reads the request on its own thread.
+  ASSERT_TRUE(tourner_jusqu_a([&] { return compositeur_->demandes().selection_du_client; }));
   const auto donne = compositeur_->lire_la_selection_du_client([&] { plateforme_->boucle().tourner(10ms); });
   EXPECT_EQ(donne, std::optional<std::string>("copié ici"));
 }

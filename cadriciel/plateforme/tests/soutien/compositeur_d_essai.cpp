@@ -560,7 +560,10 @@ std::optional<std::string> CompositeurDEssai::lire_la_selection_du_client(const 
 
 CompositeurDEssai::Demandes CompositeurDEssai::demandes() {
   Demandes d;
-  executer([&](Etat& e) { d = e.demandes; });
+  executer([&](Etat& e) {
+    d = e.demandes;
+    d.selection_du_client = e.selection_du_client != nullptr;
+  });
   return d;
 }
 

@@ -57,6 +57,7 @@ class CompositeurDEssai {
     std::optional<std::pair<std::uint32_t, std::uint32_t>> redimensionnement;  // serial, edge
     bool minimisee = false;
     int maximisations = 0;
+    bool selection_du_client = false;
     std::uint32_t dernier_acquittement = 0;
     std::uint32_t derniere_configuration = 0;
   };
