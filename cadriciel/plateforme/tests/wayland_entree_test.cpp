@@ -279,6 +279,48 @@ TEST_F(EntreeWayland, LaDemandeDeFermetureDuCompositeurPeutEtreRefusee) {
   ASSERT_TRUE(tourner_jusqu_a([&] { return fermetures == 1; }));
 }
 
+// ---- the compositor's input method
+
+// What an input method does to a text input, as the framework's text
+// inputs receive it.
+class SaisieEnregistree final : public SaisieDeTexte {
+ public:
+  std::vector<std::string> appels;
+  std::optional<std::pair<std::string, PlageUtf16>> texte_dans(PlageUtf16) override { return std::nullopt; }
+  std::optional<SelectionUtf16> selection() override { return SelectionUtf16{{0, 0}, false}; }
+  std::optional<PlageUtf16> composition() override { return std::nullopt; }
+  void finir_la_composition() override { appels.push_back("finir"); }
+  void remplacer(std::optional<PlageUtf16>, std::string_view texte) override {
+    appels.push_back("remplacer " + std::string(texte));
+  }
+  void composer(std::optional<PlageUtf16>, std::string_view texte, std::optional<PlageUtf16> s) override {
+    appels.push_back("composer " + std::string(texte) +
+                     (s ? " " + std::to_string(s->debut) + "-" + std::to_string(s->fin) : std::string(" -")));
+  }
+  std::optional<Rectangle> bornes_de(PlageUtf16) override { return Rectangle{{40, 10}, {1, 18}}; }
+};
+
+TEST_F(EntreeWayland, LaMethodeDeSaisieComposePuisValideDansLaSaisie) {
+  auto saisie = std::make_shared<SaisieEnregistree>();
+  fenetre_->fixer_saisie(saisie);
+  compositeur_->donner_le_clavier();
+  compositeur_->methode_entre();
+  ASSERT_TRUE(tourner_jusqu_a([&] { return compositeur_->demandes().saisie_active; }))
+      << "la saisie n'est pas activée auprès du compositeur";
+  // "ê" composed as "e" then a combining circumflex, the caret after it
+  // (3 bytes, 2 UTF-16 units); then the marked text goes, and "ê" comes.
+  compositeur_->preedition("e\u0302", 3, 3);
+  ASSERT_TRUE(tourner_jusqu_a([&] { return saisie->appels.size() >= 1; }));
+  compositeur_->preedition("", -1, -1);
+  compositeur_->validation("ê");
+  ASSERT_TRUE(tourner_jusqu_a([&] { return saisie->appels.size() >= 3; }));
+  EXPECT_EQ(saisie->appels, (std::vector<std::string>{"composer e\u0302 2-2", "composer  -", "remplacer ê"}));
+  // Without a text input, the input method is turned off.
+  fenetre_->fixer_saisie(nullptr);
+  fenetre_->selection_changee();
+  ASSERT_TRUE(tourner_jusqu_a([&] { return !compositeur_->demandes().saisie_active; }));
+}
+
 // ---- the clipboard, both ways, and the limits another program's offer
 // meets.
 

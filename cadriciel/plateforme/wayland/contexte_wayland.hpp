@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@ struct wl_cursor_theme;
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
 struct wl_data_device_manager;
+struct zwp_text_input_manager_v3;
 
 namespace orvath::cadriciel::plateforme::wayland {
 
@@ -55,6 +57,7 @@ struct ContexteWayland {
   std::uint32_t version_du_siege = 0;
   zxdg_decoration_manager_v1* decorations = nullptr;
   wl_data_device_manager* gestionnaire_de_donnees = nullptr;
+  zwp_text_input_manager_v3* gestionnaire_de_saisie = nullptr;
   std::vector<std::unique_ptr<SortieWayland>> sorties;
 
   wl_pointer* pointeur = nullptr;
@@ -84,6 +87,9 @@ struct ContexteWayland {
     const auto it = fenetres.find(s);
     return it == fenetres.end() ? nullptr : it->second;
   }
+  // Tells the compositor's input method that the focused text input
+  // changed (set when it offers one).
+  std::function<void()> actualiser_la_saisie;
   // Shows the cursor of the window under the pointer.
   void appliquer_curseur(Curseur curseur);
 };

@@ -303,6 +303,14 @@ void FenetreWayland::configure(std::uint32_t serie) {
   if (premiere || taille_changee || etat_change) demander_image();
 }
 
+void FenetreWayland::selection_changee() {
+  if (contexte_.actualiser_la_saisie) contexte_.actualiser_la_saisie();
+}
+
+void FenetreWayland::texte_change() {
+  if (contexte_.actualiser_la_saisie) contexte_.actualiser_la_saisie();
+}
+
 void FenetreWayland::demande_de_fermeture() {
   if (!sur_demande_de_fermeture || sur_demande_de_fermeture()) fermer();
 }
@@ -327,7 +335,14 @@ void FenetreWayland::dessiner() {
   // commits the surface, and with it this callback request.
   rappel_d_image_ = wl_surface_frame(surface_);
   wl_callback_add_listener(rappel_d_image_, &ecoute_image, this);
+  auto vivante = vivante_;
   sur_dessin();
+  // The framework hands over the focused text input's channel after each
+  // frame: the input method learns when one comes or goes.
+  if (*vivante && (saisie() != nullptr) != avait_une_saisie_) {
+    avait_une_saisie_ = saisie() != nullptr;
+    if (contexte_.actualiser_la_saisie) contexte_.actualiser_la_saisie();
+  }
 }
 
 void FenetreWayland::image_presentee() {

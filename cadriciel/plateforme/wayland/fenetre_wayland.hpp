@@ -62,6 +62,8 @@ class FenetreWayland final : public Fenetre {
   void fixer_curseur(Curseur curseur) override;
   void fixer_fond(Fond fond) override { fond_ = fond; }
   void demander_image() override;
+  void selection_changee() override;
+  void texte_change() override;
 
   // The compositor's events for this window, from the protocol listeners.
   void configure_du_role(std::int32_t largeur, std::int32_t hauteur, const std::uint32_t* etats, std::size_t n);
@@ -129,6 +131,7 @@ class FenetreWayland final : public Fenetre {
   void dessiner();
   bool image_demandee_ = false;
   bool image_publiee_ = false;
+  bool avait_une_saisie_ = false;
   std::optional<Point> pointeur_;
   std::shared_ptr<bool> vivante_ = std::make_shared<bool>(true);
 };

@@ -20,7 +20,9 @@
 #include "cadriciel/plateforme/noms_de_curseurs.hpp"
 #include "cadriciel/plateforme/wayland/contexte_wayland.hpp"
 #include "cadriciel/plateforme/wayland/fenetre_wayland.hpp"
+#include "cadriciel/plateforme/wayland/saisie_wayland.hpp"
 #include "cadriciel/plateforme/wayland/selections_wayland.hpp"
+#include "text-input-unstable-v3-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -346,6 +348,8 @@ void global(void* d, wl_registry* r, std::uint32_t nom, const char* interface, s
     ctx.sorties.push_back(std::move(s));
   } else if (i == wl_data_device_manager_interface.name && !ctx.gestionnaire_de_donnees) {
     ctx.gestionnaire_de_donnees = static_cast<wl_data_device_manager*>(lier(&wl_data_device_manager_interface, 3));
+  } else if (i == zwp_text_input_manager_v3_interface.name && !ctx.gestionnaire_de_saisie) {
+    ctx.gestionnaire_de_saisie = static_cast<zwp_text_input_manager_v3*>(lier(&zwp_text_input_manager_v3_interface, 1));
   } else if (i == zxdg_decoration_manager_v1_interface.name && !ctx.decorations) {
     ctx.decorations = static_cast<zxdg_decoration_manager_v1*>(lier(&zxdg_decoration_manager_v1_interface, 1));
   }
@@ -406,6 +410,7 @@ PlateformeWayland::~PlateformeWayland() {
   if (!contexte_ || !contexte_->affichage) return;
   auto& ctx = *contexte_;
   selections_.reset();
+  saisie_.reset();
   siege_.reset();
   if (ctx.surface_du_curseur) wl_surface_destroy(ctx.surface_du_curseur);
   if (ctx.theme_de_curseurs) wl_cursor_theme_destroy(ctx.theme_de_curseurs);
@@ -413,6 +418,7 @@ PlateformeWayland::~PlateformeWayland() {
   ctx.sorties.clear();
   if (ctx.decorations) zxdg_decoration_manager_v1_destroy(ctx.decorations);
   if (ctx.gestionnaire_de_donnees) wl_data_device_manager_destroy(ctx.gestionnaire_de_donnees);
+  if (ctx.gestionnaire_de_saisie) zwp_text_input_manager_v3_destroy(ctx.gestionnaire_de_saisie);
   if (ctx.siege) wl_seat_destroy(ctx.siege);
   if (ctx.shm) wl_shm_destroy(ctx.shm);
   if (ctx.bureau) xdg_wm_base_destroy(ctx.bureau);
@@ -450,6 +456,8 @@ std::expected<std::unique_ptr<PlateformeWayland>, Erreur> PlateformeWayland::ouv
   if (!ctx.compositeur || !ctx.bureau)
     return std::unexpected(Erreur{"le compositeur Wayland n'offre pas de fenêtres xdg-shell"});
   p->selections_ = SelectionsWayland::ouvrir(ctx);
+  p->saisie_ = SaisieWayland::ouvrir(ctx);
+  if (p->saisie_) ctx.actualiser_la_saisie = [s = p->saisie_.get()] { s->actualiser(); };
 
   PlateformeWayland* brut = p.get();
   ctx.boucle->surveiller(wl_display_get_fd(ctx.affichage), [brut] { brut->traiter_les_evenements(); });

@@ -12,6 +12,7 @@ namespace orvath::cadriciel::plateforme::wayland {
 struct ContexteWayland;
 class Siege;
 class SelectionsWayland;
+class SaisieWayland;
 
 // The platform over a Wayland compositor, through wayland-client: xdg-shell
 // windows, xdg-decoration when offered, the seat's pointer and keyboard
@@ -46,6 +47,7 @@ class PlateformeWayland final : public Plateforme {
   std::unique_ptr<ContexteWayland> contexte_;
   std::unique_ptr<Siege> siege_;
   std::unique_ptr<SelectionsWayland> selections_;
+  std::unique_ptr<SaisieWayland> saisie_;
 };
 
 }  // namespace orvath::cadriciel::plateforme::wayland

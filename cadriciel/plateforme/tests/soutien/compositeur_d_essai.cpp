@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "tests/soutien/dossier_temporaire.hpp"
+#include "text-input-unstable-v3-server-protocol.h"
 #include "xdg-shell-server-protocol.h"
 
 namespace orvath::cadriciel::plateforme::essais {
@@ -51,6 +52,8 @@ struct CompositeurDEssai::Etat {
   std::map<wl_resource*, std::vector<std::string>> sources;
   wl_resource* selection_du_client = nullptr;
   std::vector<int> silencieux;
+  std::vector<wl_resource*> saisies;
+  bool saisie_voulue = false;
   std::string carte;
   std::int32_t repetitions = 25;
   std::int32_t delai = 600;
@@ -312,6 +315,32 @@ void lier_donnees(wl_client* c, void* d, std::uint32_t version, std::uint32_t id
   wl_resource_set_implementation(r, &donnees_impl, d, nullptr);
 }
 
+// ---- text input
+void ts_activer(wl_client*, wl_resource* r) { etat(r)->saisie_voulue = true; }
+void ts_desactiver(wl_client*, wl_resource* r) { etat(r)->saisie_voulue = false; }
+void ts_texte(wl_client*, wl_resource*, const char*, std::int32_t, std::int32_t) {}
+void ts_cause(wl_client*, wl_resource*, std::uint32_t) {}
+void ts_type(wl_client*, wl_resource*, std::uint32_t, std::uint32_t) {}
+void ts_rectangle(wl_client*, wl_resource*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void ts_valider(wl_client*, wl_resource* r) {
+  auto& e = *etat(r);
+  ++e.demandes.validations_de_saisie;
+  e.demandes.saisie_active = e.saisie_voulue;
+}
+const struct zwp_text_input_v3_interface saisie_impl = {detruire, ts_activer,   ts_desactiver, ts_texte,
+                                                        ts_cause, ts_type,      ts_rectangle,  ts_valider};
+void saisie_detruite(wl_resource* r) { retirer(etat(r)->saisies, r); }
+void gs_saisie(wl_client* c, wl_resource* g, std::uint32_t id, wl_resource*) {
+  auto* r = wl_resource_create(c, &zwp_text_input_v3_interface, wl_resource_get_version(g), id);
+  wl_resource_set_implementation(r, &saisie_impl, etat(g), saisie_detruite);
+  etat(g)->saisies.push_back(r);
+}
+const struct zwp_text_input_manager_v3_interface gestion_saisie_impl = {detruire, gs_saisie};
+void lier_saisie(wl_client* c, void* d, std::uint32_t version, std::uint32_t id) {
+  auto* r = wl_resource_create(c, &zwp_text_input_manager_v3_interface, static_cast<int>(version), id);
+  wl_resource_set_implementation(r, &gestion_saisie_impl, d, nullptr);
+}
+
 int eveil(int fd, std::uint32_t, void* d) {
   auto& e = *static_cast<Etat*>(d);
   std::uint64_t n;
@@ -371,6 +400,7 @@ std::unique_ptr<CompositeurDEssai> CompositeurDEssai::demarrer(std::string& pour
   wl_global_create(e.affichage, &xdg_wm_base_interface, 4, &e, lier_bureau);
   wl_global_create(e.affichage, &wl_seat_interface, 8, &e, lier_siege);
   wl_global_create(e.affichage, &wl_data_device_manager_interface, 3, &e, lier_donnees);
+  wl_global_create(e.affichage, &zwp_text_input_manager_v3_interface, 1, &e, lier_saisie);
   e.eveil = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   wl_event_loop_add_fd(e.boucle, e.eveil, WL_EVENT_READABLE, eveil, &e);
   e.fil = std::thread([&e] {
@@ -556,6 +586,32 @@ std::optional<std::string> CompositeurDEssai::lire_la_selection_du_client(const 
   }
   ::close(tube[0]);
   return texte;
+}
+
+void CompositeurDEssai::methode_entre() {
+  executer([](Etat& e) {
+    auto* f = e.derniere();
+    if (!f) return;
+    e.pour(e.saisies, [&](wl_resource* t) { zwp_text_input_v3_send_enter(t, f->surface); });
+  });
+}
+
+void CompositeurDEssai::preedition(const std::string& texte, std::int32_t debut, std::int32_t fin) {
+  executer([=](Etat& e) {
+    e.pour(e.saisies, [&](wl_resource* t) {
+      zwp_text_input_v3_send_preedit_string(t, texte.c_str(), debut, fin);
+      zwp_text_input_v3_send_done(t, e.demandes.validations_de_saisie);
+    });
+  });
+}
+
+void CompositeurDEssai::validation(const std::string& texte) {
+  executer([=](Etat& e) {
+    e.pour(e.saisies, [&](wl_resource* t) {
+      zwp_text_input_v3_send_commit_string(t, texte.c_str());
+      zwp_text_input_v3_send_done(t, e.demandes.validations_de_saisie);
+    });
+  });
 }
 
 CompositeurDEssai::Demandes CompositeurDEssai::demandes() {

@@ -51,6 +51,12 @@ class CompositeurDEssai {
   // client's loop with `tourner` meanwhile; none when it offers none.
   std::optional<std::string> lire_la_selection_du_client(const std::function<void()>& tourner);
 
+  // The input method: enters the last window, then sends marked text
+  // (cursor in bytes) or committed text, each closed by `done`.
+  void methode_entre();
+  void preedition(const std::string& texte, std::int32_t debut, std::int32_t fin);
+  void validation(const std::string& texte);
+
   // What the client asked.
   struct Demandes {
     std::optional<std::uint32_t> serie_du_deplacement;
@@ -58,6 +64,8 @@ class CompositeurDEssai {
     bool minimisee = false;
     int maximisations = 0;
     bool selection_du_client = false;
+    bool saisie_active = false;
+    std::uint32_t validations_de_saisie = 0;
     std::uint32_t dernier_acquittement = 0;
     std::uint32_t derniere_configuration = 0;
   };
