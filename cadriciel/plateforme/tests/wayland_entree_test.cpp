@@ -12,6 +12,7 @@
 #include "cadriciel/plateforme/wayland/plateforme_wayland.hpp"
 #include "compositeur_d_essai.hpp"
 #include "tests/soutien/absent.hpp"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace orvath::cadriciel::plateforme {
@@ -277,6 +278,35 @@ TEST_F(EntreeWayland, LaDemandeDeFermetureDuCompositeurPeutEtreRefusee) {
   accepter = true;
   compositeur_->demander_fermeture();
   ASSERT_TRUE(tourner_jusqu_a([&] { return fermetures == 1; }));
+}
+
+// ---- outputs and decorations
+
+TEST_F(EntreeWayland, SurUneSortieALEchelle2LaFenetreDessineEnPixelsDoubles) {
+  const auto ecrans = plateforme_->ecrans();
+  ASSERT_EQ(ecrans.size(), 1u);
+  EXPECT_EQ(ecrans[0].nom, "ESSAI-1");
+  EXPECT_EQ(ecrans[0].limites, (Rectangle{{0, 0}, {1280, 800}}));
+  std::optional<std::pair<Taille, double>> changement;
+  fenetre_->sur_redimensionnement = [&](Taille t, double e) { changement = {t, e}; };
+  compositeur_->entrer_dans_la_sortie();
+  ASSERT_TRUE(tourner_jusqu_a([&] { return changement.has_value(); }));
+  EXPECT_EQ(changement->first, (Taille{400, 300}));
+  EXPECT_EQ(changement->second, 2.0);
+  EXPECT_EQ(fenetre_->echelle(), 2.0);
+  ASSERT_TRUE(tourner_jusqu_a([&] { return compositeur_->demandes().echelle_du_tampon == 2; }));
+}
+
+// The compositor grants the frame asked for: its own, or the program's.
+TEST_F(EntreeWayland, LeCadreDemandeEstNegocieAvecLeCompositeur) {
+  EXPECT_TRUE(plateforme_->offre_des_decorations());
+  ASSERT_TRUE(tourner_jusqu_a([&] {
+    return compositeur_->demandes().mode_de_decoration == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE;
+  }));
+  EXPECT_EQ(fenetre_->decorations(), (Decorations{DecorationsClient{}}));
+  fenetre_->demander_decorations(DecorationsVoulues::serveur);
+  ASSERT_TRUE(tourner_jusqu_a([&] { return std::holds_alternative<DecorationsServeur>(fenetre_->decorations()); }));
+  EXPECT_EQ(compositeur_->demandes().mode_de_decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
 }
 
 // ---- the compositor's input method

@@ -22,6 +22,7 @@
 
 #include "tests/soutien/dossier_temporaire.hpp"
 #include "text-input-unstable-v3-server-protocol.h"
+#include "xdg-decoration-unstable-v1-server-protocol.h"
 #include "xdg-shell-server-protocol.h"
 
 namespace orvath::cadriciel::plateforme::essais {
@@ -53,6 +54,7 @@ struct CompositeurDEssai::Etat {
   wl_resource* selection_du_client = nullptr;
   std::vector<int> silencieux;
   std::vector<wl_resource*> saisies;
+  std::vector<wl_resource*> sorties;
   bool saisie_voulue = false;
   std::string carte;
   std::int32_t repetitions = 25;
@@ -113,9 +115,10 @@ void s_commit(wl_client*, wl_resource* s) {
   f->rappels.clear();
 }
 void s_transformation(wl_client*, wl_resource*, std::int32_t) {}
+void s_echelle(wl_client*, wl_resource* s, std::int32_t echelle) { etat(s)->demandes.echelle_du_tampon = echelle; }
 void s_damage_buffer(wl_client*, wl_resource*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
 const struct wl_surface_interface surface_impl = {detruire, s_attach, s_damage, s_frame, s_region, s_region,
-                                                  s_commit, s_transformation, s_transformation, s_damage_buffer,
+                                                  s_commit, s_transformation, s_echelle, s_damage_buffer,
                                                   nullptr};
 void surface_detruite(wl_resource* s) {
   auto& e = *etat(s);
@@ -341,6 +344,38 @@ void lier_saisie(wl_client* c, void* d, std::uint32_t version, std::uint32_t id)
   wl_resource_set_implementation(r, &gestion_saisie_impl, d, nullptr);
 }
 
+// ---- output and decorations
+void sortie_detruite(wl_resource* r) { retirer(etat(r)->sorties, r); }
+const struct wl_output_interface sortie_impl = {detruire};
+void lier_sortie(wl_client* c, void* d, std::uint32_t version, std::uint32_t id) {
+  auto& e = *static_cast<Etat*>(d);
+  auto* r = wl_resource_create(c, &wl_output_interface, static_cast<int>(version), id);
+  wl_resource_set_implementation(r, &sortie_impl, &e, sortie_detruite);
+  e.sorties.push_back(r);
+  wl_output_send_geometry(r, 0, 0, 340, 210, WL_OUTPUT_SUBPIXEL_UNKNOWN, "essai", "essai", WL_OUTPUT_TRANSFORM_NORMAL);
+  wl_output_send_mode(r, WL_OUTPUT_MODE_CURRENT, 2560, 1600, 60000);
+  if (version >= WL_OUTPUT_SCALE_SINCE_VERSION) wl_output_send_scale(r, 2);
+  if (version >= WL_OUTPUT_NAME_SINCE_VERSION) wl_output_send_name(r, "ESSAI-1");
+  if (version >= WL_OUTPUT_DONE_SINCE_VERSION) wl_output_send_done(r);
+}
+
+void dec_mode(wl_client*, wl_resource* r, std::uint32_t mode) {
+  // This compositor grants the mode asked for.
+  etat(r)->demandes.mode_de_decoration = mode;
+  zxdg_toplevel_decoration_v1_send_configure(r, mode);
+}
+void dec_sans_mode(wl_client*, wl_resource* r) { dec_mode(nullptr, r, ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE); }
+const struct zxdg_toplevel_decoration_v1_interface decoration_impl = {detruire, dec_mode, dec_sans_mode};
+void gdec_decoration(wl_client* c, wl_resource* g, std::uint32_t id, wl_resource*) {
+  auto* r = wl_resource_create(c, &zxdg_toplevel_decoration_v1_interface, wl_resource_get_version(g), id);
+  wl_resource_set_implementation(r, &decoration_impl, etat(g), nullptr);
+}
+const struct zxdg_decoration_manager_v1_interface gestion_decorations_impl = {detruire, gdec_decoration};
+void lier_decorations(wl_client* c, void* d, std::uint32_t version, std::uint32_t id) {
+  auto* r = wl_resource_create(c, &zxdg_decoration_manager_v1_interface, static_cast<int>(version), id);
+  wl_resource_set_implementation(r, &gestion_decorations_impl, d, nullptr);
+}
+
 int eveil(int fd, std::uint32_t, void* d) {
   auto& e = *static_cast<Etat*>(d);
   std::uint64_t n;
@@ -401,6 +436,8 @@ std::unique_ptr<CompositeurDEssai> CompositeurDEssai::demarrer(std::string& pour
   wl_global_create(e.affichage, &wl_seat_interface, 8, &e, lier_siege);
   wl_global_create(e.affichage, &wl_data_device_manager_interface, 3, &e, lier_donnees);
   wl_global_create(e.affichage, &zwp_text_input_manager_v3_interface, 1, &e, lier_saisie);
+  wl_global_create(e.affichage, &wl_output_interface, 4, &e, lier_sortie);
+  wl_global_create(e.affichage, &zxdg_decoration_manager_v1_interface, 1, &e, lier_decorations);
   e.eveil = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   wl_event_loop_add_fd(e.boucle, e.eveil, WL_EVENT_READABLE, eveil, &e);
   e.fil = std::thread([&e] {
@@ -611,6 +648,14 @@ void CompositeurDEssai::validation(const std::string& texte) {
       zwp_text_input_v3_send_commit_string(t, texte.c_str());
       zwp_text_input_v3_send_done(t, e.demandes.validations_de_saisie);
     });
+  });
+}
+
+void CompositeurDEssai::entrer_dans_la_sortie() {
+  executer([](Etat& e) {
+    auto* f = e.derniere();
+    if (!f) return;
+    e.pour(e.sorties, [&](wl_resource* o) { wl_surface_send_enter(f->surface, o); });
   });
 }
 

@@ -57,6 +57,9 @@ class CompositeurDEssai {
   void preedition(const std::string& texte, std::int32_t debut, std::int32_t fin);
   void validation(const std::string& texte);
 
+  // Puts the last window on the output (a 2560 × 1600 mode at scale 2).
+  void entrer_dans_la_sortie();
+
   // What the client asked.
   struct Demandes {
     std::optional<std::uint32_t> serie_du_deplacement;
@@ -65,6 +68,8 @@ class CompositeurDEssai {
     int maximisations = 0;
     bool selection_du_client = false;
     bool saisie_active = false;
+    std::int32_t echelle_du_tampon = 1;
+    std::optional<std::uint32_t> mode_de_decoration;
     std::uint32_t validations_de_saisie = 0;
     std::uint32_t dernier_acquittement = 0;
     std::uint32_t derniere_configuration = 0;
