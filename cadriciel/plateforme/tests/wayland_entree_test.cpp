@@ -354,26 +354,39 @@ TEST_F(EntreeWayland, LaMethodeDeSaisieComposePuisValideDansLaSaisie) {
 // ---- the clipboard, both ways, and the limits another program's offer
 // meets.
 
-TEST_F(EntreeWayland, LePressePapiersDUnAutreProgrammeSeLit) {
-  compositeur_->proposer(CompositeurDEssai::Proprietaire::texte, "Bonjour, été ☀");
-  // The offer is on the wire once the compositor returns.
-  plateforme_->traiter_les_evenements();
-  const auto lu = plateforme_->lire_selection(Selection::presse_papiers);
-  ASSERT_TRUE(lu) << lu.error().message;
-  EXPECT_EQ(*lu, "Bonjour, été ☀");
+// Both selections, the clipboard and the primary selection, each way.
+TEST_F(EntreeWayland, LesSelectionsDUnAutreProgrammeSeLisent) {
+  for (const auto selection : {Selection::presse_papiers, Selection::primaire}) {
+    const bool primaire = selection == Selection::primaire;
+    const std::string texte = primaire ? "sélection ☀" : "Bonjour, été ☀";
+    compositeur_->proposer(CompositeurDEssai::Proprietaire::texte, texte, 0, primaire);
+    // The offer is on the wire once the compositor returns.
+    plateforme_->traiter_les_evenements();
+    const auto lu = plateforme_->lire_selection(selection);
+    ASSERT_TRUE(lu) << lu.error().message;
+    EXPECT_EQ(*lu, texte);
+  }
 }
 
-TEST_F(EntreeWayland, LeTextePrisAuPressePapiersSeDonneAuxAutres) {
+TEST_F(EntreeWayland, LeTextePrisDansUneSelectionSeDonneAuxAutres) {
   compositeur_->donner_le_clavier();
   compositeur_->touche(KEY_Q, true);
   compositeur_->touche(KEY_Q, false);
   ASSERT_TRUE(tourner_jusqu_a([&] { return !de_type<ToucheRelachee>().empty(); }));
-  ASSERT_TRUE(plateforme_->ecrire_selection(Selection::presse_papiers, "copié ici"));
-  EXPECT_EQ(plateforme_->lire_selection(Selection::presse_papiers).value_or(std::nullopt), "copié ici");
-  // The compositor reads the request on its own thread.
-  ASSERT_TRUE(tourner_jusqu_a([&] { return compositeur_->demandes().selection_du_client; }));
-  const auto donne = compositeur_->lire_la_selection_du_client([&] { plateforme_->boucle().tourner(10ms); });
-  EXPECT_EQ(donne, std::optional<std::string>("copié ici"));
+  for (const auto selection : {Selection::presse_papiers, Selection::primaire}) {
+    const bool primaire = selection == Selection::primaire;
+    const std::string texte = primaire ? "choisi là" : "copié ici";
+    ASSERT_TRUE(plateforme_->ecrire_selection(selection, texte));
+    EXPECT_EQ(plateforme_->lire_selection(selection).value_or(std::nullopt), texte);
+    // The compositor reads the request on its own thread.
+    ASSERT_TRUE(tourner_jusqu_a([&] {
+      const auto d = compositeur_->demandes();
+      return primaire ? d.primaire_du_client : d.selection_du_client;
+    }));
+    const auto donne =
+        compositeur_->lire_la_selection_du_client([&] { plateforme_->boucle().tourner(10ms); }, primaire);
+    EXPECT_EQ(donne, std::optional<std::string>(texte));
+  }
 }
 
 TEST_F(EntreeWayland, UnProprietaireMuetOuDemesureEstAbandonne) {

@@ -27,6 +27,7 @@ struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
 struct wl_data_device_manager;
 struct zwp_text_input_manager_v3;
+struct zwp_primary_selection_device_manager_v1;
 
 namespace orvath::cadriciel::plateforme::wayland {
 
@@ -58,6 +59,7 @@ struct ContexteWayland {
   zxdg_decoration_manager_v1* decorations = nullptr;
   wl_data_device_manager* gestionnaire_de_donnees = nullptr;
   zwp_text_input_manager_v3* gestionnaire_de_saisie = nullptr;
+  zwp_primary_selection_device_manager_v1* gestionnaire_de_primaire = nullptr;
   std::vector<std::unique_ptr<SortieWayland>> sorties;
 
   wl_pointer* pointeur = nullptr;

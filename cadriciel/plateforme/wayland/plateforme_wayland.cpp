@@ -22,6 +22,7 @@
 #include "cadriciel/plateforme/wayland/fenetre_wayland.hpp"
 #include "cadriciel/plateforme/wayland/saisie_wayland.hpp"
 #include "cadriciel/plateforme/wayland/selections_wayland.hpp"
+#include "primary-selection-unstable-v1-client-protocol.h"
 #include "text-input-unstable-v3-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -348,6 +349,9 @@ void global(void* d, wl_registry* r, std::uint32_t nom, const char* interface, s
     ctx.sorties.push_back(std::move(s));
   } else if (i == wl_data_device_manager_interface.name && !ctx.gestionnaire_de_donnees) {
     ctx.gestionnaire_de_donnees = static_cast<wl_data_device_manager*>(lier(&wl_data_device_manager_interface, 3));
+  } else if (i == zwp_primary_selection_device_manager_v1_interface.name && !ctx.gestionnaire_de_primaire) {
+    ctx.gestionnaire_de_primaire = static_cast<zwp_primary_selection_device_manager_v1*>(
+        lier(&zwp_primary_selection_device_manager_v1_interface, 1));
   } else if (i == zwp_text_input_manager_v3_interface.name && !ctx.gestionnaire_de_saisie) {
     ctx.gestionnaire_de_saisie = static_cast<zwp_text_input_manager_v3*>(lier(&zwp_text_input_manager_v3_interface, 1));
   } else if (i == zxdg_decoration_manager_v1_interface.name && !ctx.decorations) {
@@ -419,6 +423,7 @@ PlateformeWayland::~PlateformeWayland() {
   if (ctx.decorations) zxdg_decoration_manager_v1_destroy(ctx.decorations);
   if (ctx.gestionnaire_de_donnees) wl_data_device_manager_destroy(ctx.gestionnaire_de_donnees);
   if (ctx.gestionnaire_de_saisie) zwp_text_input_manager_v3_destroy(ctx.gestionnaire_de_saisie);
+  if (ctx.gestionnaire_de_primaire) zwp_primary_selection_device_manager_v1_destroy(ctx.gestionnaire_de_primaire);
   if (ctx.siege) wl_seat_destroy(ctx.siege);
   if (ctx.shm) wl_shm_destroy(ctx.shm);
   if (ctx.bureau) xdg_wm_base_destroy(ctx.bureau);
@@ -455,7 +460,7 @@ std::expected<std::unique_ptr<PlateformeWayland>, Erreur> PlateformeWayland::ouv
       return std::unexpected(Erreur{"la connexion au compositeur Wayland est rompue"});
   if (!ctx.compositeur || !ctx.bureau)
     return std::unexpected(Erreur{"le compositeur Wayland n'offre pas de fenêtres xdg-shell"});
-  p->selections_ = SelectionsWayland::ouvrir(ctx);
+  p->selections_ = std::make_unique<SelectionsWayland>(ctx);
   p->saisie_ = SaisieWayland::ouvrir(ctx);
   if (p->saisie_) ctx.actualiser_la_saisie = [s = p->saisie_.get()] { s->actualiser(); };
 
@@ -516,17 +521,11 @@ std::vector<Ecran> PlateformeWayland::ecrans() const {
 Apparence PlateformeWayland::apparence() const { return contexte_->apparence; }
 
 std::expected<std::optional<std::string>, Erreur> PlateformeWayland::lire_selection(Selection selection) {
-  if (selection == Selection::primaire)
-    return std::unexpected(Erreur{"la sélection primaire n'est pas prise en charge sous Wayland"});
-  if (!selections_) return std::unexpected(Erreur{"le compositeur n'offre pas de presse-papiers"});
-  return selections_->lire();
+  return selections_->lire(selection);
 }
 
 std::expected<void, Erreur> PlateformeWayland::ecrire_selection(Selection selection, std::string texte) {
-  if (selection == Selection::primaire)
-    return std::unexpected(Erreur{"la sélection primaire n'est pas prise en charge sous Wayland"});
-  if (!selections_) return std::unexpected(Erreur{"le compositeur n'offre pas de presse-papiers"});
-  return selections_->ecrire(std::move(texte));
+  return selections_->ecrire(selection, std::move(texte));
 }
 
 }  // namespace orvath::cadriciel::plateforme::wayland

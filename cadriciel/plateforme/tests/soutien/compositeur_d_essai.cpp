@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "tests/soutien/dossier_temporaire.hpp"
+#include "primary-selection-unstable-v1-server-protocol.h"
 #include "text-input-unstable-v3-server-protocol.h"
 #include "xdg-decoration-unstable-v1-server-protocol.h"
 #include "xdg-shell-server-protocol.h"
@@ -52,6 +53,8 @@ struct CompositeurDEssai::Etat {
   std::vector<wl_resource*> appareils_de_donnees;
   std::map<wl_resource*, std::vector<std::string>> sources;
   wl_resource* selection_du_client = nullptr;
+  std::vector<wl_resource*> appareils_primaires;
+  wl_resource* primaire_du_client = nullptr;
   std::vector<int> silencieux;
   std::vector<wl_resource*> saisies;
   std::vector<wl_resource*> sorties;
@@ -376,6 +379,40 @@ void lier_decorations(wl_client* c, void* d, std::uint32_t version, std::uint32_
   wl_resource_set_implementation(r, &gestion_decorations_impl, d, nullptr);
 }
 
+// ---- primary selection
+void po_recevoir(wl_client* c, wl_resource* r, const char* t, std::int32_t fd) { o_recevoir(c, r, t, fd); }
+const struct zwp_primary_selection_offer_v1_interface offre_primaire_impl = {po_recevoir, detruire};
+void ps_offrir(wl_client* c, wl_resource* r, const char* t) { src_offrir(c, r, t); }
+const struct zwp_primary_selection_source_v1_interface source_primaire_impl = {ps_offrir, detruire};
+void source_primaire_detruite(wl_resource* r) {
+  auto& e = *etat(r);
+  e.sources.erase(r);
+  if (e.primaire_du_client == r) e.primaire_du_client = nullptr;
+}
+void pa_selection(wl_client*, wl_resource* r, wl_resource* source, std::uint32_t) {
+  auto& e = *etat(r);
+  if (e.primaire_du_client && e.primaire_du_client != source)
+    zwp_primary_selection_source_v1_send_cancelled(e.primaire_du_client);
+  e.primaire_du_client = source;
+}
+const struct zwp_primary_selection_device_v1_interface appareil_primaire_impl = {pa_selection, detruire};
+void appareil_primaire_detruit(wl_resource* r) { retirer(etat(r)->appareils_primaires, r); }
+void gp_source(wl_client* c, wl_resource* g, std::uint32_t id) {
+  auto* r = wl_resource_create(c, &zwp_primary_selection_source_v1_interface, wl_resource_get_version(g), id);
+  wl_resource_set_implementation(r, &source_primaire_impl, etat(g), source_primaire_detruite);
+  etat(g)->sources[r];
+}
+void gp_appareil(wl_client* c, wl_resource* g, std::uint32_t id, wl_resource*) {
+  auto* r = wl_resource_create(c, &zwp_primary_selection_device_v1_interface, wl_resource_get_version(g), id);
+  wl_resource_set_implementation(r, &appareil_primaire_impl, etat(g), appareil_primaire_detruit);
+  etat(g)->appareils_primaires.push_back(r);
+}
+const struct zwp_primary_selection_device_manager_v1_interface primaire_impl = {gp_source, gp_appareil, detruire};
+void lier_primaire(wl_client* c, void* d, std::uint32_t version, std::uint32_t id) {
+  auto* r = wl_resource_create(c, &zwp_primary_selection_device_manager_v1_interface, static_cast<int>(version), id);
+  wl_resource_set_implementation(r, &primaire_impl, d, nullptr);
+}
+
 int eveil(int fd, std::uint32_t, void* d) {
   auto& e = *static_cast<Etat*>(d);
   std::uint64_t n;
@@ -437,6 +474,7 @@ std::unique_ptr<CompositeurDEssai> CompositeurDEssai::demarrer(std::string& pour
   wl_global_create(e.affichage, &wl_data_device_manager_interface, 3, &e, lier_donnees);
   wl_global_create(e.affichage, &zwp_text_input_manager_v3_interface, 1, &e, lier_saisie);
   wl_global_create(e.affichage, &wl_output_interface, 4, &e, lier_sortie);
+  wl_global_create(e.affichage, &zwp_primary_selection_device_manager_v1_interface, 1, &e, lier_primaire);
   wl_global_create(e.affichage, &zxdg_decoration_manager_v1_interface, 1, &e, lier_decorations);
   e.eveil = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   wl_event_loop_add_fd(e.boucle, e.eveil, WL_EVENT_READABLE, eveil, &e);
@@ -579,29 +617,41 @@ void CompositeurDEssai::defilement_en_pixels(double dx, double dy) {
   });
 }
 
-void CompositeurDEssai::proposer(Proprietaire proprietaire, std::string texte, std::size_t taille) {
+void CompositeurDEssai::proposer(Proprietaire proprietaire, std::string texte, std::size_t taille, bool primaire) {
   auto partage = std::make_shared<const std::string>(std::move(texte));
   executer([=](Etat& e) {
-    e.pour(e.appareils_de_donnees, [&](wl_resource* a) {
-      auto* o = wl_resource_create(wl_resource_get_client(a), &wl_data_offer_interface, wl_resource_get_version(a), 0);
-      wl_resource_set_implementation(o, &offre_impl, new Offre{proprietaire, partage, taille, &e}, offre_detruite);
-      wl_data_device_send_data_offer(a, o);
-      wl_data_offer_send_offer(o, "text/plain;charset=utf-8");
-      wl_data_device_send_selection(a, o);
+    e.pour(primaire ? e.appareils_primaires : e.appareils_de_donnees, [&](wl_resource* a) {
+      auto* client = wl_resource_get_client(a);
+      auto* offre = new Offre{proprietaire, partage, taille, &e};
+      if (primaire) {
+        auto* o = wl_resource_create(client, &zwp_primary_selection_offer_v1_interface, wl_resource_get_version(a), 0);
+        wl_resource_set_implementation(o, &offre_primaire_impl, offre, offre_detruite);
+        zwp_primary_selection_device_v1_send_data_offer(a, o);
+        zwp_primary_selection_offer_v1_send_offer(o, "text/plain;charset=utf-8");
+        zwp_primary_selection_device_v1_send_selection(a, o);
+      } else {
+        auto* o = wl_resource_create(client, &wl_data_offer_interface, wl_resource_get_version(a), 0);
+        wl_resource_set_implementation(o, &offre_impl, offre, offre_detruite);
+        wl_data_device_send_data_offer(a, o);
+        wl_data_offer_send_offer(o, "text/plain;charset=utf-8");
+        wl_data_device_send_selection(a, o);
+      }
     });
   });
 }
 
-std::optional<std::string> CompositeurDEssai::lire_la_selection_du_client(const std::function<void()>& tourner) {
+std::optional<std::string> CompositeurDEssai::lire_la_selection_du_client(const std::function<void()>& tourner,
+                                                                          bool primaire) {
   int tube[2] = {-1, -1};
   bool offerte = false;
   if (::pipe2(tube, O_CLOEXEC) != 0) return std::nullopt;
   executer([&](Etat& e) {
-    auto* s = e.selection_du_client;
+    auto* s = primaire ? e.primaire_du_client : e.selection_du_client;
     if (!s) return;
     const auto& types = e.sources[s];
     if (std::find(types.begin(), types.end(), "text/plain;charset=utf-8") == types.end()) return;
-    wl_data_source_send_send(s, "text/plain;charset=utf-8", tube[1]);
+    if (primaire) zwp_primary_selection_source_v1_send_send(s, "text/plain;charset=utf-8", tube[1]);
+    else wl_data_source_send_send(s, "text/plain;charset=utf-8", tube[1]);
     offerte = true;
   });
   ::close(tube[1]);
@@ -664,6 +714,7 @@ CompositeurDEssai::Demandes CompositeurDEssai::demandes() {
   executer([&](Etat& e) {
     d = e.demandes;
     d.selection_du_client = e.selection_du_client != nullptr;
+    d.primaire_du_client = e.primaire_du_client != nullptr;
   });
   return d;
 }

@@ -46,10 +46,12 @@ class CompositeurDEssai {
   // Another program's clipboard: the text it offers, an owner that never
   // writes, or one that sends `taille` bytes.
   enum class Proprietaire { texte, silencieux, volumineux };
-  void proposer(Proprietaire proprietaire, std::string texte, std::size_t taille = 0);
+  // `primaire`: the primary selection rather than the clipboard.
+  void proposer(Proprietaire proprietaire, std::string texte, std::size_t taille = 0, bool primaire = false);
   // Asks the client for the text it put on the clipboard, turning the
   // client's loop with `tourner` meanwhile; none when it offers none.
-  std::optional<std::string> lire_la_selection_du_client(const std::function<void()>& tourner);
+  std::optional<std::string> lire_la_selection_du_client(const std::function<void()>& tourner,
+                                                         bool primaire = false);
 
   // The input method: enters the last window, then sends marked text
   // (cursor in bytes) or committed text, each closed by `done`.
@@ -67,6 +69,7 @@ class CompositeurDEssai {
     bool minimisee = false;
     int maximisations = 0;
     bool selection_du_client = false;
+    bool primaire_du_client = false;
     bool saisie_active = false;
     std::int32_t echelle_du_tampon = 1;
     std::optional<std::uint32_t> mode_de_decoration;
