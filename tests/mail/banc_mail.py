@@ -20,6 +20,7 @@ import base64
 import datetime
 import ipaddress
 import json
+import logging
 import os
 import grp
 import pwd
@@ -31,6 +32,7 @@ import sys
 import tempfile
 import threading
 import time
+import warnings
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from cryptography import x509
@@ -208,14 +210,17 @@ def lancer_smtp(d, ports, recus):
     def authentifier(server, session, envelope, mechanism, auth_data):
         if isinstance(auth_data, LoginPassword):
             nom, mdp = auth_data.login.decode(), auth_data.password.decode()
-            return AuthResult(success=UTILISATEURS.get(nom) == mdp)
-        return AuthResult(success=False)
+            return AuthResult(success=UTILISATEURS.get(nom) == mdp, handled=False)
+        return AuthResult(success=False, handled=False)
 
     controleurs = []
     for cle, options in (("smtp_starttls", dict(tls_context=contexte, require_starttls=True)),
                          ("smtps", dict(server_kwargs={"ssl": contexte}))):
         kw = dict(hostname="127.0.0.1", port=ports[cle], authenticator=authentifier, auth_require_tls=True)
         if "server_kwargs" in options:
+            # TLS from the first byte: aiosmtpd only knows of TLS begun by
+            # STARTTLS, so its own check would refuse every login here.
+            kw["auth_require_tls"] = False
             c = Controller(Gestion(), ssl_context=contexte, **kw)
         else:
             c = Controller(Gestion(), **kw, **options)
@@ -225,6 +230,9 @@ def lancer_smtp(d, ports, recus):
 
 
 def main():
+    warnings.filterwarnings("ignore")
+    # aiosmtpd warns through its log at every login (a field of its own).
+    logging.getLogger("mail.log").setLevel(logging.ERROR)
     d = tempfile.mkdtemp(prefix="orvath-banc-mail-")
     os.chmod(d, 0o755)
     dovecot = None

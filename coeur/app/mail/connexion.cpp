@@ -153,8 +153,8 @@ asio::awaitable<std::expected<void, std::string>> ConnexionMail::ecrire(std::spa
   co_return std::expected<void, std::string>{};
 }
 
-asio::awaitable<std::expected<void, std::string>> ConnexionMail::ecrire(std::string_view texte) {
-  return ecrire(std::span(reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size()));
+asio::awaitable<std::expected<void, std::string>> ConnexionMail::ecrire(std::string texte) {
+  co_return co_await ecrire(std::span(reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size()));
 }
 
 asio::awaitable<std::expected<ConnexionMail, std::string>> ouvrir_connexion_mail(std::string hote, std::uint16_t port,

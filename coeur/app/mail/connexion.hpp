@@ -81,7 +81,7 @@ class ConnexionMail {
   // Writes every byte (a TLS stream sends its records at once); the error
   // is "connexion coupée ({})". No time limit.
   boost::asio::awaitable<std::expected<void, std::string>> ecrire(std::span<const std::uint8_t> octets);
-  boost::asio::awaitable<std::expected<void, std::string>> ecrire(std::string_view texte);
+  boost::asio::awaitable<std::expected<void, std::string>> ecrire(std::string texte);
 
   Etat& etat() noexcept { return *etat_; }
 

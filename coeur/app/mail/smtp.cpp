@@ -39,27 +39,27 @@ asio::awaitable<std::expected<LecteurMail, std::string>> ouvrir_smtp(const Serve
   auto accueil = co_await lire_reponse_smtp(lecteur);
   if (!accueil) co_return std::unexpected(std::move(accueil.error()));
   if (accueil->code != 220) co_return std::unexpected(fmt::format("{} refuse la connexion ({})", serveur.hote, accueil->code));
-  auto ehlo = co_await commande_smtp(lecteur, "EHLO orvath", {250});
+  auto ehlo = co_await commande_smtp(lecteur, "EHLO orvath", 250);
   if (!ehlo) co_return std::unexpected(std::move(ehlo.error()));
   std::string extensions = std::move(ehlo->texte);
   if (mode == ModeDeSecurite::Starttls) {
-    auto starttls = co_await commande_smtp(lecteur, "STARTTLS", {220});
+    auto starttls = co_await commande_smtp(lecteur, "STARTTLS", 220);
     if (!starttls) co_return std::unexpected(std::move(starttls.error()));
     // Whatever came in clear after the 220 is dropped with the old reader.
     auto chiffree = co_await connexion_tls_mail(std::move(lecteur).rendre(), serveur.hote, reglages);
     if (!chiffree) co_return std::unexpected(std::move(chiffree.error()));
     lecteur = LecteurMail(std::move(*chiffree), serveur.hote, reglages.delais);
-    ehlo = co_await commande_smtp(lecteur, "EHLO orvath", {250});
+    ehlo = co_await commande_smtp(lecteur, "EHLO orvath", 250);
     if (!ehlo) co_return std::unexpected(std::move(ehlo.error()));
     extensions = std::move(ehlo->texte);
   }
 
   if (identifiants.sorte == IdentifiantsMail::Sorte::Jeton) {
     auto reponse = co_await commande_smtp(
-        lecteur, "AUTH XOAUTH2 " + jeton_xoauth2(identifiants.identifiant, identifiants.secret), {235, 334});
+        lecteur, "AUTH XOAUTH2 " + jeton_xoauth2(identifiants.identifiant, identifiants.secret), 235, 334);
     if (!reponse) co_return std::unexpected(std::move(reponse.error()));
     if (reponse->code == 334) {
-      (void)co_await commande_smtp(lecteur, "", {535});
+      (void)co_await commande_smtp(lecteur, "", 535);
       co_return std::unexpected(fmt::format("connexion refusée par {}", serveur.hote));
     }
     co_return lecteur;
@@ -69,17 +69,17 @@ asio::awaitable<std::expected<LecteurMail, std::string>> ouvrir_smtp(const Serve
   const bool plain = extensions.find("PLAIN") != std::string::npos;
   const bool login = extensions.find("LOGIN") != std::string::npos;
   if (login && !plain) {
-    auto debut = co_await commande_smtp(lecteur, "AUTH LOGIN", {334});
+    auto debut = co_await commande_smtp(lecteur, "AUTH LOGIN", 334);
     if (!debut) co_return std::unexpected(std::move(debut.error()));
-    auto nom = co_await commande_smtp(lecteur, base64_du_texte(identifiants.identifiant), {334});
+    auto nom = co_await commande_smtp(lecteur, base64_du_texte(identifiants.identifiant), 334);
     if (!nom) co_return std::unexpected(std::move(nom.error()));
-    auto secret = co_await commande_smtp(lecteur, base64_du_texte(identifiants.secret), {235});
+    auto secret = co_await commande_smtp(lecteur, base64_du_texte(identifiants.secret), 235);
     if (!secret) co_return std::unexpected(fmt::format("identifiants refusés ({})", secret.error()));
     co_return lecteur;
   }
   std::string jeton;
   jeton.append(1, '\0').append(identifiants.identifiant).append(1, '\0').append(identifiants.secret);
-  auto reponse = co_await commande_smtp(lecteur, "AUTH PLAIN " + base64_du_texte(jeton), {235});
+  auto reponse = co_await commande_smtp(lecteur, "AUTH PLAIN " + base64_du_texte(jeton), 235);
   if (!reponse) co_return std::unexpected(fmt::format("identifiants refusés ({})", reponse.error()));
   co_return lecteur;
 }
@@ -112,13 +112,14 @@ asio::awaitable<std::expected<ReponseSmtp, std::string>> lire_reponse_smtp(Lecte
   }
 }
 
-asio::awaitable<std::expected<ReponseSmtp, std::string>> commande_smtp(LecteurMail& lecteur, std::string_view ligne,
-                                                                      CodesAttendus attendus) {
-  auto ecrit = co_await lecteur.connexion().ecrire(std::string(ligne) + "\r\n");
+asio::awaitable<std::expected<ReponseSmtp, std::string>> commande_smtp(LecteurMail& lecteur, std::string ligne,
+                                                                      std::uint16_t attendu, std::uint16_t autre_attendu) {
+  ligne += "\r\n";
+  auto ecrit = co_await lecteur.connexion().ecrire(std::move(ligne));
   if (!ecrit) co_return std::unexpected(std::move(ecrit.error()));
   auto reponse = co_await lire_reponse_smtp(lecteur);
   if (!reponse) co_return std::unexpected(std::move(reponse.error()));
-  if (!attendus.contient(reponse->code)) {
+  if (reponse->code != attendu && (autre_attendu == 0 || reponse->code != autre_attendu)) {
     co_return std::unexpected(fmt::format("{} : {} {}", lecteur.hote(), reponse->code, reponse->texte));
   }
   co_return reponse;
@@ -162,28 +163,28 @@ asio::awaitable<Resultat> dialogue_smtp(Serveur serveur, IdentifiantsMail identi
   auto ouvert = co_await ouvrir_smtp(serveur, identifiants, reglages);
   if (!ouvert) co_return std::unexpected(std::move(ouvert.error()));
   LecteurMail& lecteur = *ouvert;
-  if (auto de = co_await commande_smtp(lecteur, "MAIL FROM:<" + expediteur + ">", {250}); !de) {
+  if (auto de = co_await commande_smtp(lecteur, "MAIL FROM:<" + expediteur + ">", 250); !de) {
     co_return std::unexpected(std::move(de.error()));
   }
   for (const auto& destinataire : destinataires) {
-    auto pour = co_await commande_smtp(lecteur, "RCPT TO:<" + destinataire + ">", {250, 251});
+    auto pour = co_await commande_smtp(lecteur, "RCPT TO:<" + destinataire + ">", 250, 251);
     if (!pour) co_return std::unexpected(fmt::format("destinataire refusé : {} ({})", destinataire, pour.error()));
   }
-  if (auto data = co_await commande_smtp(lecteur, "DATA", {354}); !data) co_return std::unexpected(std::move(data.error()));
+  if (auto data = co_await commande_smtp(lecteur, "DATA", 354); !data) co_return std::unexpected(std::move(data.error()));
   if (auto ecrit = co_await lecteur.connexion().ecrire(preparer_corps_smtp(message)); !ecrit) co_return ecrit;
   auto fin = co_await lire_reponse_smtp(lecteur);
   if (!fin) co_return std::unexpected(std::move(fin.error()));
   if (fin->code != 250) {
     co_return std::unexpected(fmt::format("envoi refusé par {} : {} {}", serveur.hote, fin->code, fin->texte));
   }
-  (void)co_await commande_smtp(lecteur, "QUIT", {221});
+  (void)co_await commande_smtp(lecteur, "QUIT", 221);
   co_return Resultat{};
 }
 
 asio::awaitable<Resultat> tester_smtp(Serveur serveur, IdentifiantsMail identifiants, ReglagesConnexion reglages) {
   auto ouvert = co_await ouvrir_smtp(serveur, identifiants, reglages);
   if (!ouvert) co_return std::unexpected(std::move(ouvert.error()));
-  (void)co_await commande_smtp(*ouvert, "QUIT", {221});
+  (void)co_await commande_smtp(*ouvert, "QUIT", 221);
   co_return Resultat{};
 }
 

@@ -30,21 +30,13 @@ struct ReponseSmtp {
   std::string texte;
 };
 
-// The reply codes a command accepts: one or two.
-struct CodesAttendus {
-  CodesAttendus(std::uint16_t premier) : a(premier), b(premier) {}  // NOLINT: {250} reads as the list it is
-  CodesAttendus(std::uint16_t premier, std::uint16_t second) : a(premier), b(second) {}
-  bool contient(std::uint16_t code) const noexcept { return code == a || code == b; }
-  std::uint16_t a, b;
-};
-
 boost::asio::awaitable<std::expected<ReponseSmtp, std::string>> lire_reponse_smtp(LecteurMail& lecteur);
 
-// Writes the line and "\r\n", reads the reply; a code outside `attendus`
-// fails with "{hote} : {code} {texte}".
+// Writes the line and "\r\n", reads the reply; a code other than the
+// accepted one or two fails with "{hote} : {code} {texte}".
 boost::asio::awaitable<std::expected<ReponseSmtp, std::string>> commande_smtp(LecteurMail& lecteur,
-                                                                             std::string_view ligne,
-                                                                             CodesAttendus attendus);
+                                                                             std::string ligne,
+                                                                             std::uint16_t attendu, std::uint16_t autre_attendu = 0);
 
 // The bytes after DATA: bare LF made CR LF, a leading "." doubled, a final
 // CR LF, then ".\r\n".

@@ -167,7 +167,7 @@ void ServeurScripte::servir(std::vector<Pas> script) {
           std::lock_guard verrou(mutex_);
           recues_.push_back(ligne);
         }
-        trouvee = ligne.starts_with(pas.attendre);
+        trouvee = pas.attendre == "\n" ? ligne.empty() : ligne.starts_with(pas.attendre);
       }
       if (!trouvee) break;
     }

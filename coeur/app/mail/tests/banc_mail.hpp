@@ -64,7 +64,8 @@ std::vector<MailRecu> mails_recus();
 class ServeurScripte {
  public:
   struct Pas {
-    // A line to wait for (its beginning); empty: wait for nothing.
+    // A line to wait for (its beginning); "\n": an empty line; empty:
+    // wait for nothing.
     std::string attendre;
     // Bytes to send then.
     std::string envoyer;
