@@ -22,9 +22,17 @@ using essais::lancer;
 using essais::banc_mail;
 using essais::ServeurScripte;
 
-std::expected<ConnexionMail, std::string> ouvrir(std::string hote, std::uint16_t port, ModeDeSecurite mode,
-                                                 ReglagesConnexion reglages) {
-  return lancer(ouvrir_connexion_mail(std::move(hote), port, mode, std::move(reglages)));
+// Opens and drops a connection on a runtime of the test's thread (a
+// connection never outlives its runtime); whether it is encrypted.
+std::expected<bool, std::string> ouvrir(std::string hote, std::uint16_t port, ModeDeSecurite mode,
+                                        ReglagesConnexion reglages) {
+  auto operation = [](std::string h, std::uint16_t p, ModeDeSecurite m,
+                      ReglagesConnexion r) -> boost::asio::awaitable<std::expected<bool, std::string>> {
+    auto connexion = co_await ouvrir_connexion_mail(std::move(h), p, m, std::move(r));
+    if (!connexion) co_return std::unexpected(std::move(connexion.error()));
+    co_return connexion->chiffree();
+  };
+  return lancer(operation(std::move(hote), port, mode, std::move(reglages)));
 }
 
 TEST(ModeDeSecurite, SeulsLesDeuxMotsExactsChoisissentAutreChoseQueTls) {
@@ -48,7 +56,7 @@ TEST(ConnexionMail, SansChiffrementSeulementVersCetOrdinateur) {
     ServeurScripte s({{"", "", false, false}});
     auto connexion = ouvrir(hote, s.port(), ModeDeSecurite::Aucune, {});
     ASSERT_TRUE(connexion) << hote << " : " << connexion.error();
-    EXPECT_FALSE(connexion->chiffree());
+    EXPECT_FALSE(*connexion);
   }
 }
 
@@ -75,7 +83,7 @@ TEST(ConnexionTls, CertificatsDuBanc) {
     auto connexion = ouvrir(cas.hote, banc->imaps, ModeDeSecurite::Tls, banc->reglages());
     if (std::string_view(cas.raison).empty()) {
       ASSERT_TRUE(connexion) << cas.hote << " : " << connexion.error();
-      EXPECT_TRUE(connexion->chiffree());
+      EXPECT_TRUE(*connexion);
     } else {
       ASSERT_FALSE(connexion) << cas.hote;
       EXPECT_EQ(connexion.error(), fmt::format("la connexion chiffrée à {} a échoué ({})", cas.hote, cas.raison));
@@ -90,17 +98,27 @@ TEST(ConnexionTls, CertificatsDuBanc) {
 TEST(ConnexionTls, NomInvalideEtConnexionDejaChiffree) {
   const auto* banc = banc_mail();
   if (!banc) ORVATH_ABSENT() << essais::banc_mail_absent();
-  auto claire = ouvrir("127.0.0.1", banc->imap, ModeDeSecurite::Starttls, banc->reglages());
-  ASSERT_TRUE(claire) << claire.error();
-  auto refus = lancer(connexion_tls_mail(std::move(*claire), "nom invalide", banc->reglages()));
-  ASSERT_FALSE(refus);
-  EXPECT_EQ(refus.error(), "nom de serveur invalide : nom invalide");
+  const auto reglages = banc->reglages();
+  lancer([&]() -> boost::asio::awaitable<int> {
+    auto claire = co_await ouvrir_connexion_mail("127.0.0.1", banc->imap, ModeDeSecurite::Starttls, reglages);
+    EXPECT_TRUE(claire);
+    if (!claire) co_return 0;
+    auto refus = co_await connexion_tls_mail(std::move(*claire), "nom invalide", reglages);
+    EXPECT_FALSE(refus);
+    if (!refus) {
+      EXPECT_EQ(refus.error(), "nom de serveur invalide : nom invalide");
+    }
 
-  auto chiffree = ouvrir("127.0.0.1", banc->imaps, ModeDeSecurite::Tls, banc->reglages());
-  ASSERT_TRUE(chiffree) << chiffree.error();
-  auto encore = lancer(connexion_tls_mail(std::move(*chiffree), "nom invalide", banc->reglages()));
-  ASSERT_TRUE(encore) << "une connexion chiffrée revient telle quelle";
-  EXPECT_TRUE(encore->chiffree());
+    auto chiffree = co_await ouvrir_connexion_mail("127.0.0.1", banc->imaps, ModeDeSecurite::Tls, reglages);
+    EXPECT_TRUE(chiffree);
+    if (!chiffree) co_return 0;
+    auto encore = co_await connexion_tls_mail(std::move(*chiffree), "nom invalide", reglages);
+    EXPECT_TRUE(encore) << "une connexion chiffrée revient telle quelle";
+    if (encore) {
+      EXPECT_TRUE(encore->chiffree());
+    }
+    co_return 0;
+  }());
 }
 
 TEST(ConnexionTls, ServeurMuetOuQuiFermePendantLaPoignee) {

@@ -107,6 +107,16 @@ IdentifiantsMail mot_de_passe(std::string nom, std::string secret) {
   return {IdentifiantsMail::Sorte::MotDePasse, std::move(nom), std::move(secret)};
 }
 
+// Opens a session and drops it on the test's runtime: the error, or empty
+// when it opened.
+std::string erreur_d_ouverture(Serveur serveur, IdentifiantsMail identifiants, ReglagesConnexion reglages = {}) {
+  auto operation = [](Serveur s, IdentifiantsMail i, ReglagesConnexion r) -> asio::awaitable<std::string> {
+    auto session = co_await ouvrir_session_imap(std::move(s), std::move(i), std::move(r));
+    co_return session ? std::string() : session.error();
+  };
+  return lancer(operation(std::move(serveur), std::move(identifiants), std::move(reglages)));
+}
+
 std::vector<Pas> ouverture(std::string capacites = "IMAP4rev1 AUTH=PLAIN") {
   return {{"", "* OK pret\r\n"},
           {"S0001 CAPABILITY", "* CAPABILITY " + capacites + "\r\nS0001 OK fait\r\n"},
@@ -194,9 +204,7 @@ TEST(TranscriptImap, EchecsALOuverture) {
   };
   for (const auto& c : cas) {
     ServeurScripte serveur(c.script);
-    auto session = lancer(ouvrir_session_imap(local(serveur.port()), c.identifiants));
-    ASSERT_FALSE(session) << c.nom;
-    EXPECT_EQ(session.error(), c.erreur) << c.nom;
+    EXPECT_EQ(erreur_d_ouverture(local(serveur.port()), c.identifiants), c.erreur) << c.nom;
     if (std::string_view(c.nom) == "LOGINDISABLED") {
       for (const auto& ligne : serveur.recues()) EXPECT_FALSE(ligne.contains("LOGIN ")) << ligne;
     }
@@ -213,9 +221,7 @@ TEST(TranscriptImap, ServeurMuetApresLAccueil) {
   ServeurScripte serveur({{"", "* OK\r\n"}, {"jamais", ""}});
   ReglagesConnexion reglages;
   reglages.delais.ligne = std::chrono::milliseconds(200);
-  auto session = lancer(ouvrir_session_imap(local(serveur.port()), mot_de_passe("a", "b"), reglages));
-  ASSERT_FALSE(session);
-  EXPECT_EQ(session.error(), "127.0.0.1 ne répond plus");
+  EXPECT_EQ(erreur_d_ouverture(local(serveur.port()), mot_de_passe("a", "b"), reglages), "127.0.0.1 ne répond plus");
 }
 
 TEST(TranscriptImap, MotDePasseAvecFinDeLigneEnLitteral) {
@@ -223,9 +229,8 @@ TEST(TranscriptImap, MotDePasseAvecFinDeLigneEnLitteral) {
                           {"S0001 CAPABILITY", "S0001 OK\r\n"},
                           {"S0002 LOGIN \"alice\" {8}", "+ go\r\n"},
                           {"S9 ss", "S0002 NO non\r\n"}});
-  auto session = lancer(ouvrir_session_imap(local(serveur.port()), mot_de_passe("alice", "a\r\nS9 ss")));
-  ASSERT_FALSE(session);
-  EXPECT_EQ(session.error(), "identifiants refusés par 127.0.0.1 (NO non)");
+  EXPECT_EQ(erreur_d_ouverture(local(serveur.port()), mot_de_passe("alice", "a\r\nS9 ss")),
+            "identifiants refusés par 127.0.0.1 (NO non)");
   // The password's line end never became a command of its own.
   const auto recues = serveur.recues();
   ASSERT_EQ(recues.size(), 4u);
@@ -241,10 +246,16 @@ TEST(TranscriptImap, OctetsInjectesApresStarttlsJamaisLusDansTls) {
                           {"S0002 CAPABILITY", "* CAPABILITY IMAP4rev1\r\nS0002 OK\r\n"},
                           {"S0003 LOGIN", "S0003 OK\r\n"},
                           {"S0004 CAPABILITY", "* CAPABILITY IMAP4rev1 X-APRES\r\nS0004 OK\r\n"}});
-  auto session = lancer(ouvrir_session_imap({"127.0.0.1", serveur.port(), "starttls"}, mot_de_passe("a", "b"),
-                                            banc->reglages()));
-  ASSERT_TRUE(session) << session.error();
-  EXPECT_EQ(session->capacites(), (std::vector<std::string>{"IMAP4REV1", "X-APRES"}));
+  const Serveur adresse{"127.0.0.1", serveur.port(), "starttls"};
+  const auto reglages = banc->reglages();
+  lancer([&]() -> asio::awaitable<int> {
+    auto session = co_await ouvrir_session_imap(adresse, mot_de_passe("a", "b"), reglages);
+    EXPECT_TRUE(session) << session.error();
+    if (session) {
+      EXPECT_EQ(session->capacites(), (std::vector<std::string>{"IMAP4REV1", "X-APRES"}));
+    }
+    co_return 0;
+  }());
 }
 
 // --- Against dovecot ---
