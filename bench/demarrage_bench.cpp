@@ -139,6 +139,34 @@ void pret_orvath(benchmark::State& etat) {
   etat.SetItemsProcessed(etat.iterations());
 }
 
+// The sample mode: "--exemple" builds its sample state and services in
+// memory, with no account, core or relay.
+void pret_exemple(benchmark::State& etat) {
+  if (programme_orvath == nullptr) {
+    etat.SkipWithError("orvath n'est pas construit");
+    for (auto _ : etat) {
+    }
+    return;
+  }
+  Dossier dossier;
+  const std::vector<std::string> env = dossier.environnement();
+  const std::vector<std::string> argv{programme_orvath, "--exemple"};
+  for (auto _ : etat) {
+    const auto debut = Horloge::now();
+    const Lance lance = lancer(argv, env);
+    const bool pret = attendre_pret(lance.erreurs);
+    etat.SetIterationTime(std::chrono::duration<double>(Horloge::now() - debut).count());
+    ::kill(lance.pid, SIGTERM);
+    attendre_fin(lance.pid);
+    ::close(lance.erreurs);
+    if (!pret) {
+      etat.SkipWithError("orvath --exemple s'est arrêté avant d'être prêt");
+      break;
+    }
+  }
+  etat.SetItemsProcessed(etat.iterations());
+}
+
 // One start of orvath to its readiness line; the time taken, or nothing
 // when it stopped before.
 std::optional<double> un_demarrage(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
@@ -265,6 +293,7 @@ void pret_true(benchmark::State& etat) {
 }
 
 BENCHMARK(pret_orvath)->Name("demarrage/pret/orvath")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(pret_exemple)->Name("demarrage/pret/exemple")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(pret_avec_compte, compte, false)
     ->Name("demarrage/pret-compte/orvath")
     ->UseManualTime()

@@ -10,6 +10,7 @@
 
 #include "bureau/coeur/contexte_du_coeur.hpp"
 #include "bureau/coeur/pont_des_ecrans.hpp"
+#include "bureau/exemple/demarrer_exemple.hpp"
 #include "coeur/relais/client_du_maitre.hpp"
 #include "coeur/maitre.hpp"
 #include "coeur/pont/pont.hpp"
@@ -92,6 +93,26 @@ void aller_retour_au_maitre(benchmark::State& etat) {
   etat.counters["charge"] = charge();
 }
 BENCHMARK(aller_retour_au_maitre)->Name("pont_des_ecrans/demander_2ko/aller_retour_au_maitre");
+
+// The same read in the sample mode: the sample bridge answers at once from
+// its own state, with no cache ("contacts.liste": six contacts copied).
+void demander_a_l_exemple(benchmark::State& etat) {
+  auto modeles = bureau::exemple::demarrer_exemple(std::make_shared<bureau::SujetsChanges>());
+  if (!modeles) {
+    etat.SkipWithError(modeles.error().c_str());
+    return;
+  }
+  const auto args = ValeurRequete::objet();
+  std::size_t taille = 0;
+  for (auto _ : etat) {
+    ValeurRequete v = modeles->pont->demander("contacts.liste", args, {"messages"});
+    taille += v.taille();
+    benchmark::DoNotOptimize(v);
+  }
+  if (taille != static_cast<std::size_t>(etat.iterations()) * 6) etat.SkipWithError("six contacts attendus");
+  etat.counters["charge"] = charge();
+}
+BENCHMARK(demander_a_l_exemple)->Name("pont_des_ecrans/demander/exemple");
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -1,16 +1,29 @@
 #include "bureau/application_sans_fenetre.hpp"
 
 #include <signal.h>
+#include <unistd.h>
+
+// Boost 1.74 wants <utility> before its awaitable header.
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "bureau/coeur/branchement_du_coeur.hpp"
 #include "bureau/demarrage.hpp"
 #include "bureau/entrees_sorties.hpp"
+#include "bureau/exemple/demarrer_exemple.hpp"
 #include "bureau/journal.hpp"
 #include "bureau/serveur_crochet.hpp"
+#include "bureau/surveillance_du_compte.hpp"
+#include "coeur/maitre.hpp"
 #include "coeur/fil/fil_nomme.hpp"
 
 namespace orvath::bureau {
@@ -46,7 +59,8 @@ void bloquer_signaux_de_fin() {
   ::pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
 }
 
-int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepteur porte) {
+int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepteur porte,
+                        std::span<const std::string> arguments) {
   // The command line's own link comes before any link of the door.
   if (options.lien) noter_message(MessageDePorte::vers(*options.lien));
   auto ecoute = coeur::lancer_fil("orvath-ecoute-porte", coeur::pile_par_defaut,
@@ -60,8 +74,17 @@ int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepte
   // Stopped (threads joined, hook socket removed) before this function
   // returns, whatever way the wait ends, the account's opening included.
   std::unique_ptr<CoeurDuBureau> coeur_du_bureau;
+  // The sample mode's models, in place of the core's; dropped before the
+  // exit, which ends the sample thread.
+  std::optional<modeles::Modeles> modeles_d_exemple;
   if (options.exemple) {
-    journal().info("mode exemple : les écrans d'exemple viendront avec la fenêtre");
+    auto modeles = exemple::demarrer_exemple(std::make_shared<SujetsChanges>());
+    if (!modeles) {
+      ecrire_tout(2, modeles.error() + "\n");
+      return 1;
+    }
+    modeles_d_exemple = std::move(*modeles);
+    journal().info("mode exemple : données d'exemple en mémoire, sans compte, cœur ni relais");
   } else {
     const PreparationDuCompte preparation = preparer_le_compte(options, environnement_des_dossiers());
     auto relais = verifier_relais_d_essai(options.relais);
@@ -93,13 +116,37 @@ int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepte
     }
   }
 
+  // Stopped before the core, so that its last request finds it running.
+  std::unique_ptr<SurveillantDuCompte> surveillant;
+  if (coeur_du_bureau) {
+    SurveillanceDuCompte surveillance;
+    surveillance.demander_etat = [maitre = coeur_du_bureau->maitre()]() -> std::optional<std::string> {
+      if (!maitre) return std::nullopt;
+      boost::asio::io_context contexte(1);
+      std::optional<std::string> reponse;
+      boost::asio::co_spawn(contexte, coeur::requete_nommee(*maitre, "compte.etat", "{}"),
+                            [&](std::exception_ptr e, std::string texte) {
+                              if (!e) reponse = std::move(texte);
+                            });
+      contexte.run();
+      return reponse;
+    };
+    surveillance.relancer = [copie = std::vector<std::string>(arguments.begin(), arguments.end())] {
+      relancer_le_programme(copie);
+    };
+    surveillance.quitter = [] { ::kill(::getpid(), SIGTERM); };
+    surveillant = SurveillantDuCompte::lancer(std::move(surveillance));
+  }
+
   if (!coeur_du_bureau) journal().info(texte_pret);
   const sigset_t signaux = signaux_de_fin();
   int recu = 0;
   while (::sigwait(&signaux, &recu) != 0) {
   }
   journal().info("fin demandée par le signal {}", recu);
+  surveillant.reset();
   if (coeur_du_bureau) coeur_du_bureau->arreter();
+  modeles_d_exemple.reset();
   return 0;
 }
 

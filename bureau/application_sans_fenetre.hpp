@@ -7,6 +7,8 @@
 // later act on them.
 
 #include <optional>
+#include <span>
+#include <string>
 
 #include "bureau/instance.hpp"
 #include "bureau/ligne_de_commande.hpp"
@@ -25,7 +27,11 @@ inline constexpr std::string_view texte_pret = "Orvath est prête, sans fenêtre
 void bloquer_signaux_de_fin();
 
 // Runs the start and waits; the exit status (2 when the test relay is
-// refused, else 0 once an end signal came).
-int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepteur porte);
+// refused, else 0 once an end signal came). With an account, the account
+// watcher runs meanwhile: once the core reports that the account left this
+// device, the program starts again with `arguments` (those it received
+// after its own name) and ends.
+int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepteur porte,
+                        std::span<const std::string> arguments = {});
 
 }  // namespace orvath::bureau

@@ -78,7 +78,7 @@ int executer_orvath(std::span<const std::string> arguments) {
   bloquer_signaux_de_fin();
   envoyeur.lacher();  // the door thread holds its own
 
-  const int statut = lancer_sans_fenetre(options, std::move(recepteur));
+  const int statut = lancer_sans_fenetre(options, std::move(recepteur), arguments.subspan(arguments.empty() ? 0 : 1));
   // The door file goes while the lock is still held: it cannot be a later
   // copy's.
   if (verrou.valide()) retirer_fichier_de_porte(dossier->chemin);

@@ -30,6 +30,7 @@
 #include "bureau/serveur_crochet.hpp"
 #include "coeur/app/claude_code/coffre_scelle.hpp"
 #include "coeur/app/claude_code/service_du_maitre.hpp"
+#include "coeur/app/messagerie/minuteries.hpp"
 #include "coeur/app/messagerie/service_messagerie.hpp"
 #include "coeur/relais/client_du_maitre.hpp"
 #include "coeur/compte/ecriture_de_l_identite.hpp"
@@ -171,10 +172,13 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
   auto messagerie = std::make_shared<coeur::messagerie::PlaceDeLaMessagerie>();
   messagerie->apres_enregistrement = parametres.apres_enregistrement_des_recus;
   messagerie->horloge_ms = parametres.horloge_de_la_messagerie;
+  if (parametres.avis_de_session_perdue_sans_limite) messagerie->intervalle_des_avis = std::chrono::seconds(0);
   pont->inscrire_famille(coeur::pont::Famille::Messagerie, coeur::messagerie::traitant_de_messagerie(messagerie));
+  pont->inscrire_famille(coeur::pont::Famille::Systeme, coeur::messagerie::traitant_du_premier_plan(messagerie));
   pont->inscrire_famille(coeur::pont::Famille::Annonces,
                          coeur::messagerie::traitant_des_annonces_de_messagerie(messagerie));
   coeur::BranchementsDuMaitre branchements;
+  branchements.direct_pret = [](const coeur::Minuteries& minuteries) { return minuteries.direct_pret(); };
   pont->brancher(branchements);
   branchements.construire_app = coeur::construire_contexte_app;
   // The vault has no sealer yet: it refuses to write a secret rather than
@@ -203,7 +207,7 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
     ouverture.nom_de_l_appareil = plateforme->nom_de_l_appareil();
     ouverture.apres_ouverture = [messagerie](coeur::ContexteDuMaitre& contexte,
                                              const coeur::compte::MessagerieDuCompte& compte) {
-      coeur::messagerie::ouvrir_la_messagerie(*messagerie, contexte, compte);
+      coeur::messagerie::ouvrir_la_messagerie(messagerie, contexte, compte);
     };
     branchements.ouvrir_le_compte = coeur::compte::ouverture_du_compte(std::move(ouverture));
   }
@@ -219,7 +223,10 @@ std::optional<CoeurDemarre> lancer_les_fils(const ParametresDuCoeur& parametres,
   p.horloge = std::make_shared<HorlogeDuSysteme>();
   p.magasin = std::make_shared<donnees::Magasin>();
   p.config_relais = config_du_relais(parametres.relais, hote_du_compte);
-  p.abonne = [recepteur](std::string_view sujet) { recepteur->appliquer_sujets_du_coeur(sujet); };
+  p.abonne = [recepteur, marque = parametres.sujet_marque](std::string_view sujet) {
+    recepteur->appliquer_sujets_du_coeur(sujet);
+    if (marque) marque(sujet);
+  };
   p.branchements = std::make_shared<const coeur::BranchementsDuMaitre>(std::move(branchements));
 
   std::optional<CoeurDemarre> demarre;

@@ -48,6 +48,11 @@ struct ParametresDuCoeur {
   // For the test driver only: the messaging's wall clock in milliseconds
   // since 1970 (the system's when empty).
   std::function<std::int64_t()> horloge_de_la_messagerie;
+  // For the test driver only: tell a device that lost its session with us
+  // at every failure, not once every 600 s.
+  bool avis_de_session_perdue_sans_limite = false;
+  // For the test driver only: told each topic the core marks.
+  std::function<void(std::string_view)> sujet_marque;
 };
 
 struct PlaceDuHote;

@@ -378,7 +378,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encoder_png(const ImageDec
 
 std::expected<std::vector<std::uint8_t>, std::string> encoder_png(std::span<const std::uint8_t> pixels,
                                                                   std::uint32_t largeur, std::uint32_t hauteur,
-                                                                  std::uint32_t canaux) {
+                                                                  std::uint32_t canaux, bool rapide) {
   if (largeur == 0 || hauteur == 0 || (canaux != 3 && canaux != 4) ||
       pixels.size() < std::size_t{largeur} * hauteur * canaux)
     return std::unexpected(std::string("l'image PNG n'a pas une taille possible"));
@@ -387,6 +387,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encoder_png(std::span<cons
   entete.width = largeur;
   entete.height = hauteur;
   entete.format = canaux == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  if (rapide) entete.flags |= PNG_IMAGE_FLAG_FAST;
   png_alloc_size_t taille = 0;
   if (!png_image_write_to_memory(&entete, nullptr, &taille, 0, pixels.data(), 0, nullptr))
     return std::unexpected(std::string("l'image PNG ne s'écrit pas (") + entete.message + ")");

@@ -52,10 +52,11 @@ std::expected<std::vector<std::uint8_t>, std::string> encoder_jpeg(std::span<con
                                                                    int qualite);
 
 // A PNG of a red-green-blue-alpha picture, or of `pixels` holding
-// `canaux` (3: red-green-blue, 4: with alpha) bytes a pixel.
+// `canaux` (3: red-green-blue, 4: with alpha) bytes a pixel. `rapide`
+// trades size for speed (libpng's fast compression).
 std::expected<std::vector<std::uint8_t>, std::string> encoder_png(const ImageDecodee& image);
 std::expected<std::vector<std::uint8_t>, std::string> encoder_png(std::span<const std::uint8_t> pixels,
                                                                   std::uint32_t largeur, std::uint32_t hauteur,
-                                                                  std::uint32_t canaux);
+                                                                  std::uint32_t canaux, bool rapide = false);
 
 }  // namespace orvath::bureau::medias

@@ -147,12 +147,14 @@ std::string Processus::sortie() const { return lire_fichier(sortie_); }
 std::string Processus::erreurs() const { return lire_fichier(erreurs_); }
 
 Processus lancer_orvath(const std::vector<std::string>& arguments, const std::vector<std::string>& variables,
-                        const std::filesystem::path& dossier, std::string_view nom) {
+                        const std::filesystem::path& dossier, std::string_view nom,
+                        const std::vector<std::string>& devant) {
   const auto sortie = dossier / (std::string(nom) + ".sortie");
   const auto erreurs = dossier / (std::string(nom) + ".erreurs");
   const int fd_sortie = ouvrir_sortie(sortie);
   const int fd_erreurs = ouvrir_sortie(erreurs);
-  std::vector<std::string> argv{programme_orvath()};
+  std::vector<std::string> argv = devant;
+  argv.push_back(programme_orvath());
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   // In a session of its own: a copy that a test stops is never resumed by
   // the job control of the test runner's process group (the system sends

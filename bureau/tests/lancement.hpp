@@ -50,8 +50,10 @@ class Processus {
 };
 
 // `variables`: "NAME=value" entries; PATH comes from the test unless given.
+// `devant`: a command that runs the program (as "unshare -rn"), or none.
 Processus lancer_orvath(const std::vector<std::string>& arguments, const std::vector<std::string>& variables,
-                        const std::filesystem::path& dossier, std::string_view nom = "orvath");
+                        const std::filesystem::path& dossier, std::string_view nom = "orvath",
+                        const std::vector<std::string>& devant = {});
 
 // A run of orvath to its end (at most `delai`).
 struct Issue {

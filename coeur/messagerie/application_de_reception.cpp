@@ -202,8 +202,9 @@ boost::asio::awaitable<std::set<std::int64_t>> appliquer_enregistrements_recus(C
   co_return resultat;
 }
 
-boost::asio::awaitable<void> appliquer_donnees_recues(ContexteDeReception& contexte,
-                                                      ApplicationDeReception& application) {
+boost::asio::awaitable<void> appliquer_sans_enregistrer(ContexteDeReception& contexte,
+                                                        ApplicationDeReception& application) {
+  if (contexte.releve_en_cours) co_return;
   (void)co_await appliquer_enregistrements_recus(contexte, application);
   PuitsDAnnonces puits = [&application](std::vector<protocole::Identifiant16> ids) {
     application.noter_messages_annonces(std::move(ids));
@@ -211,10 +212,35 @@ boost::asio::awaitable<void> appliquer_donnees_recues(ContexteDeReception& conte
   auto annonces = mettre_a_jour_registre(contexte.registre(), contexte.rangs_appliques, contexte.messages_en_suspens,
                                          std::move(puits));
   co_await std::move(annonces);
+}
+
+boost::asio::awaitable<void> appliquer_donnees_recues(ContexteDeReception& contexte,
+                                                      ApplicationDeReception& application) {
+  if (contexte.releve_en_cours) co_return;
+  co_await appliquer_sans_enregistrer(contexte, application);
   if (!contexte.rangs_appliques.empty() && application.enregistrer()) {
     if (contexte.apres_enregistrement) contexte.apres_enregistrement();
     co_await enregistrer_recus(contexte);
   }
+}
+
+boost::asio::awaitable<void> terminer_releve(ContexteDeReception& contexte, ApplicationDeReception& application) {
+  contexte.releve_en_cours = false;
+  co_await appliquer_donnees_recues(contexte, application);
+}
+
+boost::asio::awaitable<bool> appliquer_le_rang(ContexteDeReception& contexte, ApplicationDeReception& application,
+                                               std::int64_t rang) {
+  auto passe = appliquer_enregistrements_recus(contexte, application, std::nullopt, rang);
+  const std::set<std::int64_t> traites = co_await std::move(passe);
+  if (!traites.contains(rang)) co_return false;
+  PuitsDAnnonces puits = [&application](std::vector<protocole::Identifiant16> ids) {
+    application.noter_messages_annonces(std::move(ids));
+  };
+  auto annonces = mettre_a_jour_registre(contexte.registre(), contexte.rangs_appliques, contexte.messages_en_suspens,
+                                         std::move(puits), std::set<std::int64_t>{rang});
+  co_await std::move(annonces);
+  co_return true;
 }
 
 }  // namespace orvath::coeur::messagerie

@@ -88,10 +88,28 @@ boost::asio::awaitable<std::set<std::int64_t>> appliquer_enregistrements_recus(
     ContexteDeReception& contexte, ApplicationDeReception& application,
     std::optional<std::int64_t> rang_maximal = std::nullopt, std::optional<std::int64_t> rang_exact = std::nullopt);
 
+// A pass, then the announcements; nothing saved, nothing recorded: the
+// caller's deferred save comes first, then the recording of the ranks.
+// Does nothing while a collection runs.
+boost::asio::awaitable<void> appliquer_sans_enregistrer(ContexteDeReception& contexte,
+                                                        ApplicationDeReception& application);
+
 // A pass, then the announcements; when the state saves, records the
 // applied ranks. Never fails: what it cannot do waits in the journal for
-// the next run.
+// the next run. Does nothing while a collection runs (`releve_en_cours`):
+// the collection ends with `terminer_releve`.
 boost::asio::awaitable<void> appliquer_donnees_recues(ContexteDeReception& contexte,
                                                       ApplicationDeReception& application);
+
+// The end of a collection: clears `releve_en_cours`, then the same as
+// `appliquer_donnees_recues`.
+boost::asio::awaitable<void> terminer_releve(ContexteDeReception& contexte, ApplicationDeReception& application);
+
+// A pushed envelope's record while a collection runs: a pass restricted to
+// its rank and, when the pass treated it, the announcement of that rank
+// alone; recording waits for the collection's end. True when the rank was
+// treated.
+boost::asio::awaitable<bool> appliquer_le_rang(ContexteDeReception& contexte, ApplicationDeReception& application,
+                                               std::int64_t rang);
 
 }  // namespace orvath::coeur::messagerie

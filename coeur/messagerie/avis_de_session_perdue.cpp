@@ -15,7 +15,7 @@ boost::asio::awaitable<void> demander_session_perdue(ContexteDeReception& contex
   if (!cible) co_return;
   protocole::Octets cle = identite;
   cle.insert(cle.end(), appareil.begin(), appareil.end());
-  if (!contexte.noter_demande(cle, contexte.moteur().maintenant_monotone(), intervalle_des_avis)) co_return;
+  if (!contexte.noter_demande(cle, contexte.moteur().maintenant_monotone(), contexte.intervalle_des_avis)) co_return;
   const auto valeur = contexte.valeur_de_session_perdue(identite, appareil).value_or(protocole::Octets{});
   Envoi envoi = nouvel_envoi("session-perdue", cible->identite, valeur);
   cible->silencieux = true;

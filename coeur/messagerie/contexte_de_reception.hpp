@@ -43,6 +43,8 @@
 
 namespace orvath::coeur::messagerie {
 
+inline constexpr std::chrono::seconds intervalle_des_avis_par_defaut{600};
+
 // The sender check taken from the messaging state: the device card of a
 // sender's (identity, device), or nothing for an unknown sender.
 using VerificateurDEnvoyeur = protocole::TrouverAppareilExpediteur;
@@ -131,6 +133,12 @@ class ContexteDeReception {
   pid_t processus = ::getpid();
 
   CrochetDEchec crochet_d_echec;
+
+  // A mailbox collection runs: the application passes wait for its end
+  // (`terminer_releve`), and a pushed envelope applies only its own rank.
+  bool releve_en_cours = false;
+  // The least time between two lost-session notices to one device.
+  std::chrono::seconds intervalle_des_avis = intervalle_des_avis_par_defaut;
 
   // Acknowledgement runs, one at a time.
   fil::VerrouAsync<std::monostate> verrou_des_accuses;

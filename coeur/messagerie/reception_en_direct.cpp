@@ -12,8 +12,9 @@ namespace orvath::coeur::messagerie {
 
 boost::asio::awaitable<void> relever_et_appliquer(ContexteDeReception& contexte, ApplicationDeReception& application) {
   const VerificateurDEnvoyeur verificateur = application.verifier_envoyeur();
+  contexte.releve_en_cours = true;
   auto bilan = co_await releve_de_boite(std::nullopt, contexte, verificateur);
-  co_await appliquer_donnees_recues(contexte, application);
+  co_await terminer_releve(contexte, application);
   if (bilan && !bilan->echecs.empty()) co_await reprendre_enveloppes_de_cote(contexte, application);
 }
 
@@ -34,7 +35,11 @@ boost::asio::awaitable<void> recevoir_courrier(ContexteDeReception& contexte, Ap
   }
   // Durable once opened: applied first, so that the user sees it without
   // waiting for the relay, then acknowledged.
-  co_await appliquer_donnees_recues(contexte, application);
+  if (contexte.releve_en_cours) {
+    (void)co_await appliquer_le_rang(contexte, application, rang);
+  } else {
+    co_await appliquer_donnees_recues(contexte, application);
+  }
   (void)co_await accuser_rangs(contexte);
   if (ouverte && !*ouverte) co_await reprendre_enveloppes_de_cote(contexte, application);
 }

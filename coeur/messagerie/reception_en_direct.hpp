@@ -19,7 +19,9 @@
 
 namespace orvath::coeur::messagerie {
 
-// One collection cycle (pages of 500, batches of 50), then the apply step,
+// One collection cycle (pages of 500, batches of 50; meanwhile the apply
+// steps wait for its end and pushed envelopes apply only their own rank),
+// then the apply step,
 // then the replay when an envelope failed.
 boost::asio::awaitable<void> relever_et_appliquer(ContexteDeReception& contexte, ApplicationDeReception& application);
 

@@ -5,6 +5,7 @@
 //   orvath-pilote creer --donnees DOSSIER --relais URL --relais-cle CLE
 //   orvath-pilote contacts DOSSIER_A DOSSIER_B
 //   orvath-pilote --donnees DOSSIER --relais URL --relais-cle CLE [--arret-apres-enregistrement]
+//                 [--sans-limite-des-avis] [--sujets]
 
 // Boost 1.74 wants <utility> before its awaitable header.
 #include <utility>
@@ -122,6 +123,8 @@ struct Arguments {
   std::optional<std::string> donnees;
   std::optional<std::pair<std::string, std::string>> relais;
   bool arret_apres_enregistrement = false;
+  bool sans_limite_des_avis = false;
+  bool sujets = false;
   std::vector<std::string> dossiers;
 };
 
@@ -142,6 +145,10 @@ Arguments lire_arguments(int argc, char** argv) {
       cle = suivant();
     } else if (mot == "--arret-apres-enregistrement") {
       a.arret_apres_enregistrement = true;
+    } else if (mot == "--sans-limite-des-avis") {
+      a.sans_limite_des_avis = true;
+    } else if (mot == "--sujets") {
+      a.sujets = true;
     } else if (i == 1 && (mot == "creer" || mot == "contacts")) {
       a.mode = mot;
     } else if (a.mode == "contacts") {
@@ -179,6 +186,12 @@ std::unique_ptr<bureau::CoeurDuBureau> demarrer(const bureau::PreparationDuCompt
   parametres.compte = preparation.dossiers;
   parametres.relais = *relais;
   parametres.horloge_de_la_messagerie = horloge_de_la_messagerie;
+  parametres.avis_de_session_perdue_sans_limite = a.sans_limite_des_avis;
+  if (a.sujets) {
+    parametres.sujet_marque = [](std::string_view sujet) {
+      ecrire_ligne(R"({"sujet":")" + std::string(sujet) + "\"}");
+    };
+  }
   if (a.arret_apres_enregistrement) {
     parametres.apres_enregistrement_des_recus = [] {
       ecrire_ligne(R"({"arret":"apres-enregistrement"})");

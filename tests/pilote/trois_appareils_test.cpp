@@ -208,6 +208,13 @@ TEST_F(TroisAppareils, SigkillDeBEntreApplicationEtEnregistrementDUneReactionEtD
     std::this_thread::sleep_for(50ms);
   }
   ASSERT_EQ(enveloppes_en_attente(ab_.boite_b), 0u) << b_.journal();
+  // And B has saved what it applied (a debounced save) and recorded it:
+  // its reception journal is empty.
+  for (const auto fin = std::chrono::steady_clock::now() + 60s;
+       fichiers_du_journal(b_) > 0 && std::chrono::steady_clock::now() < fin;) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(fichiers_du_journal(b_), 0u) << b_.journal();
   ASSERT_EQ(b_.pilote->arreter(), 0);
 
   // B away: the reaction and the edit wait at the relay.

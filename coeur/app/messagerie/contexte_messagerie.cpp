@@ -16,6 +16,7 @@
 #include "coeur/app/messagerie/index_des_identites.hpp"
 #include "coeur/app/messagerie/listes_verifiees.hpp"
 #include "coeur/app/messagerie/modifications_de_l_historique.hpp"
+#include "coeur/app/messagerie/session_perdue.hpp"
 #include "coeur/fil/erreur_fatale.hpp"
 #include "coeur/relais/routes.hpp"
 #include "protocole/horloge_murale.hpp"
@@ -37,10 +38,6 @@ bool file_ouverte(const ContexteMessagerie& c) { return c.file && c.proprietaire
 double date_de_depart(const ContexteMessagerie& c) {
   const std::int64_t ms = std::max<std::int64_t>(maintenant_ms(c.etat), 0);
   return static_cast<double>(ms) / 1000.0 - 978307200.0;
-}
-
-void signaler(const ContexteMessagerie& c, std::string_view sujet) {
-  if (c.signaler) c.signaler(sujet);
 }
 
 }  // namespace
@@ -86,7 +83,7 @@ std::shared_ptr<ContexteMessagerie> ContexteMessagerie::creer(Parametres paramet
 void noter_changement_local(ContexteMessagerie& c, std::string_view domaine) {
   if (!c.domaines_a_renvoyer.contains(domaine)) c.domaines_a_renvoyer.emplace(domaine);
   c.dernier_changement_local = c.monotone();
-  if (c.reveiller_minuterie) c.reveiller_minuterie();
+  c.reveil_du_compte->notifier();
 }
 
 bool noter_envois_partis(ContexteMessagerie& c) {
@@ -121,17 +118,19 @@ void enregistrer_messagerie(ContexteMessagerie& c) {
   noter_envois_partis(c);
   recalculer_file_envoi(c);
   enregistrer_annuaire(c);
-  if (c.etat.historique_charge && c.disque) enregistrer_messages(*c.disque, c.etat.historique);
+  if (c.etat.historique_charge && c.disque) {
+    c.ecriture_des_messages_echouee = !enregistrer_messages(*c.disque, c.etat.historique);
+  }
 }
 
 void planifier_enregistrement(ContexteMessagerie& c) {
-  if (!c.enregistrement_differe) {
+  if (!c.minuterie_active) {
     enregistrer_messagerie(c);
     return;
   }
   if (c.echeance_d_enregistrement) return;
   c.echeance_d_enregistrement = c.monotone() + delai_d_enregistrement;
-  if (c.reveiller_minuterie) c.reveiller_minuterie();
+  c.reveil_du_compte->notifier();
 }
 
 void enregistrer_en_attente(ContexteMessagerie& c) {
@@ -141,7 +140,9 @@ void enregistrer_en_attente(ContexteMessagerie& c) {
 bool enregistrer_disque(ContexteMessagerie& c) {
   const bool annuaire = enregistrer_annuaire(c);
   if (!c.etat.historique_charge || !c.disque) return false;
-  return enregistrer_messages(*c.disque, c.etat.historique) && annuaire;
+  const bool messages = enregistrer_messages(*c.disque, c.etat.historique);
+  c.ecriture_des_messages_echouee = !messages;
+  return messages && annuaire;
 }
 
 void avancer_envois(ContexteMessagerie& c) {
@@ -254,41 +255,6 @@ void charger_file_envoi(ContexteMessagerie& c) {
   c.file->reveiller();
 }
 
-boost::asio::awaitable<void> minuterie_de_la_messagerie(std::shared_ptr<ContexteMessagerie> c) {
-  struct Reveil {
-    explicit Reveil(boost::asio::any_io_executor e) : minuteur(std::move(e)) {}
-    boost::asio::steady_timer minuteur;
-    bool demande = false;
-  };
-  auto reveil = std::make_shared<Reveil>(co_await boost::asio::this_coro::executor);
-  c->reveiller_minuterie = [faible = std::weak_ptr<Reveil>(reveil)] {
-    if (auto r = faible.lock()) {
-      r->demande = true;
-      r->minuteur.cancel();
-    }
-  };
-  c->suivi->observateur = c->reveiller_minuterie;
-  c->enregistrement_differe = true;
-  for (;;) {
-    if (!reveil->demande) {
-      reveil->minuteur.expires_at(c->echeance_d_enregistrement ? *c->echeance_d_enregistrement
-                                                               : std::chrono::steady_clock::time_point::max());
-      boost::system::error_code erreur;
-      co_await reveil->minuteur.async_wait(boost::asio::redirect_error(boost::asio::use_awaitable, erreur));
-    }
-    reveil->demande = false;
-    if (c->echeance_d_enregistrement && c->monotone() >= *c->echeance_d_enregistrement) {
-      enregistrer_messagerie(*c);
-    } else if (!c->suivi->partis.empty() || !c->suivi->expires.empty()) {
-      // A message left (or expired): its state shows at once, and the
-      // stamp is saved with the next deferred save.
-      c->suivi->expires.clear();
-      planifier_enregistrement(*c);
-      signaler(*c, "messages");
-    }
-  }
-}
-
 // --- Sending ------------------------------------------------------------------------------
 
 bool conversation_fermee(const ContexteMessagerie& c, const Identifiant16& conversation) {
@@ -362,13 +328,17 @@ boost::asio::awaitable<bool> mettre_en_file_ou_envoyer(ContexteMessagerie& c, En
   co_return co_await envoyer_a_mes_appareils(c, std::move(envoi), conversation);
 }
 
-boost::asio::awaitable<void> envoyer_message_de_groupe(ContexteMessagerie& c, Envoi envoi,
-                                                       std::vector<Destinataire> destinataires) {
+boost::asio::awaitable<BilanDEnvoi> envoyer_message_de_groupe(ContexteMessagerie& c, Envoi envoi,
+                                                              std::vector<Destinataire> destinataires) {
   enregistrer_annuaire(c);
   recalculer_file_envoi(c);
   planifier_enregistrement(c);
-  if (!c.moteur || destinataires.empty()) co_return;
-  (void)co_await envoyer_par_moteur(c.moteur, std::move(envoi), vers_les_appareils(destinataires), false, false);
+  if (!c.moteur || destinataires.empty()) co_return BilanDEnvoi{};
+  co_return co_await envoyer_par_moteur(c.moteur, std::move(envoi), vers_les_appareils(destinataires), false, false);
+}
+
+bool relais_injoignable(const BilanDEnvoi& bilan) {
+  return bilan.deposes.empty() && !bilan.echoues.empty() && bilan.injoignables.empty() && bilan.pleines.empty();
 }
 
 boost::asio::awaitable<void> synchroniser_jetons_de_boite(ContexteMessagerie& c) {
@@ -400,7 +370,13 @@ boost::asio::awaitable<void> appliquer_element_synchro(ContexteMessagerie& c) {
     bool compte_modifie = false, donnees_modifiees = false, rejouer = false;
     for (Effet& e : effets) {
       if (auto* envoyer = std::get_if<effet::Envoyer>(&e)) {
-        co_await envoyer_message_de_groupe(c, std::move(envoyer->contenu), std::move(envoyer->destinataires));
+        effet::Envoyer copie = *envoyer;
+        auto envoi = envoyer_message_de_groupe(c, std::move(envoyer->contenu), std::move(envoyer->destinataires));
+        const BilanDEnvoi bilan = co_await std::move(envoi);
+        if (relais_injoignable(bilan)) c.etat.envois_a_reprendre.push_back(std::move(copie));
+      } else if (auto* perdue = std::get_if<effet::SessionPerdue>(&e)) {
+        auto reponse = repondre_a_la_session_perdue(c, std::move(perdue->enveloppe));
+        co_await std::move(reponse);
       } else if (std::holds_alternative<effet::CompteModifie>(e)) {
         compte_modifie = true;
       } else if (std::holds_alternative<effet::DonneesModifiees>(e)) {

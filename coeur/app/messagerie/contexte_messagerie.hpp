@@ -11,8 +11,9 @@
 //   3. the directory goes to the vault when it changed;
 //   4. "messages.json" is rewritten, once the history was loaded.
 // `enregistrer_messagerie` runs it at once; `planifier_enregistrement` at
-// once too until the messaging timer task runs, then 0.8 s after the first
-// call of a burst.
+// once too until the messaging timers' first tick of the account
+// (`minuterie_active`), then 0.8 s after the first call of a burst, the
+// timer being woken through the account's wake signal.
 //
 //   auto contexte = ContexteMessagerie::creer(std::move(parametres));
 //   charger_compte(*contexte);          // directory, history, send queue
@@ -24,6 +25,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -40,6 +42,7 @@
 #include "coeur/app/messagerie/etat_messagerie.hpp"
 #include "coeur/app/messagerie/fichier_messages.hpp"
 #include "coeur/app/messagerie/reglages_des_conversations.hpp"
+#include "coeur/app/messagerie/signal_de_reveil.hpp"
 #include "coeur/fil/reserve.hpp"
 #include "coeur/messagerie/executeur_d_envoi.hpp"
 #include "coeur/messagerie/moteur.hpp"
@@ -96,11 +99,30 @@ class ContexteMessagerie : public std::enable_shared_from_this<ContexteMessageri
   std::optional<std::thread::id> proprietaire_de_la_file;
   std::shared_ptr<SuiviDeFile> suivi = std::make_shared<SuiviDeFile>();
 
-  // The pending debounced save, and whether the timer task runs.
+  // The pending debounced save, and whether the timers took the account
+  // over (from their first tick of it, saves are debounced).
   std::optional<std::chrono::steady_clock::time_point> echeance_d_enregistrement;
-  bool enregistrement_differe = false;
-  // Wakes the messaging timer task (empty before it starts).
-  std::function<void()> reveiller_minuterie;
+  bool minuterie_active = false;
+  // The account's wake signal: whatever changes the account and wants a
+  // prompt tick of the timers notifies it (one per opened account).
+  std::shared_ptr<SignalDeReveil> reveil_du_compte = std::make_shared<SignalDeReveil>();
+  // The last write of "messages.json" failed: the received ranks wait to
+  // be recorded until a later write succeeds.
+  bool ecriture_des_messages_echouee = false;
+  // The account's own foreground flag (the presence side of it).
+  bool premier_plan = true;
+  // Topic flags set by other code, marked and cleared by the timers and
+  // the direct link's event task: "expressions"; "compte" then "messages".
+  bool expressions_modifiees = false;
+  bool compte_modifie = false;
+  // The sync's change counter: moved by a sync pass that brought changes;
+  // the timers mark the topics of synced data when it moves.
+  std::uint64_t generation = 0;
+  // A catch-up of the account began (it stays set).
+  bool rattrapage_commence = false;
+  // identity || device -> monotonic instant of the last resend answering a
+  // lost session of that device.
+  std::map<Octets, std::chrono::steady_clock::time_point> renvois_de_session_perdue;
   // Opens the set-aside envelopes again (the reception wires it).
   std::function<boost::asio::awaitable<void>()> rejouer_de_cote;
 
@@ -156,9 +178,6 @@ void charger_compte(ContexteMessagerie& contexte);
 // aside and the queue opens empty), puts back the queued messages the
 // history lost, saves, and starts the queue. Once per context.
 void charger_file_envoi(ContexteMessagerie& contexte);
-// The messaging timer task: debounced saves and the stamping of departed
-// messages. Runs on the master thread for the life of the context.
-boost::asio::awaitable<void> minuterie_de_la_messagerie(std::shared_ptr<ContexteMessagerie> contexte);
 
 // --- Sending ----------------------------------------------------------------------------
 
@@ -178,8 +197,15 @@ boost::asio::awaitable<bool> mettre_en_file_ou_envoyer(ContexteMessagerie& conte
                                                        Identifiant16 conversation);
 boost::asio::awaitable<bool> envoyer_a_mes_appareils(ContexteMessagerie& contexte, Envoi envoi,
                                                      Identifiant16 conversation);
-boost::asio::awaitable<void> envoyer_message_de_groupe(ContexteMessagerie& contexte, Envoi envoi,
-                                                       std::vector<Destinataire> destinataires);
+// Saves (directory, recipients, a save planned), then sends the account
+// message to the devices; the engine's report (empty when nothing could
+// leave: no engine or no device).
+boost::asio::awaitable<BilanDEnvoi> envoyer_message_de_groupe(ContexteMessagerie& contexte, Envoi envoi,
+                                                              std::vector<Destinataire> destinataires);
+// Whether a send reached none of its devices because the relay could not
+// be reached: nothing deposited, something failed, and no device was
+// refused or found full by the relay.
+bool relais_injoignable(const BilanDEnvoi& bilan);
 // Registers at the relay the tokens in use (contacts not blocked, my own
 // token, the group token) and withdraws the directory's "blocked" ones.
 boost::asio::awaitable<void> synchroniser_jetons_de_boite(ContexteMessagerie& contexte);
@@ -188,8 +214,11 @@ boost::asio::awaitable<void> synchroniser_jetons_de_boite(ContexteMessagerie& co
 
 // Takes the whole queue of effects, carries each out in order, then the
 // follow-ups they asked for (tokens, replay), and again while new effects
-// arrive. Effects whose handlers belong to subsystems not built yet are
-// dropped. Never fails.
+// arrive. A prepared account message (`Envoyer`) that the relay could not
+// take is kept for the next catch-up (`envois_a_reprendre`) instead of
+// dropped: its receivers ignore an id they hold. Effects whose handlers
+// belong to subsystems not built yet are dropped. Never fails. Run with
+// the messaging state's lock held.
 boost::asio::awaitable<void> appliquer_element_synchro(ContexteMessagerie& contexte);
 
 }  // namespace orvath::coeur::messagerie

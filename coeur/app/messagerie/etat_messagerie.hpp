@@ -103,6 +103,9 @@ class EtatMessagerie {
   // "messages.json" was read (or found absent, or set aside): saves write it.
   bool historique_charge = false;
   std::vector<Effet> effets;
+  // Prepared account messages that the relay could not take, kept for the
+  // next catch-up of the account.
+  std::vector<effet::Envoyer> envois_a_reprendre;
   // Who writes where: conversation -> author -> monotonic instant seen.
   TableParId<TableParId<std::chrono::steady_clock::time_point>> ecritures;
   std::vector<Identifiant16> identifiants_ajoutes;

@@ -226,16 +226,15 @@ TEST_F(Contexte, SequenceDEnregistrement) {
   EXPECT_EQ(c->suivi->destinataires.at(conversation).first.size(), 1u);
 
   // Debounced once the timer runs: one deadline, not moved, one wake-up.
-  int reveils = 0;
-  c->enregistrement_differe = true;
-  c->reveiller_minuterie = [&reveils] { ++reveils; };
+  c->minuterie_active = true;
   planifier_enregistrement(*c);
   const auto echeance = c->echeance_d_enregistrement;
   monotone += std::chrono::milliseconds(500);
   planifier_enregistrement(*c);
   EXPECT_EQ(c->echeance_d_enregistrement, echeance);
   EXPECT_EQ(*echeance, std::chrono::steady_clock::time_point{} + delai_d_enregistrement);
-  EXPECT_EQ(reveils, 1);
+  EXPECT_TRUE(c->reveil_du_compte->prendre());
+  EXPECT_FALSE(c->reveil_du_compte->prendre()) << "one permit, not counted";
   enregistrer_en_attente(*c);
   EXPECT_FALSE(c->echeance_d_enregistrement);
 
