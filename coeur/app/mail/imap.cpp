@@ -107,8 +107,13 @@ bool SessionImap::a_la_capacite(std::string_view mot) const noexcept {
 
 bool login_interdit(const SessionImap& session) noexcept { return session.a_la_capacite("LOGINDISABLED"); }
 
-asio::awaitable<std::expected<std::string, std::string>> lire_reponse_imap(SessionImap& session) {
-  auto ligne = co_await session.lecteur_.lire_ligne();
+asio::awaitable<std::expected<void, std::string>> ecrire_imap(SessionImap& session, std::string octets) {
+  co_return co_await session.lecteur_.connexion().ecrire(std::move(octets));
+}
+
+asio::awaitable<std::expected<std::string, std::string>> lire_reponse_imap(
+    SessionImap& session, std::optional<std::chrono::milliseconds> premier_delai) {
+  auto ligne = co_await session.lecteur_.lire_ligne(premier_delai);
   if (!ligne) co_return std::unexpected(std::move(ligne.error()));
   std::string reponse = std::move(*ligne);
   std::size_t derniere = 0;

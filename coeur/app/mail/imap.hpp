@@ -68,7 +68,9 @@ class SessionImap {
  private:
   friend boost::asio::awaitable<std::expected<std::vector<std::string>, std::string>> commande_imap(SessionImap&,
                                                                                                    CommandeImap);
-  friend boost::asio::awaitable<std::expected<std::string, std::string>> lire_reponse_imap(SessionImap&);
+  friend boost::asio::awaitable<std::expected<std::string, std::string>> lire_reponse_imap(
+      SessionImap&, std::optional<std::chrono::milliseconds>);
+  friend boost::asio::awaitable<std::expected<void, std::string>> ecrire_imap(SessionImap&, std::string);
   friend boost::asio::awaitable<std::expected<void, std::string>> capacites_imap(SessionImap&);
   friend boost::asio::awaitable<std::expected<SessionImap, std::string>> ouvrir_session_imap(Serveur,
                                                                                             IdentifiantsMail,
@@ -88,8 +90,14 @@ boost::asio::awaitable<std::expected<SessionImap, std::string>> ouvrir_session_i
                                                                                    ReglagesConnexion reglages = {});
 
 // One response: its first line and, for each literal it announces, the
-// literal's bytes and the next line.
-boost::asio::awaitable<std::expected<std::string, std::string>> lire_reponse_imap(SessionImap& session);
+// literal's bytes and the next line. The first line waits `premier_delai`
+// (the IDLE wait's own), else the line limit; every later line the line
+// limit.
+boost::asio::awaitable<std::expected<std::string, std::string>> lire_reponse_imap(
+    SessionImap& session, std::optional<std::chrono::milliseconds> premier_delai = std::nullopt);
+
+// Writes bytes as they are (the IDLE wait's "DONE").
+boost::asio::awaitable<std::expected<void, std::string>> ecrire_imap(SessionImap& session, std::string octets);
 
 // Sends one tagged command and gives its untagged responses; a completion
 // other than OK fails with its status text, trimmed.

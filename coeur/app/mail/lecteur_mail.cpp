@@ -37,7 +37,8 @@ asio::awaitable<std::expected<void, std::string>> LecteurMail::remplir(std::chro
   co_return std::unexpected(fmt::format("connexion à {} coupée ({})", hote_, lu.erreur));
 }
 
-asio::awaitable<std::expected<std::string, std::string>> LecteurMail::lire_ligne() {
+asio::awaitable<std::expected<std::string, std::string>> LecteurMail::lire_ligne(
+    std::optional<std::chrono::milliseconds> delai) {
   std::string ligne;
   for (;;) {
     const auto* const premier = tampon_.data() + debut_;
@@ -50,7 +51,7 @@ asio::awaitable<std::expected<std::string, std::string>> LecteurMail::lire_ligne
     ligne.append(reinterpret_cast<const char*>(premier), pris);
     debut_ += pris;
     if (saut != dernier) co_return ligne;
-    auto rempli = co_await remplir(delais_.ligne, false);
+    auto rempli = co_await remplir(delai.value_or(delais_.ligne), false);
     if (!rempli) co_return std::unexpected(std::move(rempli.error()));
   }
 }

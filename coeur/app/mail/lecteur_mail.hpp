@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
 
 #include <boost/asio/awaitable.hpp>
@@ -27,8 +28,10 @@ class LecteurMail {
 
   // One line with its "\n", within the line limit. Errors: "{hote} ne
   // répond plus", "connexion à {hote} fermée", "connexion à {hote} coupée
-  // ({})", "connexion à {hote} coupée (réponse trop longue)".
-  boost::asio::awaitable<std::expected<std::string, std::string>> lire_ligne();
+  // ({})", "connexion à {hote} coupée (réponse trop longue)". `delai`
+  // replaces the line limit for this line.
+  boost::asio::awaitable<std::expected<std::string, std::string>> lire_ligne(
+      std::optional<std::chrono::milliseconds> delai = std::nullopt);
 
   // Appends exactly `taille` bytes to `destination`, within the literal
   // limit; the end of the stream inside them is "connexion à {hote} coupée

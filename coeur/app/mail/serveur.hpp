@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "donnees/requete/valeur_requete.hpp"
 
 namespace orvath::coeur::mail {
 
@@ -15,6 +18,14 @@ struct Serveur {
   // "tls", "starttls" or "aucune" (see `mode_de_securite`).
   std::string securite = "tls";
 };
+
+// A server read from a request's "imap" or "smtp" object, each key taken
+// from it when it holds a value other than null or the empty text, else
+// from `repli` (the provider preset's object, or an empty one): `hote`
+// trimmed, `port` a non-negative integer or a decimal text ("+" allowed;
+// anything else 0; narrowed to 16 bits), `securite` a text as it stands,
+// else "tls".
+Serveur lire_serveur_de_requete(const donnees::ValeurRequete* primaire, const donnees::ValeurRequete& repli);
 
 // The credentials of one server connection: the login name and either the
 // password or a fresh OAuth access token. The secret is never logged.
@@ -31,5 +42,9 @@ std::string jeton_xoauth2(std::string_view identifiant, std::string_view jeton);
 
 // Standard base64 with padding of a text's bytes.
 std::string base64_du_texte(std::string_view texte);
+
+// Base64 of the bytes in lines of 76 characters joined by "\r\n" (none
+// after the last), for mail bodies.
+std::string base64_en_lignes(std::string_view octets);
 
 }  // namespace orvath::coeur::mail

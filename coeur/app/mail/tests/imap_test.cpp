@@ -224,6 +224,24 @@ TEST(TranscriptImap, ServeurMuetApresLAccueil) {
   EXPECT_EQ(erreur_d_ouverture(local(serveur.port()), mot_de_passe("a", "b"), reglages), "127.0.0.1 ne répond plus");
 }
 
+TEST(TranscriptImap, AttenteAvecDelaiPropreALaPremiereLigne) {
+  auto script = ouverture();
+  script.push_back({"jamais", ""});
+  ServeurScripte serveur(std::move(script));
+  lancer([&]() -> asio::awaitable<int> {
+    auto session = co_await ouvrir_session_imap(local(serveur.port()), mot_de_passe("a", "b"));
+    EXPECT_TRUE(session);
+    if (!session) co_return 0;
+    // The line limit stays 45 s; this wait gives up after its own 100 ms.
+    auto rien = co_await lire_reponse_imap(*session, std::chrono::milliseconds(100));
+    EXPECT_FALSE(rien);
+    if (!rien) {
+      EXPECT_EQ(rien.error(), "127.0.0.1 ne répond plus");
+    }
+    co_return 0;
+  }());
+}
+
 TEST(TranscriptImap, MotDePasseAvecFinDeLigneEnLitteral) {
   ServeurScripte serveur({{"", "* OK\r\n"},
                           {"S0001 CAPABILITY", "S0001 OK\r\n"},
