@@ -33,8 +33,11 @@ constexpr plateforme::Taille taille_minimale{960, 600};
 }  // namespace
 
 bool affichage_disponible() {
-  const char* affichage = std::getenv("DISPLAY");
-  return affichage != nullptr && *affichage != '\0';
+  const auto nomme = [](const char* variable) {
+    const char* valeur = std::getenv(variable);
+    return valeur != nullptr && *valeur != '\0';
+  };
+  return nomme("WAYLAND_DISPLAY") || nomme("DISPLAY");
 }
 
 plateforme::OptionsDeFenetre options_de_la_fenetre_principale(const std::optional<plateforme::Ecran>& ecran,
@@ -53,7 +56,7 @@ plateforme::OptionsDeFenetre options_de_la_fenetre_principale(const std::optiona
     o.origine = plateforme::Point{0, 0};
   }
   // Without a compositing manager an X11 window cannot be transparent: the
-  // window is opaque and the window manager draws its frame.
+  // window is opaque and the window system draws its frame.
   o.decorations = plateforme::DecorationsVoulues::serveur;
   o.fond = plateforme::Fond::opaque;
   o.afficher = !en_arriere_plan;

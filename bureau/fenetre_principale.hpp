@@ -18,7 +18,8 @@
 
 namespace orvath::bureau {
 
-// True when the environment names an X display ("DISPLAY" set, not empty).
+// True when the environment names a Wayland compositor or an X display
+// ("WAYLAND_DISPLAY" or "DISPLAY" set, not empty).
 bool affichage_disponible();
 
 // The main window's options on the given primary display: centred,
