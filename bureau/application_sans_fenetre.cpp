@@ -19,6 +19,7 @@
 #include "bureau/coeur/branchement_du_coeur.hpp"
 #include "bureau/demarrage.hpp"
 #include "bureau/entrees_sorties.hpp"
+#include "bureau/fenetre_principale.hpp"
 #include "bureau/exemple/demarrer_exemple.hpp"
 #include "bureau/journal.hpp"
 #include "bureau/serveur_crochet.hpp"
@@ -140,10 +141,23 @@ int lancer_sans_fenetre(const OptionsDeDemarrage& options, CanalDePorte::Recepte
 
   if (!coeur_du_bureau) journal().info(texte_pret);
   const sigset_t signaux = signaux_de_fin();
-  int recu = 0;
-  while (::sigwait(&signaux, &recu) != 0) {
+  // With a display the main window runs until it closes or an end signal
+  // comes; without one (or when it cannot open) the program waits for the
+  // signal alone.
+  bool fini = false;
+  if (affichage_disponible()) {
+    if (auto interface = executer_l_interface(options, signaux)) {
+      fini = true;
+    } else {
+      journal().error("{} : Orvath continue sans fenêtre", interface.error());
+    }
   }
-  journal().info("fin demandée par le signal {}", recu);
+  if (!fini) {
+    int recu = 0;
+    while (::sigwait(&signaux, &recu) != 0) {
+    }
+    journal().info("fin demandée par le signal {}", recu);
+  }
   surveillant.reset();
   if (coeur_du_bureau) coeur_du_bureau->arreter();
   modeles_d_exemple.reset();

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "bureau/coeur/attente_du_maitre.hpp"
+#include "bureau/hote/teintes.hpp"
 #include "coeur/app/claude_code/service_du_maitre.hpp"
 #include "coeur/etat_du_maitre.hpp"
 #include "coeur/maitre.hpp"
@@ -44,6 +45,8 @@ ValeurRequete lire_la_reponse(std::string_view texte) {
 
 boost::asio::awaitable<ValeurRequete> demande_au_coeur(std::shared_ptr<const ContexteDuCoeur> contexte,
                                                        std::string nom, ValeurRequete arguments) {
+  // The one name the desktop answers itself, on every road.
+  if (nom == "avatar.index") co_return repondre_avatar_index(arguments);
   std::string texte = donnees::ecrire_json_compact(arguments);
   const bool claude = coeur::pont::est_methode_claude(nom);
   auto requete = requete_sauf_arret(*contexte->maitre, *contexte->arret, std::move(nom), std::move(texte));

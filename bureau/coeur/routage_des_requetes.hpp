@@ -10,6 +10,8 @@
 // category of the method table) to the host's community handler, which
 // answers it without the core's dispatch or declines it; everything else,
 // and what it declines, goes to `demande_au_coeur` with the same arguments.
+// "avatar.index", which only the desktop answers, is answered by both
+// without reaching the core.
 //
 // Both run on the core environment, never on the GUI thread or the master
 // thread, and wait without blocking a thread. An error is an ordinary

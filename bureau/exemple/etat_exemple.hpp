@@ -135,7 +135,7 @@ struct MembreExemple {
   BadgeExemple badge;
   std::uint64_t id = 0;
   ImagePartagee portrait;
-  std::shared_ptr<const ApparenceDeProfil> apparence;
+  std::shared_ptr<const composants::ApparenceDeProfil> apparence;
   bool est_moi = false;
   bool est_odile = false;
   std::uint8_t presence = 4;

@@ -11,7 +11,7 @@ namespace orvath::bureau::exemple {
 
 namespace {
 
-std::shared_ptr<const ApparenceDeProfil> apparence_de(std::string_view nom) {
+std::shared_ptr<const composants::ApparenceDeProfil> apparence_de(std::string_view nom) {
   auto theme = theme_exemple(nom);
   if (!theme) return nullptr;
   const std::string fichier = "themes/" + std::string(*theme) + ".json";
@@ -20,9 +20,9 @@ std::shared_ptr<const ApparenceDeProfil> apparence_de(std::string_view nom) {
     auto valeur = donnees::lire_json_general(
         std::string_view(reinterpret_cast<const char*>(f.octets.data()), f.octets.size()));
     if (!valeur) return nullptr;
-    auto apparence = lire_apparence_profil(*valeur);
+    auto apparence = composants::lire_apparence_profil(*valeur);
     if (!apparence) return nullptr;
-    return std::make_shared<const ApparenceDeProfil>(std::move(*apparence));
+    return std::make_shared<const composants::ApparenceDeProfil>(std::move(*apparence));
   }
   return nullptr;
 }

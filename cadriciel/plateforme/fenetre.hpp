@@ -108,9 +108,13 @@ struct PoigneesX11 {
   std::uint32_t visuel = 0;    // xcb_visualid_t
   int ecran = 0;
 };
+struct PoigneesWayland {
+  void* affichage = nullptr;   // wl_display*
+  void* surface = nullptr;     // wl_surface*
+};
 // A window without a display (the headless platform).
 struct PoigneesSansAffichage {};
-using PoigneesBrutes = std::variant<PoigneesX11, PoigneesSansAffichage>;
+using PoigneesBrutes = std::variant<PoigneesX11, PoigneesWayland, PoigneesSansAffichage>;
 
 // One window of the platform. Its methods and its callbacks run on the
 // GUI thread, and it is dropped before the platform that opened it.

@@ -53,7 +53,8 @@ class Plateforme {
   std::function<void()> sur_changement_d_ecrans;
 };
 
-// Opens the platform of the session: X11 when DISPLAY names a display.
+// Opens the platform of the session: Wayland when WAYLAND_DISPLAY names a
+// compositor that answers, X11 when DISPLAY names a display.
 std::expected<std::unique_ptr<Plateforme>, Erreur> ouvrir_plateforme();
 
 }  // namespace orvath::cadriciel::plateforme

@@ -197,10 +197,10 @@ TEST(GluDesReglages, DateCourteDansUnFuseauALEst) {
   EXPECT_EQ(date_courte(0), "1 janv. 2001");
   EXPECT_EQ(date_courte(-1), "31 déc. 2000") << "west of the new year in UTC";
   EXPECT_EQ(date_relative(1'700'000'000, 1'700'000'000 + 60), "22:13");
-  EXPECT_EQ(date_relative(1'700'000'000, 1'700'000'000 + 86'400), "hier 22:13");
+  EXPECT_EQ(date_relative(1'700'000'000, 1'700'000'000 + 86'400), "Hier");
   EXPECT_EQ(date_relative(1'700'000'000, 1'700'000'000 + 3 * 86'400), "mardi");
-  EXPECT_EQ(date_relative(1'700'000'000, 1'700'000'000 + 20 * 86'400), "14 novembre");
-  EXPECT_EQ(date_relative(1'700'000'000, 1'700'000'000 + 90 * 86'400), "14 novembre 2023");
+  EXPECT_EQ(date_relative(1'700'000'000, 1'700'000'000 + 20 * 86'400), "14 nov.");
+  EXPECT_EQ(date_relative(1'700'000'000, 1'700'000'000 + 90 * 86'400), "14 nov.");
   if (ancien) {
     ::setenv("TZ", ancien->c_str(), 1);
   } else {

@@ -364,3 +364,20 @@ TEST(RoutageDesRequetes, UneReponseClaudeVientApresLaVeille) {
 
 }  // namespace
 }  // namespace orvath::bureau
+
+namespace orvath::bureau {
+namespace {
+
+TEST(AvatarIndex, LeBureauLeRepondSansLeCoeur) {
+  essai::CoeurDEssai c;
+  auto pont = pont_du_coeur(c.contexte);
+  auto reponse = pont->demander_en_fond("avatar.index", ValeurRequete::objet({{"octets", "QQ=="}}));
+  EXPECT_EQ(coeur::messagerie::essais::executer_borne(reponse.recevoir()), ValeurRequete::objet({{"index", 5}}));
+  auto erreur = pont->demander_en_fond("avatar.index", ValeurRequete::objet());
+  const auto e = coeur::messagerie::essais::executer_borne(erreur.recevoir());
+  ASSERT_TRUE(e && e->trouver("erreur"));
+  EXPECT_TRUE(e->trouver("erreur")->texte().starts_with("avatar.index : "));
+}
+
+}  // namespace
+}  // namespace orvath::bureau

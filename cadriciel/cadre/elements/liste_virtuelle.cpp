@@ -25,6 +25,39 @@ void EtatDeListe::reinitialiser(std::size_t nombre) {
   figee_ = -1;
 }
 
+void EtatDeListe::refaire_les_sommes() {
+  // Linear Fenwick build: each cell passes its sum to its parent.
+  const std::size_t n = hauteurs_.size();
+  fenwick_.assign(n + 1, 0);
+  total_ = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    fenwick_[i] += hauteurs_[i - 1];
+    total_ += hauteurs_[i - 1];
+    const std::size_t parent = i + (i & (~i + 1));
+    if (parent <= n) fenwick_[parent] += fenwick_[i];
+  }
+}
+
+void EtatDeListe::remplacer(std::size_t debut, std::size_t fin, std::size_t nombre) {
+  const std::size_t n = hauteurs_.size();
+  fin = std::min(fin, n);
+  debut = std::min(debut, fin);
+  const auto d = static_cast<std::ptrdiff_t>(debut);
+  const auto f = static_cast<std::ptrdiff_t>(fin);
+  hauteurs_.erase(hauteurs_.begin() + d, hauteurs_.begin() + f);
+  hauteurs_.insert(hauteurs_.begin() + d, nombre, estimee_);
+  mesurees_.erase(mesurees_.begin() + d, mesurees_.begin() + f);
+  mesurees_.insert(mesurees_.begin() + d, nombre, 0);
+  if (ancre_ >= fin && n > 0) {
+    ancre_ = ancre_ - (fin - debut) + nombre;
+  } else if (ancre_ >= debut && n > 0) {
+    ancre_ = debut;
+    dans_l_ancre_ = 0;
+  }
+  refaire_les_sommes();
+  borner();
+}
+
 void EtatDeListe::ajouter(std::size_t i, double delta) {
   for (std::size_t k = i + 1; k < fenwick_.size(); k += k & (~k + 1)) fenwick_[k] += delta;
   total_ += delta;

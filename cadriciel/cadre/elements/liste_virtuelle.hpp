@@ -35,6 +35,12 @@ class EtatDeListe {
   // A new row count: every height is forgotten, the list goes to its top.
   void reinitialiser(std::size_t nombre);
   std::size_t nombre() const { return hauteurs_.size(); }
+  // Rows [debut, fin) become `nombre` new rows at the estimate; the rows
+  // outside keep their heights. The row shown at the top stays there when
+  // it lies outside the range (its index moved by the change of count);
+  // otherwise the top goes to the first new row, or to the row after the
+  // range when nothing was inserted. `fin` is clamped to the count.
+  void remplacer(std::size_t debut, std::size_t fin, std::size_t nombre);
 
   // Heights: measured ones, or the estimate.
   float hauteur(std::size_t i) const { return hauteurs_[i]; }
@@ -73,6 +79,7 @@ class EtatDeListe {
 
  private:
   void ajouter(std::size_t i, double delta);
+  void refaire_les_sommes();
 
   std::vector<float> hauteurs_;
   std::vector<std::uint8_t> mesurees_;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/cadre/elements/liste_virtuelle.hpp"
 
@@ -98,4 +100,57 @@ TEST(EtatDeListe, SommesRechercheAncreEtGlissement) {
 }
 
 }  // namespace
+TEST(EtatDeListe, RemplacerUnePlageGardeLesHauteursEtLaLigneVue) {
+  EtatDeListe e(10, 30);
+  for (std::size_t i = 0; i < 10; ++i) e.fixer_hauteur(i, 40 + static_cast<float>(i));
+  e.fixer_hauteur_de_vue(100);
+  e.defiler_a(e.hauteur_avant(6) + 5);
+  ASSERT_EQ(e.premiere_ligne(), 6u);
+  const std::vector<float> avant = [&] {
+    std::vector<float> h;
+    for (std::size_t i = 0; i < e.nombre(); ++i) h.push_back(e.hauteur(i));
+    return h;
+  }();
+
+  // Rows 2 and 3 become three new rows: the shown row moves with its index.
+  e.remplacer(2, 4, 3);
+  ASSERT_EQ(e.nombre(), 11u);
+  EXPECT_EQ(e.premiere_ligne(), 7u);
+  EXPECT_FLOAT_EQ(e.dans_la_premiere(), 5);
+  EXPECT_FLOAT_EQ(e.hauteur(1), avant[1]);
+  for (std::size_t i = 2; i < 5; ++i) {
+    EXPECT_FALSE(e.mesuree(i));
+    EXPECT_FLOAT_EQ(e.hauteur(i), 30);
+  }
+  for (std::size_t i = 5; i < 11; ++i) {
+    EXPECT_TRUE(e.mesuree(i));
+    EXPECT_FLOAT_EQ(e.hauteur(i), avant[i - 1]);
+  }
+  float somme = 0;
+  for (std::size_t i = 0; i < 11; ++i) somme += e.hauteur(i);
+  EXPECT_FLOAT_EQ(e.hauteur_du_contenu(), somme);
+  EXPECT_FLOAT_EQ(e.hauteur_avant(7), somme - e.hauteur(7) - e.hauteur(8) - e.hauteur(9) - e.hauteur(10));
+  EXPECT_EQ(e.ligne_a(e.hauteur_avant(9) + 1), 9u);
+
+  // Rows appended after the last one, and a change at the end, leave the
+  // shown row alone.
+  e.remplacer(11, 11, 2);
+  EXPECT_EQ(e.nombre(), 13u);
+  EXPECT_EQ(e.premiere_ligne(), 7u);
+  e.remplacer(12, 13, 1);
+  EXPECT_EQ(e.premiere_ligne(), 7u);
+
+  // The shown row itself replaced: the top goes to the first new row.
+  e.remplacer(6, 9, 1);
+  EXPECT_EQ(e.nombre(), 11u);
+  EXPECT_EQ(e.premiere_ligne(), 6u);
+  EXPECT_FLOAT_EQ(e.dans_la_premiere(), 0);
+
+  // Everything removed.
+  e.remplacer(0, 99, 0);
+  EXPECT_EQ(e.nombre(), 0u);
+  EXPECT_FLOAT_EQ(e.haut(), 0);
+  EXPECT_FLOAT_EQ(e.hauteur_du_contenu(), 0);
+}
+
 }  // namespace orvath::cadriciel::cadre

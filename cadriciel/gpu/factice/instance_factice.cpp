@@ -310,8 +310,9 @@ std::vector<std::shared_ptr<Adaptateur>> InstanceFactice::adaptateurs() {
   return {liste.begin(), liste.end()};
 }
 
-std::expected<std::shared_ptr<Surface>, ErreurGpu> InstanceFactice::creer_surface(const PoigneeFenetre&) {
+std::expected<std::shared_ptr<Surface>, ErreurGpu> InstanceFactice::creer_surface(const PoigneeFenetre& poignee) {
   if (echec_surface) return std::unexpected(ErreurGpu{TypeErreur::interne, *echec_surface});
+  poignees_des_surfaces.push_back(poignee);
   auto s = std::make_shared<SurfaceFactice>(journal);
   surfaces.push_back(s);
   return s;

@@ -163,6 +163,8 @@ class InstanceFactice final : public Instance {
   std::vector<std::shared_ptr<AdaptateurFactice>> liste;
   std::optional<std::string> echec_surface;   // creer_surface fails with it
   std::vector<std::shared_ptr<SurfaceFactice>> surfaces;
+  // The window handles the surfaces were made on, in order.
+  std::vector<PoigneeFenetre> poignees_des_surfaces;
   std::shared_ptr<Journal> journal = std::make_shared<Journal>();
 };
 

@@ -5,34 +5,23 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
-#include <set>
+#include <utility>
 
+#include "cadriciel/plateforme/clavier_xkb.hpp"
 #include "cadriciel/plateforme/erreur.hpp"
 #include "cadriciel/plateforme/frappe.hpp"
-
-struct xkb_context;
-struct xkb_keymap;
-struct xkb_state;
-struct xkb_compose_table;
-struct xkb_compose_state;
 
 namespace orvath::cadriciel::plateforme::x11 {
 
 // The core keyboard through XKB: turns key codes into keystrokes with the
-// current layout. The keymap is rebuilt whenever the server announces a new
-// map or keyboard (a layout switched with setxkbmap, a key remapped for a
-// moment by an input tool); without that a key of the new layout would
-// arrive as no symbol at all. Dead keys and compose sequences go through
-// the compose table of the user's locale (LC_ALL, LC_CTYPE, LANG, else
-// "C"): the dead circumflex then "e" types "ê"; the keys of a sequence
-// under way type nothing, and a key that cannot continue it is dropped
-// with it.
+// current layout (through `ClavierXkb`, its dead keys and compose table).
+// The keymap is rebuilt whenever the server announces a new map or
+// keyboard (a layout switched with setxkbmap, a key remapped for a moment
+// by an input tool); without that a key of the new layout would arrive as
+// no symbol at all.
 class ClavierX11 {
  public:
   static std::expected<ClavierX11, Erreur> ouvrir(xcb_connection_t* connexion);
-  ClavierX11(ClavierX11&&) noexcept;
-  ClavierX11& operator=(ClavierX11&&) noexcept;
-  ~ClavierX11();
 
   // The first event number of the XKB extension on this connection.
   std::uint8_t premier_evenement() const { return premier_evenement_; }
@@ -42,35 +31,30 @@ class ClavierX11 {
 
   // The keystroke of a pressed key, or none for a modifier key, a key
   // with no symbol or a key that a compose sequence took.
-  std::optional<Frappe> frappe_enfoncee(xcb_keycode_t code);
+  std::optional<Frappe> frappe_enfoncee(xcb_keycode_t code) { return xkb_.frappe_enfoncee(code); }
   // The keystroke of a released key (compose sequences do not see it).
-  std::optional<Frappe> frappe(xcb_keycode_t code) const;
-  Modificateurs modificateurs() const;
+  std::optional<Frappe> frappe(xcb_keycode_t code) const { return xkb_.frappe(code); }
+  Modificateurs modificateurs() const { return xkb_.modificateurs(); }
 
   // Auto-repeat: true when the key was already down.
-  bool enfoncer(xcb_keycode_t code) { return !enfoncees_.insert(code).second; }
-  void relacher(xcb_keycode_t code) { enfoncees_.erase(code); }
+  bool enfoncer(xcb_keycode_t code) { return xkb_.enfoncer(code); }
+  void relacher(xcb_keycode_t code) { xkb_.relacher(code); }
   // The window lost the keyboard: keys and a sequence under way are
   // forgotten.
-  void tout_relacher();
+  void tout_relacher() { xkb_.tout_relacher(); }
   // A compose table was found for the locale.
-  bool compose() const { return composition_ != nullptr; }
+  bool compose() const { return xkb_.compose(); }
 
   std::uint32_t reconstructions() const { return reconstructions_; }
 
  private:
-  ClavierX11() = default;
+  explicit ClavierX11(ClavierXkb xkb) : xkb_(std::move(xkb)) {}
   std::expected<void, Erreur> reconstruire();
 
   xcb_connection_t* connexion_ = nullptr;
   std::int32_t peripherique_ = -1;
   std::uint8_t premier_evenement_ = 0;
-  xkb_context* contexte_ = nullptr;
-  xkb_keymap* carte_ = nullptr;
-  xkb_state* etat_ = nullptr;
-  xkb_compose_table* table_de_composition_ = nullptr;
-  xkb_compose_state* composition_ = nullptr;
-  std::set<xcb_keycode_t> enfoncees_;
+  ClavierXkb xkb_;
   std::uint32_t reconstructions_ = 0;
 };
 

@@ -4,33 +4,9 @@
 
 #include <array>
 
+#include "cadriciel/plateforme/noms_de_curseurs.hpp"
+
 namespace orvath::cadriciel::plateforme::x11 {
-
-namespace {
-
-// Theme names first, then the core cursor font's names.
-using Noms = std::array<const char*, 3>;
-Noms noms(Curseur c) {
-  switch (c) {
-    case Curseur::fleche: return {"default", "left_ptr"};
-    case Curseur::main: return {"pointer", "hand2"};
-    case Curseur::texte: return {"text", "xterm"};
-    case Curseur::croix: return {"crosshair"};
-    case Curseur::deplacement: return {"move", "fleur"};
-    case Curseur::interdit: return {"not-allowed", "crossed_circle", "X_cursor"};
-    case Curseur::attente: return {"wait", "watch"};
-    case Curseur::redim_haut_bas: return {"ns-resize", "sb_v_double_arrow"};
-    case Curseur::redim_gauche_droite: return {"ew-resize", "sb_h_double_arrow"};
-    case Curseur::redim_haut_gauche_bas_droite: return {"nwse-resize", "size_fdiag", "bottom_right_corner"};
-    case Curseur::redim_haut_droite_bas_gauche: return {"nesw-resize", "size_bdiag", "bottom_left_corner"};
-    case Curseur::saisie: return {"grab", "openhand", "hand1"};
-    case Curseur::saisie_fermee: return {"grabbing", "closedhand", "fleur"};
-    case Curseur::cache: return {};
-  }
-  return {};
-}
-
-}  // namespace
 
 CurseursX11::CurseursX11(xcb_connection_t* connexion, xcb_screen_t* ecran) : connexion_(connexion), ecran_(ecran) {
   if (xcb_cursor_context_new(connexion_, ecran_, &contexte_) < 0) contexte_ = nullptr;
@@ -59,7 +35,7 @@ xcb_cursor_t CurseursX11::curseur(Curseur c) {
   if (c == Curseur::cache) {
     trouve = curseur_cache();
   } else if (contexte_) {
-    for (const char* nom : noms(c)) {
+    for (const char* nom : noms_de_curseur(c)) {
       if (nom == nullptr) break;
       trouve = xcb_cursor_load_cursor(contexte_, nom);
       if (trouve != XCB_CURSOR_NONE) break;

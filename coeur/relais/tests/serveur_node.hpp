@@ -21,11 +21,13 @@ namespace orvath::coeur::relais::essais {
 
 class ServeurNode {
  public:
-  // Runs `node <arguments>` with the test's environment, where each of
+  // Runs `node <arguments>` (or another `programme`, looked up in PATH
+  // unless it is a path) with the test's environment, where each of
   // `variables` ("NAME=value") replaces the variable of that name, and reads
   // its first line. A program that cannot start or does not write a JSON
   // object leaves `annonce()` empty.
-  ServeurNode(const std::vector<std::string>& arguments, const std::vector<std::string>& variables = {}) {
+  ServeurNode(const std::vector<std::string>& arguments, const std::vector<std::string>& variables = {},
+              const std::string& programme = "node") {
     int entree[2];
     int sortie[2];
     if (::pipe2(entree, O_CLOEXEC) != 0) return;
@@ -45,9 +47,9 @@ class ServeurNode {
       for (const auto& r : variables) remplacee = remplacee || v.starts_with(r.substr(0, r.find('=') + 1));
       if (!remplacee) env_textes.emplace_back(v);
     }
-    std::vector<std::string> args{"node"};
+    std::vector<std::string> args{programme};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    const int rc = posix_spawnp(&pid_, "node", &actions, nullptr, pointeurs(args).data(), pointeurs(env_textes).data());
+    const int rc = posix_spawnp(&pid_, programme.c_str(), &actions, nullptr, pointeurs(args).data(), pointeurs(env_textes).data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(entree[0]);
     ::close(sortie[1]);

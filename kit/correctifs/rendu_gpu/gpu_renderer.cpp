@@ -534,14 +534,14 @@ std::expected<void, ErreurRendu> GpuRenderer::recover(const gpu::PoigneeFenetre&
   return {};
 }
 
-std::expected<std::unique_ptr<GpuRenderer>, ErreurRendu> renderer_for_x11_window(
-    GpuContextCell context_cell, const gpu::PoigneeXcb& window, const SurfaceRequest& request,
+namespace {
+
+// A window's surface, the shared context (made here when the cell is
+// empty), the window's atlas, the renderer.
+std::expected<std::unique_ptr<GpuRenderer>, ErreurRendu> renderer_pour_fenetre(
+    GpuContextCell context_cell, const gpu::PoigneeFenetre& window, const SurfaceRequest& request,
     std::optional<CompositorGpuHint> compositor_gpu,
     const std::function<std::expected<std::shared_ptr<gpu::Instance>, ErreurRendu>()>& create_instance) {
-  if (window.fenetre == 0) {
-    journal().error("RawWindow.window_id zero when getting window handle.");
-    return std::unexpected(ErreurRendu{"Failed to get window handle: the underlying handle is not available", {}});
-  }
   auto& cellule = *context_cell;
   std::shared_ptr<gpu::Instance> instance;
   if (cellule) {
@@ -566,6 +566,30 @@ std::expected<std::unique_ptr<GpuRenderer>, ErreurRendu> renderer_for_x11_window
                                              format_d_atlas(contexte->color_atlas_format),
                                              contexte->device->limites().max_texture_dimension_2d);
   return GpuRenderer::create(context_cell, contexte, *surface, request, cree_ici, compositor_gpu, atlas);
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<GpuRenderer>, ErreurRendu> renderer_for_x11_window(
+    GpuContextCell context_cell, const gpu::PoigneeXcb& window, const SurfaceRequest& request,
+    std::optional<CompositorGpuHint> compositor_gpu,
+    const std::function<std::expected<std::shared_ptr<gpu::Instance>, ErreurRendu>()>& create_instance) {
+  if (window.fenetre == 0) {
+    journal().error("RawWindow.window_id zero when getting window handle.");
+    return std::unexpected(ErreurRendu{"Failed to get window handle: the underlying handle is not available", {}});
+  }
+  return renderer_pour_fenetre(std::move(context_cell), window, request, compositor_gpu, create_instance);
+}
+
+std::expected<std::unique_ptr<GpuRenderer>, ErreurRendu> renderer_for_wayland_window(
+    GpuContextCell context_cell, const gpu::PoigneeWayland& window, const SurfaceRequest& request,
+    std::optional<CompositorGpuHint> compositor_gpu,
+    const std::function<std::expected<std::shared_ptr<gpu::Instance>, ErreurRendu>()>& create_instance) {
+  if (window.affichage == nullptr || window.surface == nullptr) {
+    journal().error("RawWindow.surface null when getting window handle.");
+    return std::unexpected(ErreurRendu{"Failed to get window handle: the underlying handle is not available", {}});
+  }
+  return renderer_pour_fenetre(std::move(context_cell), window, request, compositor_gpu, create_instance);
 }
 
 }  // namespace orvath::kit::rendu_gpu

@@ -154,4 +154,10 @@ std::expected<std::unique_ptr<GpuRenderer>, ErreurRendu> renderer_for_x11_window
     std::optional<CompositorGpuHint> compositor_gpu,
     const std::function<std::expected<std::shared_ptr<gpu::Instance>, ErreurRendu>()>& create_instance);
 
+// The Wayland window's entry: the same over the window's surface.
+std::expected<std::unique_ptr<GpuRenderer>, ErreurRendu> renderer_for_wayland_window(
+    GpuContextCell context_cell, const gpu::PoigneeWayland& window, const SurfaceRequest& request,
+    std::optional<CompositorGpuHint> compositor_gpu,
+    const std::function<std::expected<std::shared_ptr<gpu::Instance>, ErreurRendu>()>& create_instance);
+
 }  // namespace orvath::kit::rendu_gpu

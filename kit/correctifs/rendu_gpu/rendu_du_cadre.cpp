@@ -604,7 +604,8 @@ std::expected<std::unique_ptr<RenduDuCadre>, ErreurRendu> RenduDuCadre::pour_fen
     OptionsDuRenduDuCadre options) {
   const auto poignees = fenetre.poignees();
   const auto* x11 = std::get_if<cadriciel::plateforme::PoigneesX11>(&poignees);
-  if (!x11) return std::unexpected(ErreurRendu{"la fenêtre n'a pas de surface où dessiner", {}});
+  const auto* wayland = std::get_if<cadriciel::plateforme::PoigneesWayland>(&poignees);
+  if (!x11 && !wayland) return std::unexpected(ErreurRendu{"la fenêtre n'a pas de surface où dessiner", {}});
   if (!texte) return std::unexpected(ErreurRendu{"aucun système de texte", {}});
   if (!options.contexte) options.contexte = std::make_shared<std::optional<std::shared_ptr<GpuContext>>>();
   const auto taille = fenetre.taille();
@@ -620,8 +621,17 @@ std::expected<std::unique_ptr<RenduDuCadre>, ErreurRendu> RenduDuCadre::pour_fen
       return *i;
     };
   }
-  const gpu::PoigneeXcb poignee{x11->connexion, x11->fenetre, x11->visuel, x11->ecran};
-  auto renderer = renderer_for_x11_window(options.contexte, poignee, requete, std::nullopt, options.creer_instance);
+  gpu::PoigneeFenetre poignee;
+  std::expected<std::unique_ptr<GpuRenderer>, ErreurRendu> renderer;
+  if (x11) {
+    const gpu::PoigneeXcb xcb{x11->connexion, x11->fenetre, x11->visuel, x11->ecran};
+    poignee = xcb;
+    renderer = renderer_for_x11_window(options.contexte, xcb, requete, std::nullopt, options.creer_instance);
+  } else {
+    const gpu::PoigneeWayland surface{wayland->affichage, wayland->surface};
+    poignee = surface;
+    renderer = renderer_for_wayland_window(options.contexte, surface, requete, std::nullopt, options.creer_instance);
+  }
   if (!renderer) return std::unexpected(renderer.error());
   return std::unique_ptr<RenduDuCadre>(
       new RenduDuCadre(fenetre, std::move(*renderer), std::move(texte), std::move(options), poignee));
@@ -629,7 +639,7 @@ std::expected<std::unique_ptr<RenduDuCadre>, ErreurRendu> RenduDuCadre::pour_fen
 
 RenduDuCadre::RenduDuCadre(cadriciel::plateforme::Fenetre& fenetre, std::unique_ptr<GpuRenderer> renderer,
                            std::shared_ptr<RendererTextSystem> texte, OptionsDuRenduDuCadre options,
-                           gpu::PoigneeXcb poignee)
+                           gpu::PoigneeFenetre poignee)
     : fenetre_(fenetre),
       poignee_(poignee),
       renderer_(std::move(renderer)),

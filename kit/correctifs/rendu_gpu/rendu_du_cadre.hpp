@@ -136,12 +136,12 @@ class RenduDuCadre final : public cadriciel::cadre::Rendu, public cadriciel::cad
 
  private:
   RenduDuCadre(cadriciel::plateforme::Fenetre& fenetre, std::unique_ptr<GpuRenderer> renderer,
-               std::shared_ptr<RendererTextSystem> texte, OptionsDuRenduDuCadre options, gpu::PoigneeXcb poignee);
+               std::shared_ptr<RendererTextSystem> texte, OptionsDuRenduDuCadre options, gpu::PoigneeFenetre poignee);
 
   cadriciel::plateforme::Fenetre& fenetre_;
   // The platform window's own handles: the surface is made on it, and
   // made again there after the device is lost.
-  gpu::PoigneeXcb poignee_;
+  gpu::PoigneeFenetre poignee_;
   std::unique_ptr<GpuRenderer> renderer_;
   TraducteurDeScene traducteur_;
   OptionsDuRenduDuCadre options_;

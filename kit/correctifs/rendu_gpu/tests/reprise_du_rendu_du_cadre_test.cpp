@@ -22,10 +22,11 @@ using gpu::factice::AppareilFactice;
 using gpu::factice::InstanceFactice;
 using gpu::factice::SurfaceFactice;
 
-// An X11 window as far as the renderer sees it: handles without a
-// connection (the fake backend draws nowhere), a size and a scale.
+// An X11 or a Wayland window as far as the renderer sees it: handles
+// without a connection (the fake backend draws nowhere), a size and a scale.
 class FenetreSansServeur final : public plateforme::Fenetre {
  public:
+  explicit FenetreSansServeur(plateforme::PoigneesBrutes poignees) : poignees_(poignees) {}
   plateforme::Taille taille() const override { return {200, 100}; }
   double echelle() const override { return 1; }
   plateforme::Rectangle limites() const override { return {}; }
@@ -36,7 +37,7 @@ class FenetreSansServeur final : public plateforme::Fenetre {
   bool est_minimisee() const override { return false; }
   plateforme::Apparence apparence() const override { return plateforme::Apparence::claire; }
   plateforme::Decorations decorations() const override { return plateforme::DecorationsServeur{}; }
-  plateforme::PoigneesBrutes poignees() const override { return plateforme::PoigneesX11{nullptr, 42, 0, 0}; }
+  plateforme::PoigneesBrutes poignees() const override { return poignees_; }
   void fixer_titre(const std::string&) override {}
   void deplacer(plateforme::Point) override {}
   void redimensionner(plateforme::Taille) override {}
@@ -54,6 +55,9 @@ class FenetreSansServeur final : public plateforme::Fenetre {
   void fixer_fond(plateforme::Fond) override {}
   void demander_image() override { ++images_demandees; }
   int images_demandees = 0;
+
+ private:
+  plateforme::PoigneesBrutes poignees_;
 };
 
 gpu::factice::ReglagesAdaptateur carte() {
@@ -80,11 +84,31 @@ cadre::Scene scene_avec_texte() {
   return scene;
 }
 
-TEST(RepriseDuRenduDuCadre, LaFenetreSuitSaTailleEtRedessineApresLaPerteDuPeripherique) {
+// The same on an X11 window and on a Wayland one: the surface is made
+// again on the window's own handles after the loss.
+class RepriseDuRenduDuCadre : public ::testing::TestWithParam<plateforme::PoigneesBrutes> {};
+
+bool meme_fenetre(const gpu::PoigneeFenetre& surface, const plateforme::PoigneesBrutes& fenetre) {
+  if (const auto* x = std::get_if<plateforme::PoigneesX11>(&fenetre))
+    return std::holds_alternative<gpu::PoigneeXcb>(surface) && std::get<gpu::PoigneeXcb>(surface).fenetre == x->fenetre;
+  if (const auto* w = std::get_if<plateforme::PoigneesWayland>(&fenetre))
+    return std::holds_alternative<gpu::PoigneeWayland>(surface) &&
+           std::get<gpu::PoigneeWayland>(surface).surface == w->surface;
+  return false;
+}
+
+int affichage_factice, surface_factice;
+
+INSTANTIATE_TEST_SUITE_P(X11EtWayland, RepriseDuRenduDuCadre,
+                         ::testing::Values(plateforme::PoigneesBrutes{plateforme::PoigneesX11{nullptr, 42, 0, 0}},
+                                           plateforme::PoigneesBrutes{plateforme::PoigneesWayland{
+                                               &affichage_factice, &surface_factice}}));
+
+TEST_P(RepriseDuRenduDuCadre, LaFenetreSuitSaTailleEtRedessineApresLaPerteDuPeripherique) {
   auto texte = essai::systeme_avec_plex();
   if (!texte) ORVATH_ABSENT() << "polices IBM Plex absentes : lancer scripts/installer-outils";
   auto instance = std::make_shared<InstanceFactice>(std::vector{carte()});
-  FenetreSansServeur fenetre;
+  FenetreSansServeur fenetre(GetParam());
   OptionsDuRenduDuCadre options;
   options.creer_instance = [instance]() -> std::expected<std::shared_ptr<gpu::Instance>, ErreurRendu> {
     return instance;
@@ -112,6 +136,9 @@ TEST(RepriseDuRenduDuCadre, LaFenetreSuitSaTailleEtRedessineApresLaPerteDuPeriph
   EXPECT_FALSE(r.renderer().device_lost());
   EXPECT_NE(**r.contexte(), ancien);
   EXPECT_EQ(surface()->presentations, 1u);  // the new surface's first frame
+  ASSERT_EQ(instance->poignees_des_surfaces.size(), 2u);
+  EXPECT_TRUE(meme_fenetre(instance->poignees_des_surfaces[1], GetParam()))
+      << "la surface n'est pas refaite sur la fenêtre";
   EXPECT_EQ(r.renderer().surface_configuration().largeur, 300u);
   // The glyphs of the frame (at scale 2 now) are in the atlas of the new device.
   EXPECT_GE(r.renderer().atlas()->nombre_de_tuiles(), 5u);
