@@ -64,12 +64,14 @@ class CanalBorne {
     }
 
    private:
+    // The state is held by a local that outlives the lock: dropping the last
+    // reference inside the guard would unlock a freed mutex.
     void lacher() {
       if (!etat_) return;
-      std::lock_guard garde(etat_->verrou);
-      --etat_->envoyeurs;
-      etat_->changement.notify_all();
-      etat_.reset();
+      const auto etat = std::move(etat_);
+      std::lock_guard garde(etat->verrou);
+      --etat->envoyeurs;
+      etat->changement.notify_all();
     }
     std::shared_ptr<Etat> etat_;
   };
@@ -125,13 +127,14 @@ class CanalBorne {
       etat_->changement.notify_all();
       return valeur;
     }
+    // As the sender's: the state outlives the lock.
     void lacher() {
       if (!etat_) return;
-      std::lock_guard garde(etat_->verrou);
-      etat_->recepteur_present = false;
-      etat_->file.clear();
-      etat_->changement.notify_all();
-      etat_.reset();
+      const auto etat = std::move(etat_);
+      std::lock_guard garde(etat->verrou);
+      etat->recepteur_present = false;
+      etat->file.clear();
+      etat->changement.notify_all();
     }
     std::shared_ptr<Etat> etat_;
   };
