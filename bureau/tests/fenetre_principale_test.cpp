@@ -68,14 +68,9 @@ class FenetrePrincipaleX11 : public ::testing::Test {
     auto serveur = essais::ServeurXPrive::demarrer();
     ASSERT_TRUE(serveur.has_value()) << "Xvfb n'a pas pu démarrer";
     serveur_.emplace(std::move(*serveur));
-    auto openbox = essais::Processus::lancer({"openbox", "--sm-disable"}, serveur_->affichage());
-    ASSERT_TRUE(openbox.has_value());
+    auto openbox = essais::lancer_openbox(*serveur_);
+    ASSERT_TRUE(openbox.has_value()) << "openbox ne gère pas l'écran";
     openbox_.emplace(std::move(*openbox));
-    // The manager is in place once it names its check window on the root.
-    const auto limite = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < limite &&
-           x({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos)
-      std::this_thread::sleep_for(20ms);
     std::filesystem::create_directories(dossier.chemin() / "run");
     std::filesystem::permissions(dossier.chemin() / "run", std::filesystem::perms(0700));
     std::filesystem::create_directories(dossier.chemin() / "tmp");

@@ -115,14 +115,9 @@ class MenusX11 : public ::testing::Test {
     auto serveur = essais::ServeurXPrive::demarrer();
     ASSERT_TRUE(serveur.has_value()) << "Xvfb n'a pas pu démarrer";
     serveur_.emplace(std::move(*serveur));
-    auto openbox = essais::Processus::lancer({"openbox", "--sm-disable"}, serveur_->affichage());
-    ASSERT_TRUE(openbox.has_value());
+    auto openbox = essais::lancer_openbox(*serveur_);
+    ASSERT_TRUE(openbox.has_value()) << "openbox ne gère pas l'écran";
     openbox_.emplace(std::move(*openbox));
-    const auto limite = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < limite &&
-           essais::executer({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, serveur_->affichage()).sortie.find("window id") ==
-               std::string::npos)
-      std::this_thread::sleep_for(20ms);
     auto p = essais::ouvrir_x11(serveur_->affichage());
     ASSERT_TRUE(p.has_value()) << p.error().message;
     plateforme_ = std::move(*p);

@@ -24,4 +24,17 @@ std::optional<ServeurXPrive> ServeurXPrive::demarrer() {
   return std::nullopt;
 }
 
+std::optional<Processus> lancer_openbox(const ServeurXPrive& serveur) {
+  auto openbox = Processus::lancer({"openbox", "--sm-disable"}, serveur.affichage());
+  if (!openbox) return std::nullopt;
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < limite) {
+    if (executer({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, serveur.affichage()).sortie.find("window id") !=
+        std::string::npos)
+      return openbox;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
 }  // namespace orvath::cadriciel::plateforme::essais

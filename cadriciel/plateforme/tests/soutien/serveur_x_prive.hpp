@@ -45,4 +45,9 @@ class SuiteSurServeurXPrive : public ::testing::Test {
   std::string affichage_;
 };
 
+// Starts openbox on `serveur` and waits, up to 20 s, until it manages the
+// screen (it names its check window on the root). None when it cannot
+// start or never does.
+std::optional<Processus> lancer_openbox(const ServeurXPrive& serveur);
+
 }  // namespace orvath::cadriciel::plateforme::essais
