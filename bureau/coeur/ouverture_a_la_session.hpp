@@ -15,8 +15,8 @@
 // "Name=" and the name, "Comment=" and the name with " startup script",
 // "Exec=" and the program with its arguments, "StartupNotify=false",
 // "Terminal=false", joined by line feeds with none after the last. The Exec
-// line quotes and escapes each argument as the Desktop Entry specification
-// says (a path with a space or a "%" stays one argument).
+// line quotes and escapes each argument by the rules of desktop files' Exec
+// key (a path with a space or a "%" stays one argument).
 //
 // Runs on the caller's thread and blocks it for the file work.
 
