@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+#include "bench/atlas_muet.hpp"
+#include "bench/charge.hpp"
 #include "bench/image_de_2000_elements.hpp"
 #include "bureau/coeur/image_reduite.hpp"
 #include "bureau/composants/avatar.hpp"
@@ -32,33 +34,6 @@ namespace rg = kit::rendu_gpu;
 using cadre::Dimension;
 using cadre::Style;
 
-double charge() {
-  std::ifstream f("/proc/loadavg");
-  double c = 0;
-  f >> c;
-  return c;
-}
-
-class PeripheriqueMuet final : public rg::PeripheriqueDAtlas {
- public:
-  std::expected<rg::PoigneesDeTexture, rg::ErreurTexte> creer_texture(const rg::DescripteurDeTexture&) override {
-    return rg::PoigneesDeTexture{std::make_shared<int>(0), std::make_shared<int>(0)};
-  }
-  void ecrire_texture(const rg::PoigneesDeTexture&, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                      std::span<const std::uint8_t>, std::uint32_t) override {}
-};
-
-class Coupe final : public cadre::SystemeDeTexte {
- public:
-  explicit Coupe(rg::TraducteurDeScene& t) : t_(t) {}
-  std::vector<cadre::Coupure> couper(std::string_view texte, const cadre::StyleDeTexte& style,
-                                     std::optional<float> largeur_max) override {
-    return rg::couper_en_lignes(t_, texte, style, largeur_max);
-  }
-
- private:
-  rg::TraducteurDeScene& t_;
-};
 
 // The program's frame: the application with the kit's theme, the real
 // text system, an atlas in memory and the scene translator.
@@ -68,10 +43,9 @@ struct Cadre {
   cadre::Application app{*plateforme};
   std::shared_ptr<rg::RendererTextSystem> texte = *rg::RendererTextSystem::creer({.polices_installees = false, .locale = "fr-FR"});
   rg::PolicesDuRendu polices{texte};
-  std::shared_ptr<rg::SpriteAtlas> atlas =
-      std::make_shared<rg::SpriteAtlas>(std::make_shared<PeripheriqueMuet>(), rg::FormatDeTexture::bgra8_unorm, 4096);
+  std::shared_ptr<rg::SpriteAtlas> atlas = bancs::atlas_muet();
   rg::TraducteurDeScene traducteur{texte, atlas};
-  Coupe coupe{traducteur};
+  rg::TexteDuTraducteur coupe{traducteur};
   cadre::CarteDesTouches carte;
   cadre::ArbreDeDispatch dispatch{carte};
   cadre::ContexteDeFenetre cx{dispatch, &coupe};

@@ -10,6 +10,7 @@
 
 #include <fstream>
 
+#include "bench/atlas_muet.hpp"
 #include "bench/charge.hpp"
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
@@ -27,16 +28,6 @@ using namespace orvath;
 namespace cadre = cadriciel::cadre;
 namespace rg = kit::rendu_gpu;
 
-class PeripheriqueMuet final : public rg::PeripheriqueDAtlas {
- public:
-  std::expected<rg::PoigneesDeTexture, rg::ErreurTexte> creer_texture(const rg::DescripteurDeTexture&) override {
-    return rg::PoigneesDeTexture{std::make_shared<int>(0), std::make_shared<int>(0)};
-  }
-  void ecrire_texture(const rg::PoigneesDeTexture&, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                      std::span<const std::uint8_t>, std::uint32_t) override {}
-};
-
-using Coupe = rg::TexteDuTraducteur;
 
 // Twenty cells of ten controls, in a wrapping page of 1280 × 800.
 cadre::ElementBoite page(cadre::Application& app) {
@@ -84,10 +75,9 @@ void BM_DeuxCentsControles(benchmark::State& state) {
   rg::PolicesDuRendu polices(*texte);
   app.fixer_registre_de_polices(&polices);
   kit::install_theme(app);
-  auto atlas = std::make_shared<rg::SpriteAtlas>(std::make_shared<PeripheriqueMuet>(), rg::FormatDeTexture::bgra8_unorm,
-                                                 4096);
+  auto atlas = bancs::atlas_muet();
   rg::TraducteurDeScene traducteur(*texte, atlas);
-  Coupe coupe(traducteur);
+  rg::TexteDuTraducteur coupe(traducteur);
   cadre::CarteDesTouches carte;
   cadre::ArbreDeDispatch dispatch(carte);
   cadre::ContexteDeFenetre cx(dispatch, &coupe);

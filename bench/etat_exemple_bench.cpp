@@ -9,18 +9,12 @@
 #include <chrono>
 #include <fstream>
 
+#include "bench/charge.hpp"
 #include "bureau/exemple/construire_etat_exemple.hpp"
 #include "bureau/exemple/personnes.hpp"
 #include "bureau/exemple/png_en_memoire.hpp"
 
 namespace {
-
-double charge() {
-  std::ifstream f("/proc/loadavg");
-  double c = 0;
-  f >> c;
-  return c;
-}
 
 // The process's first build, timed once (the benchmark runs its function
 // more than once).

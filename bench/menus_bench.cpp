@@ -16,6 +16,8 @@
 
 #include <fstream>
 
+#include "bench/atlas_muet.hpp"
+#include "bench/charge.hpp"
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/cadre/elements/texte.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
@@ -31,33 +33,6 @@ using namespace orvath;
 namespace cadre = cadriciel::cadre;
 namespace rg = kit::rendu_gpu;
 
-double charge() {
-  std::ifstream f("/proc/loadavg");
-  double c = 0;
-  f >> c;
-  return c;
-}
-
-class PeripheriqueMuet final : public rg::PeripheriqueDAtlas {
- public:
-  std::expected<rg::PoigneesDeTexture, rg::ErreurTexte> creer_texture(const rg::DescripteurDeTexture&) override {
-    return rg::PoigneesDeTexture{std::make_shared<int>(0), std::make_shared<int>(0)};
-  }
-  void ecrire_texture(const rg::PoigneesDeTexture&, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                      std::span<const std::uint8_t>, std::uint32_t) override {}
-};
-
-class Coupe final : public cadre::SystemeDeTexte {
- public:
-  explicit Coupe(rg::TraducteurDeScene& t) : t_(t) {}
-  std::vector<cadre::Coupure> couper(std::string_view texte, const cadre::StyleDeTexte& style,
-                                     std::optional<float> largeur_max) override {
-    return rg::couper_en_lignes(t_, texte, style, largeur_max);
-  }
-
- private:
-  rg::TraducteurDeScene& t_;
-};
 
 // What a frame needs: the application with the kit's fonts and theme, the
 // text system, the translator and a window frame.
@@ -67,10 +42,9 @@ struct Banc {
   cadre::Application app{*plateforme};
   std::shared_ptr<rg::RendererTextSystem> texte = *rg::RendererTextSystem::creer({.polices_installees = false, .locale = "fr-FR"});
   rg::PolicesDuRendu polices{texte};
-  std::shared_ptr<rg::SpriteAtlas> atlas =
-      std::make_shared<rg::SpriteAtlas>(std::make_shared<PeripheriqueMuet>(), rg::FormatDeTexture::bgra8_unorm, 4096);
+  std::shared_ptr<rg::SpriteAtlas> atlas = bancs::atlas_muet();
   rg::TraducteurDeScene traducteur{texte, atlas};
-  Coupe coupe{traducteur};
+  rg::TexteDuTraducteur coupe{traducteur};
   cadre::CarteDesTouches carte;
   cadre::ArbreDeDispatch dispatch{carte};
   cadre::ContexteDeFenetre cx{dispatch, &coupe};

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/atlas_muet.hpp"
+#include "bench/charge.hpp"
 #include "cadriciel/cadre/elements/div.hpp"
 #include "cadriciel/plateforme/essai/plateforme_essai.hpp"
 #include "kit/correctifs/rendu_gpu/rendu_du_cadre.hpp"
@@ -23,22 +25,6 @@ namespace {
 using namespace orvath;
 namespace cadre = cadriciel::cadre;
 namespace rg = kit::rendu_gpu;
-
-double charge() {
-  std::ifstream f("/proc/loadavg");
-  double c = 0;
-  f >> c;
-  return c;
-}
-
-class PeripheriqueMuet final : public rg::PeripheriqueDAtlas {
- public:
-  std::expected<rg::PoigneesDeTexture, rg::ErreurTexte> creer_texture(const rg::DescripteurDeTexture&) override {
-    return rg::PoigneesDeTexture{std::make_shared<int>(0), std::make_shared<int>(0)};
-  }
-  void ecrire_texture(const rg::PoigneesDeTexture&, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                      std::span<const std::uint8_t>, std::uint32_t) override {}
-};
 
 // The body: paragraphs of French prose, about 100 KB (bench/saisie.mjs
 // builds the same).
@@ -61,8 +47,7 @@ void frappe(benchmark::State& state, bool multi) {
   rg::PolicesDuRendu polices(*texte);
   app.fixer_registre_de_polices(&polices);
   kit::install_theme(app);
-  auto atlas = std::make_shared<rg::SpriteAtlas>(std::make_shared<PeripheriqueMuet>(), rg::FormatDeTexture::bgra8_unorm,
-                                                 4096);
+  auto atlas = bancs::atlas_muet();
   rg::TraducteurDeScene traducteur(*texte, atlas);
   rg::TexteDuTraducteur coupe(traducteur);
   cadre::ArbreDeDispatch dispatch(*app.global<cadre::CarteDesTouches>());

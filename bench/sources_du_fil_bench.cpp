@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "bench/charge.hpp"
 #include "bureau/coeur/contexte_du_coeur.hpp"
 #include "bureau/coeur/etat_des_sources.hpp"
 #include "bureau/coeur/source_du_fil_du_coeur.hpp"
@@ -18,13 +19,6 @@ namespace {
 
 using namespace orvath;
 using namespace orvath::bureau;
-
-double charge() {
-  std::ifstream f("/proc/loadavg");
-  double c = 0;
-  f >> c;
-  return c;
-}
 
 void BM_PageDUnSalonDe10000Messages(benchmark::State& state) {
   auto service = std::make_shared<essai::ServiceDEssai>();
