@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -119,10 +120,14 @@ void attendre_fin(pid_t pid) {
   }
 }
 
-void pret_orvath(benchmark::State& etat) {
+// Starts orvath with `arguments` (given the run's folder) until its
+// readiness line, each iteration timed from the start to that line.
+void jusqu_a_pret(benchmark::State& etat,
+                  const std::function<std::vector<std::string>(const Dossier&)>& arguments) {
   Dossier dossier;
   const std::vector<std::string> env = dossier.environnement();
-  const std::vector<std::string> argv{programme_orvath, "--donnees", dossier.chemin() + "/donnees"};
+  std::vector<std::string> argv{programme_orvath};
+  for (std::string& a : arguments(dossier)) argv.push_back(std::move(a));
   for (auto _ : etat) {
     const auto debut = Horloge::now();
     const Lance lance = lancer(argv, env);
@@ -139,32 +144,14 @@ void pret_orvath(benchmark::State& etat) {
   etat.SetItemsProcessed(etat.iterations());
 }
 
+void pret_orvath(benchmark::State& etat) {
+  jusqu_a_pret(etat, [](const Dossier& d) { return std::vector<std::string>{"--donnees", d.chemin() + "/donnees"}; });
+}
+
 // The sample mode: "--exemple" builds its sample state and services in
 // memory, with no account, core or relay.
 void pret_exemple(benchmark::State& etat) {
-  if (programme_orvath == nullptr) {
-    etat.SkipWithError("orvath n'est pas construit");
-    for (auto _ : etat) {
-    }
-    return;
-  }
-  Dossier dossier;
-  const std::vector<std::string> env = dossier.environnement();
-  const std::vector<std::string> argv{programme_orvath, "--exemple"};
-  for (auto _ : etat) {
-    const auto debut = Horloge::now();
-    const Lance lance = lancer(argv, env);
-    const bool pret = attendre_pret(lance.erreurs);
-    etat.SetIterationTime(std::chrono::duration<double>(Horloge::now() - debut).count());
-    ::kill(lance.pid, SIGTERM);
-    attendre_fin(lance.pid);
-    ::close(lance.erreurs);
-    if (!pret) {
-      etat.SkipWithError("orvath --exemple s'est arrêté avant d'être prêt");
-      break;
-    }
-  }
-  etat.SetItemsProcessed(etat.iterations());
+  jusqu_a_pret(etat, [](const Dossier&) { return std::vector<std::string>{"--exemple"}; });
 }
 
 // One start of orvath to its readiness line; the time taken, or nothing
